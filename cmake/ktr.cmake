@@ -1,0 +1,69 @@
+# Small wrappers so that every module is declared the same way, and so that
+# the portability check (cross build) turns libraries and programs into
+# object libraries: compiled, not linked.
+
+# ktr_library(NAME <SHARED|STATIC> SOURCES ... [LINK ...])
+function(ktr_library name kind)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  if(KTR_PORTABILITY_CHECK)
+    add_library(${name} OBJECT ${ARG_SOURCES})
+  else()
+    add_library(${name} ${kind} ${ARG_SOURCES})
+    if(kind STREQUAL "SHARED")
+      # The package's libraries keep their own names (ZRT45GD, ...).
+      set_target_properties(${name} PROPERTIES PREFIX "")
+    endif()
+  endif()
+  if(ARG_LINK)
+    target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  endif()
+endfunction()
+
+# ktr_executable(NAME SOURCES ... [LINK ...])
+function(ktr_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  if(KTR_PORTABILITY_CHECK)
+    add_library(${name} OBJECT ${ARG_SOURCES})
+  else()
+    add_executable(${name} ${ARG_SOURCES})
+  endif()
+  if(ARG_LINK)
+    target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  endif()
+endfunction()
+
+# ktr_test(NAME SOURCES ... [LINK ...]): a GoogleTest program, one CTest
+# test per test case. Not built by the portability check.
+function(ktr_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  if(KTR_PORTABILITY_CHECK OR NOT KTR_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} ktr_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "KTR_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
+# ktr_benchmark(NAME SOURCES ... [LINK ...])
+function(ktr_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  if(KTR_PORTABILITY_CHECK OR NOT KTR_BENCH)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# ktr_fuzzer(NAME SOURCES ... [LINK ...] [CORPUS dir]): a libFuzzer target,
+# built with KTR_FUZZ only; scripts/fuzz-smoke.sh runs each one briefly.
+function(ktr_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LINK" ${ARGN})
+  if(NOT KTR_FUZZ OR KTR_PORTABILITY_CHECK)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY KTR_FUZZERS "${name}|${ARG_CORPUS}")
+endfunction()

@@ -1,0 +1,127 @@
+// The printing system as the driver sees it: printers opened by name, their
+// level-2 information, their printer data, the driver's files, jobs and
+// spooler documents.
+//
+// This is a port: the portable core calls only these functions. On Windows
+// they map onto the spooler; on this machine the embedded spooler keeps
+// everything in one database file (platform/posix/).
+//
+// Results follow the spooler's conventions where the driver relies on them:
+// printer-data calls return an error code (0 = success, 234 = more data),
+// the others report success as true.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#if defined(_WIN32)
+#define KTR_PORT_API __declspec(dllexport)
+#else
+#define KTR_PORT_API __attribute__((visibility("default")))
+#endif
+
+namespace ktr::port {
+
+using PrinterHandle = void*;
+
+// Error codes of the printer-data calls (the spooler's values).
+inline constexpr std::uint32_t kOk = 0;
+inline constexpr std::uint32_t kErrorFileNotFound = 2;     // no such value
+inline constexpr std::uint32_t kErrorInvalidHandle = 6;
+inline constexpr std::uint32_t kErrorInvalidParameter = 87;
+inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
+inline constexpr std::uint32_t kErrorMoreData = 234;       // buffer too small; `needed` holds the size
+inline constexpr std::uint32_t kErrorStoreFailed = 1359;   // the store could not be read or written
+
+// Printer-data value types (registry types).
+enum class DataType : std::uint32_t { Sz = 1, Binary = 3, Dword = 4 };
+
+// What a handle may do: use the printer (print, read settings) or
+// administer it (change its settings and device mode).
+enum class PrinterAccess { Use, Administer };
+
+struct PrinterInfo2 {
+    std::u16string printerName;
+    std::u16string serverName;  // empty for a local printer
+    std::u16string shareName;   // empty when not shared
+    std::u16string portName;    // comma-separated list of ports
+    std::u16string driverName;
+    std::uint32_t attributes = 0;
+    std::vector<std::uint8_t> devMode; // empty when the printer has none
+};
+
+// PRINTER_ATTRIBUTE_SHARED and PRINTER_ATTRIBUTE_NETWORK
+inline constexpr std::uint32_t kAttributeShared = 0x8;
+inline constexpr std::uint32_t kAttributeNetwork = 0x10;
+
+struct DriverInfo {
+    std::u16string driverDirectory; // folder of the driver's libraries
+    std::u16string driverPath;      // the rendering driver's file
+    std::u16string helpFile;
+};
+
+struct JobInfo {
+    std::uint32_t id = 0;
+    std::u16string documentName;
+    std::u16string dataType;
+    std::u16string owner;
+    std::vector<std::uint8_t> devMode;
+};
+
+// Opens a printer by name; null when there is no such printer or the store
+// cannot be reached.
+KTR_PORT_API PrinterHandle OpenPrinter(std::u16string_view name, PrinterAccess access);
+KTR_PORT_API bool ClosePrinter(PrinterHandle printer);
+
+KTR_PORT_API bool GetPrinterInfo(PrinterHandle printer, PrinterInfo2& out);
+// Replaces the printer's device mode; needs administer access.
+KTR_PORT_API bool SetPrinterDevMode(PrinterHandle printer, std::span<const std::uint8_t> devMode);
+
+// Reads a value. With `size` smaller than the value, returns kErrorMoreData
+// and sets `needed`; an absent value gives kErrorFileNotFound. `type` and
+// `data` may be null.
+KTR_PORT_API std::uint32_t GetPrinterData(PrinterHandle printer, std::u16string_view name, DataType* type,
+                                          std::uint8_t* data, std::uint32_t size, std::uint32_t* needed);
+// Creates or replaces a value as a whole.
+KTR_PORT_API std::uint32_t SetPrinterData(PrinterHandle printer, std::u16string_view name, DataType type,
+                                          std::span<const std::uint8_t> data);
+KTR_PORT_API std::uint32_t DeletePrinterData(PrinterHandle printer, std::u16string_view name);
+// The names of all values of the printer, sorted.
+KTR_PORT_API std::optional<std::vector<std::u16string>> ListPrinterData(PrinterHandle printer);
+
+KTR_PORT_API bool GetDriverInfo(PrinterHandle printer, DriverInfo& out);
+
+KTR_PORT_API bool GetJob(PrinterHandle printer, std::uint32_t jobId, JobInfo& out);
+// Updates the job's document name, data type and device mode.
+KTR_PORT_API bool SetJob(PrinterHandle printer, const JobInfo& job);
+
+// Spooler documents: the bytes written between start and end go to the
+// printer's port. StartDocument returns the job id, 0 on failure.
+KTR_PORT_API std::uint32_t StartDocument(PrinterHandle printer, std::u16string_view documentName,
+                                         std::u16string_view dataType);
+// Accepts up to `size` bytes; `written` tells how many were taken.
+KTR_PORT_API bool WriteDocument(PrinterHandle printer, const void* data, std::uint32_t size,
+                                std::uint32_t* written);
+KTR_PORT_API bool EndDocument(PrinterHandle printer);
+
+// Administration of the store (adding and removing printers, listing them).
+struct NewPrinter {
+    std::u16string name;
+    std::u16string portName;
+    std::u16string driverName = u"Prismalane KTR-9100E";
+    std::u16string shareName;
+    std::u16string serverName;
+    std::uint32_t attributes = 0;
+};
+KTR_PORT_API bool AddPrinter(const NewPrinter& printer);
+KTR_PORT_API bool DeletePrinter(std::u16string_view name);
+KTR_PORT_API std::optional<std::vector<std::u16string>> ListPrinters();
+
+// A one-line description of the last failure on this thread, for tools.
+KTR_PORT_API std::string LastError();
+
+} // namespace ktr::port

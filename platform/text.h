@@ -1,0 +1,28 @@
+// Conversions between the 16-bit text of stored records and UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ktr {
+
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view text);
+
+// Length of a NUL-terminated 16-bit text inside a fixed field.
+template <std::size_t N>
+std::u16string_view FieldText(const char16_t (&field)[N]) {
+    std::size_t n = 0;
+    while (n < N && field[n] != 0) ++n;
+    return {field, n};
+}
+
+// Copies text into a fixed field, cut to leave room for the terminator;
+// the rest of the field is zeroed.
+template <std::size_t N>
+void SetFieldText(char16_t (&field)[N], std::u16string_view text) {
+    std::size_t n = text.size() < N ? text.size() : N - 1;
+    for (std::size_t i = 0; i < N; ++i) field[i] = i < n ? text[i] : u'\0';
+}
+
+} // namespace ktr

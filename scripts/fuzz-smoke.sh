@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs every fuzzer of a KTR_FUZZ build briefly on its seed corpus.
+# Usage: fuzz-smoke.sh BUILD_DIR [SECONDS]
+set -euo pipefail
+build=$1
+seconds=${2:-${KTR_FUZZ_SECONDS:-20}}
+list="$build/fuzzers.txt"
+[ -s "$list" ] || { echo "no fuzzers"; exit 0; }
+while IFS='|' read -r name corpus; do
+  [ -n "$name" ] || continue
+  work=$(mktemp -d)
+  seeds=()
+  [ -n "$corpus" ] && [ -d "$corpus" ] && seeds=("$corpus")
+  echo "fuzzing $name for ${seconds}s"
+  "$build/bin/$name" -max_total_time="$seconds" -print_final_stats=0 "$work" "${seeds[@]}" 2>&1 | tail -n 3
+  rm -rf "$work"
+done < "$list"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite:
+#   1. release build (gcc): unit and end-to-end tests, benchmark smoke run;
+#   2. sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer):
+#      the same tests, and a short run of every fuzzer on its seed corpus;
+#   3. portability check: the portable core compiled for 64-bit Windows.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-packages.sh
+jobs=$(nproc)
+stage() { printf '\n=== %s ===\n' "$*"; }
+
+stage "release build and tests"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build -j"$jobs" --output-on-failure
+bash scripts/bench-smoke.sh build
+
+stage "sanitizer build and tests"
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DKTR_SANITIZE=ON -DKTR_FUZZ=ON -DKTR_BENCH=OFF >/dev/null
+cmake --build build-san -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-san -j"$jobs" --output-on-failure
+bash scripts/fuzz-smoke.sh build-san
+
+stage "portability check (mingw-w64, 64-bit Windows)"
+cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+  -DKTR_PORTABILITY_CHECK=ON >/dev/null
+cmake --build build-mingw -j"$jobs"
+
+stage "all passed"
