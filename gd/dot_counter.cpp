@@ -1,0 +1,89 @@
+#include "gd/dot_counter.h"
+
+#include <algorithm>
+#include <array>
+
+namespace ktr::gd {
+
+namespace {
+
+// Per nibble value: how many bits are set and at which pixel offsets
+// (0 = the most significant bit, the leftmost pixel).
+struct NibbleBits {
+    std::uint8_t count;
+    std::array<std::uint8_t, 4> offsets;
+};
+
+constexpr std::array<NibbleBits, 16> MakeNibbleTable() {
+    std::array<NibbleBits, 16> table{};
+    for (unsigned v = 0; v < 16; ++v) {
+        NibbleBits entry{};
+        for (unsigned bit = 0; bit < 4; ++bit) {
+            if (v & (8u >> bit)) entry.offsets[entry.count++] = static_cast<std::uint8_t>(bit);
+        }
+        table[v] = entry;
+    }
+    return table;
+}
+
+constexpr auto kNibbles = MakeNibbleTable();
+
+inline void CountWord(std::uint32_t word, std::uint32_t* columns) {
+    for (int shift = 28; shift >= 0; shift -= 4, columns += 4) {
+        const auto& entry = kNibbles[(word >> shift) & 0xF];
+        for (unsigned k = 0; k < entry.count; ++k) ++columns[entry.offsets[k]];
+    }
+}
+
+inline std::uint32_t LoadBigEndian(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t word = 0;
+    for (std::size_t i = 0; i < 4; ++i) word = (word << 8) | (i < n ? p[i] : 0u);
+    return word;
+}
+
+} // namespace
+
+void CountDots(const std::uint8_t* band, std::size_t bytesPerLine, std::size_t lines, std::uint32_t startColumn,
+               std::uint32_t* counters) {
+    if (startColumn >= kHeadColumns) return;
+    // Words whose 32 pixels all fall on the head take the fast path; the
+    // (rare) word that reaches past the last column is counted bit by bit.
+    const std::size_t columnsLeft = kHeadColumns - startColumn;
+    const std::size_t fullWords = std::min(bytesPerLine / 4, columnsLeft / 32);
+    for (std::size_t line = 0; line < lines; ++line) {
+        const std::uint8_t* row = band + line * bytesPerLine;
+        std::uint32_t* columns = counters + startColumn;
+        std::size_t w = 0;
+        for (; w < fullWords; ++w) {
+            const std::uint32_t word = LoadBigEndian(row + 4 * w, 4);
+            if (word != 0) CountWord(word, columns + 32 * w);
+        }
+        for (std::size_t byte = 4 * w; byte < bytesPerLine; ++byte) {
+            const std::uint8_t value = row[byte];
+            if (value == 0) continue;
+            for (unsigned bit = 0; bit < 8; ++bit) {
+                const std::size_t pixel = byte * 8 + bit;
+                if (pixel < columnsLeft && (value & (0x80u >> bit))) ++columns[pixel];
+            }
+        }
+    }
+}
+
+void ComputePeaks(const std::uint32_t* counters, std::uint32_t columns, std::uint32_t blockWidth,
+                  std::uint32_t blocks, std::uint32_t* peaks) {
+    std::fill(peaks, peaks + blocks, 0u);
+    if (blocks == 0) return;
+    std::uint32_t position = 1;
+    std::uint32_t block = 0;
+    for (std::uint32_t column = 0; column < columns; ++column) {
+        if (position < blockWidth) {
+            ++position;
+        } else {
+            if (block + 1 < blocks) ++block;
+            position = 1;
+        }
+        peaks[block] = std::max(peaks[block], counters[column]);
+    }
+}
+
+} // namespace ktr::gd

@@ -1,0 +1,27 @@
+// PackBits compression of plane-bands.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace ktr::gd {
+
+inline constexpr std::size_t kPackBitsMaxChunk = 128;
+inline constexpr std::uint8_t kPackBitsPad = 0x80; // a no-op control byte
+
+// Bytes PackBits may need for `n` input bytes, padding included.
+constexpr std::size_t PackBitsBound(std::size_t n) { return n + (n + kPackBitsMaxChunk - 1) / kPackBitsMaxChunk + 4; }
+
+// Encodes `in` into `out` (at least PackBitsBound(in.size()) bytes). Two or
+// more equal bytes always form a run; runs and literals are cut at 128
+// bytes; a cut run starts the scan afresh. The result is padded with 0x80 to
+// a multiple of 4 bytes; returns the padded length.
+std::size_t PackBitsEncode(std::span<const std::uint8_t> in, std::uint8_t* out);
+
+// Decodes PackBits data (0x80 is skipped) into at most out.size() bytes;
+// returns the bytes produced, or -1 when the data are malformed (a literal
+// that runs past the input) or would overflow `out`.
+std::ptrdiff_t PackBitsDecode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+
+} // namespace ktr::gd
