@@ -31,6 +31,7 @@ using PrinterHandle = void*;
 // Error codes of the printer-data calls (the spooler's values).
 inline constexpr std::uint32_t kOk = 0;
 inline constexpr std::uint32_t kErrorFileNotFound = 2;     // no such value
+inline constexpr std::uint32_t kErrorAccessDenied = 5;     // the handle may not change the printer
 inline constexpr std::uint32_t kErrorInvalidHandle = 6;
 inline constexpr std::uint32_t kErrorInvalidParameter = 87;
 inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
@@ -96,8 +97,13 @@ KTR_PORT_API std::optional<std::vector<std::u16string>> ListPrinterData(PrinterH
 KTR_PORT_API bool GetDriverInfo(PrinterHandle printer, DriverInfo& out);
 
 KTR_PORT_API bool GetJob(PrinterHandle printer, std::uint32_t jobId, JobInfo& out);
-// Updates the job's document name, data type and device mode.
+// Updates the job's document name, data type and device mode. The job's
+// owner may do so on any handle, anyone else needs administer access.
 KTR_PORT_API bool SetJob(PrinterHandle printer, const JobInfo& job);
+// Cancels a job that is still being spooled: its output is thrown away and
+// further writes to it fail. A finished job is left as it is. Same access
+// rule as SetJob.
+KTR_PORT_API bool CancelJob(PrinterHandle printer, std::uint32_t jobId);
 
 // Spooler documents: the bytes written between start and end go to the
 // printer's port. StartDocument returns the job id, 0 on failure.
@@ -120,6 +126,10 @@ struct NewPrinter {
 KTR_PORT_API bool AddPrinter(const NewPrinter& printer);
 KTR_PORT_API bool DeletePrinter(std::u16string_view name);
 KTR_PORT_API std::optional<std::vector<std::u16string>> ListPrinters();
+
+// Makes this process, and the programs it starts, use the store at `path`
+// (a tool's --store option). Platforms with a system spooler refuse it.
+KTR_PORT_API bool SelectStore(std::string_view path);
 
 // A one-line description of the last failure on this thread, for tools.
 KTR_PORT_API std::string LastError();

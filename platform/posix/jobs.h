@@ -1,0 +1,15 @@
+// Jobs and spooler documents, as the rest of the adapter needs them.
+#pragma once
+
+#include "platform/posix/printer_state.h"
+
+namespace ktr::port::posix {
+
+// A document still open when its handle closes is dropped: the previous
+// output stays, and the job is marked abandoned.
+void AbandonDocument(PrinterState& printer);
+
+// Job states kept in the jobs table.
+enum class JobState : std::int64_t { Spooling = 1, Printed = 2, Cancelled = 3, Abandoned = 4, Failed = 5 };
+
+} // namespace ktr::port::posix

@@ -1,0 +1,21 @@
+// The one-line failure text each thread keeps for LastError().
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ktr::port::posix {
+
+// Replaces this thread's failure text. Always returns false, so a failing
+// path can end with `return Fail("...")`.
+bool Fail(std::string message);
+
+// The same, for the calls that return an error code.
+std::uint32_t FailWith(std::uint32_t code, std::string message);
+
+// Quotes a name for a failure text.
+std::string Quoted(std::u16string_view name);
+std::string Quoted(std::string_view name);
+
+} // namespace ktr::port::posix

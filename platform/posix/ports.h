@@ -1,0 +1,51 @@
+// Where a spooler document goes: a writer for the printer's port. Each kind
+// of port (a file today; the simulated printer and device ports later) is
+// one entry in the table in ports.cpp.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ktr::port::posix {
+
+class PortWriter {
+public:
+    virtual ~PortWriter() = default;
+    // Failure texts are set on false.
+    virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+    // The document is complete: make it reach the device as a whole.
+    virtual bool Finish() = 0;
+    // The document will not be completed: drop what was written.
+    virtual void Abandon() = 0;
+};
+
+struct PortTarget {
+    std::string port;            // one port of the printer's list
+    std::string printerName;     // UTF-8
+    std::filesystem::path storeFolder;
+};
+
+struct PortKind {
+    const char* name;
+    bool (*claims)(std::string_view port);
+    // Null with the failure text set when the port cannot be opened.
+    std::unique_ptr<PortWriter> (*open)(const PortTarget& target);
+};
+
+// The port a document goes to: the first of a comma-separated list,
+// without surrounding blanks.
+std::string FirstPort(std::string_view portList);
+
+// Opens the port's writer; null with the failure text set when no kind
+// claims the port or it cannot be opened.
+std::unique_ptr<PortWriter> OpenPortWriter(const PortTarget& target);
+
+// The file port (file_port.cpp).
+bool IsFilePort(std::string_view port);
+std::unique_ptr<PortWriter> OpenFilePort(const PortTarget& target);
+
+} // namespace ktr::port::posix

@@ -1,0 +1,257 @@
+#include "platform/posix/store_database.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/last_error.h"
+#include "platform/spooler.h"
+
+namespace ktr::port::posix {
+
+namespace {
+
+// The layout this adapter reads and writes, kept in PRAGMA user_version.
+constexpr int kSchemaVersion = 1;
+
+// Writers wait this long for one another before a call fails.
+constexpr int kBusyTimeoutMs = 5000;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE drivers (
+  name        TEXT PRIMARY KEY COLLATE NOCASE,
+  directory   TEXT NOT NULL DEFAULT '',
+  driver_file TEXT NOT NULL,
+  help_file   TEXT NOT NULL
+);
+CREATE TABLE printers (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  name       TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  server     TEXT NOT NULL DEFAULT '',
+  share      TEXT NOT NULL DEFAULT '',
+  ports      TEXT NOT NULL,
+  driver     TEXT NOT NULL REFERENCES drivers(name),
+  attributes INTEGER NOT NULL DEFAULT 0,
+  devmode    BLOB NOT NULL DEFAULT x''
+);
+CREATE TABLE printer_data (
+  printer_id INTEGER NOT NULL REFERENCES printers(id) ON DELETE CASCADE,
+  name       TEXT NOT NULL COLLATE NOCASE,
+  type       INTEGER NOT NULL CHECK (type IN (1, 3, 4)),
+  value      BLOB NOT NULL,
+  PRIMARY KEY (printer_id, name)
+) WITHOUT ROWID;
+CREATE TABLE jobs (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  printer_id INTEGER NOT NULL REFERENCES printers(id) ON DELETE CASCADE,
+  document   TEXT NOT NULL,
+  data_type  TEXT NOT NULL,
+  owner      TEXT NOT NULL,
+  devmode    BLOB NOT NULL DEFAULT x'',
+  state      INTEGER NOT NULL,
+  size       INTEGER NOT NULL DEFAULT 0,
+  submitted  INTEGER NOT NULL
+);
+CREATE INDEX jobs_by_printer ON jobs(printer_id, id);
+)sql";
+
+std::filesystem::path HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
+    return {};
+}
+
+// Creates the missing folders above the database, private to the user
+// (the default location holds only this user's store).
+bool CreateParentFolders(const std::filesystem::path& file) {
+    const auto folder = file.parent_path();
+    if (folder.empty()) return true;
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return true;
+    std::vector<std::filesystem::path> missing;
+    for (auto p = folder; !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
+            return Fail("cannot create the store folder " + it->string() + ": " + std::strerror(errno));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::filesystem::path StorePath() {
+    if (const char* store = std::getenv("KTR_STORE"); store && *store) return store;
+    // Relative XDG paths are to be ignored.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
+        return std::filesystem::path(data) / "ktr" / "store.db";
+    }
+    const auto home = HomeFolder();
+    if (home.empty()) {
+        Fail("no store: set KTR_STORE, XDG_DATA_HOME or HOME");
+        return {};
+    }
+    return home / ".local" / "share" / "ktr" / "store.db";
+}
+
+std::unique_ptr<Database> Database::Open() {
+    auto path = StorePath();
+    if (path.empty() || !CreateParentFolders(path)) return nullptr;
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        Fail("cannot open the store " + path.string() + ": " +
+             (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+        sqlite3_close(raw);
+        return nullptr;
+    }
+    std::unique_ptr<Database> db(new Database(raw, std::move(path)));
+    if (!db->Prepare()) return nullptr;
+    return db;
+}
+
+Database::~Database() { sqlite3_close(db_); }
+
+bool Database::Prepare() {
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (!Exec("PRAGMA foreign_keys = ON")) return false;
+    {
+        // WAL lets readers go on while one process writes; the mode is kept
+        // in the file, so this only changes a new store.
+        Statement wal(*this, "PRAGMA journal_mode = WAL");
+        if (wal.Next() != Statement::Step::Row) return false;
+        if (wal.Text(0) != "wal") {
+            return Fail("the store " + path_.string() + " cannot use write-ahead logging (journal mode " +
+                        wal.Text(0) + ")");
+        }
+    }
+    // With WAL, NORMAL keeps every committed write through a crash of any
+    // process; only a power loss may lose the last commits.
+    if (!Exec("PRAGMA synchronous = NORMAL")) return false;
+
+    Statement version(*this, "PRAGMA user_version");
+    if (version.Next() != Statement::Step::Row) return false;
+    const auto found = version.Int(0);
+    if (found == kSchemaVersion) return true;
+    if (found > kSchemaVersion) {
+        return Fail("the store " + path_.string() + " has schema version " + std::to_string(found) +
+                    ", newer than this program's " + std::to_string(kSchemaVersion));
+    }
+    return CreateSchema();
+}
+
+bool Database::CreateSchema() {
+    Transaction tx(*this);
+    if (!tx.ok()) return false;
+    // Another process may have created it while this one waited.
+    Statement version(*this, "PRAGMA user_version");
+    if (version.Next() != Statement::Step::Row) return false;
+    if (version.Int(0) == kSchemaVersion) return true;
+    if (version.Int(0) != 0) return Fail("the store " + path_.string() + " has an unknown schema version");
+    if (!Exec(kSchema)) return false;
+    if (!Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str())) return false;
+    return tx.Commit();
+}
+
+bool Database::Exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return FailFromDatabase("store");
+    return true;
+}
+
+bool Database::FailFromDatabase(std::string_view what) {
+    return Fail(std::string(what) + ": " + sqlite3_errmsg(db_) + " (" + path_.string() + ")");
+}
+
+int Database::Changes() const { return sqlite3_changes(db_); }
+
+Statement::Statement(Database& db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db.raw(), sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+        db.FailFromDatabase("store");
+        failed_ = true;
+    }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::Bind(int index, std::int64_t value) {
+    if (!failed_ && sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) failed_ = true;
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view text) {
+    if (!failed_ &&
+        sqlite3_bind_text64(stmt_, index, text.data() ? text.data() : "", text.size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8) != SQLITE_OK) {
+        failed_ = true;
+    }
+    return *this;
+}
+
+Statement& Statement::BindBlob(int index, std::span<const std::uint8_t> bytes) {
+    // A null pointer would bind SQL NULL, not an empty value.
+    const int rc = bytes.empty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
+                                 : sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    if (!failed_ && rc != SQLITE_OK) failed_ = true;
+    return *this;
+}
+
+Statement::Step Statement::Next() {
+    if (failed_) {
+        if (stmt_) db_.FailFromDatabase("store");
+        return Step::Error;
+    }
+    lastResult_ = sqlite3_step(stmt_);
+    if (lastResult_ == SQLITE_ROW) return Step::Row;
+    if (lastResult_ == SQLITE_DONE) return Step::Done;
+    db_.FailFromDatabase("store");
+    return Step::Error;
+}
+
+std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+std::string Statement::Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+}
+
+std::vector<std::uint8_t> Statement::Blob(int column) const {
+    const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, column));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
+    return data ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>();
+}
+
+Transaction::Transaction(Database& db) : db_(db) { open_ = db.Exec("BEGIN IMMEDIATE"); }
+
+Transaction::~Transaction() {
+    if (open_) sqlite3_exec(db_.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool Transaction::Commit() {
+    if (!open_) return false;
+    if (!db_.Exec("COMMIT")) return false; // still open: the destructor rolls back
+    open_ = false;
+    return true;
+}
+
+} // namespace ktr::port::posix
+
+namespace ktr::port {
+
+bool SelectStore(std::string_view path) {
+    if (path.empty()) return posix::Fail("the store path must not be empty");
+    if (path.find('\0') != std::string_view::npos) return posix::Fail("the store path holds a NUL character");
+    if (::setenv("KTR_STORE", std::string(path).c_str(), 1) != 0) return posix::Fail("cannot set KTR_STORE");
+    return true;
+}
+
+} // namespace ktr::port

@@ -1,0 +1,103 @@
+// The store's database: where it lives, opening it ready for use by several
+// processes at once, and small wrappers for statements and transactions.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ktr::port::posix {
+
+// KTR_STORE, else $XDG_DATA_HOME/ktr/store.db, else
+// ~/.local/share/ktr/store.db. Empty with the failure text set when no home
+// folder can be found.
+std::filesystem::path StorePath();
+
+class Database {
+public:
+    // Opens (creating when needed) the store at StorePath(). Null with the
+    // failure text set when it cannot be opened or is of a newer schema.
+    static std::unique_ptr<Database> Open();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    sqlite3* raw() const { return db_; }
+    const std::filesystem::path& path() const { return path_; }
+    // The folder the database file sits in.
+    std::filesystem::path folder() const { return path_.parent_path(); }
+
+    // Runs SQL without parameters; false with the failure text set.
+    bool Exec(const char* sql);
+    // Records the connection's current error as the failure text.
+    bool FailFromDatabase(std::string_view what);
+    // Rows changed by the last statement.
+    int Changes() const;
+
+private:
+    Database(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)) {}
+    bool Prepare();
+    bool CreateSchema();
+
+    sqlite3* db_;
+    std::filesystem::path path_;
+};
+
+// One prepared statement. Binding failures are remembered and reported by
+// Next(), so a caller checks once.
+class Statement {
+public:
+    Statement(Database& db, const char* sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, std::int64_t value);
+    Statement& Bind(int index, std::string_view text);
+    Statement& BindBlob(int index, std::span<const std::uint8_t> bytes);
+
+    enum class Step { Row, Done, Error };
+    Step Next();
+
+    std::int64_t Int(int column) const;
+    std::string Text(int column) const;
+    std::vector<std::uint8_t> Blob(int column) const;
+
+private:
+    Database& db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool failed_ = false;
+    int lastResult_ = 0;
+
+public:
+    // The extended result code of the last failed step (constraint kinds).
+    int lastResult() const { return lastResult_; }
+};
+
+// A write transaction that takes the write lock at its start (so two
+// writers queue instead of failing half-way) and rolls back unless
+// committed.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool ok() const { return open_; }
+    bool Commit();
+
+private:
+    Database& db_;
+    bool open_ = false;
+};
+
+} // namespace ktr::port::posix
