@@ -1,0 +1,115 @@
+#include "ui/core/devmode_defaults.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "outside/di/zrt45di.h"
+#include "platform/text.h"
+#include "ui/core/printer_settings.h"
+
+namespace ktr {
+
+namespace {
+
+constexpr std::uint32_t kTextEntrySetDefault = 4713;
+
+std::uint32_t PaperCountOf(port::PrinterHandle printer) {
+    if (printer != nullptr) return PrinterSettings(printer).Dword(pd::APUI_PAPERNUM, 0);
+    port::PrinterHandle own = port::OpenPrinter(kModelName, port::PrinterAccess::Use);
+    if (own == nullptr) return 0;
+    const std::uint32_t count = PrinterSettings(own).Dword(pd::APUI_PAPERNUM, 0);
+    port::ClosePrinter(own);
+    return count;
+}
+
+void FillColourBlock(ColourBlock& b) {
+    b.planeCount = 4;
+    b.matchingMode = 6;
+    b.gammaSelect = 2;
+    b.halftoneMethod = 3;
+    b.mediaCode = 1;
+    b.toneSelect = 255;
+    b.matchingParams[0] = 4;
+    b.matchingParams[1] = 1;
+    b.matchingParams[2] = 1;
+    b.targetFlags = 2;
+    b.processFlags = 1;
+}
+
+} // namespace
+
+bool LoadModelText(std::uint64_t model, std::uint32_t id, char16_t* field, std::size_t fieldChars) {
+    std::uint32_t bytes = 0;
+    if (!DifmGetRealDataStr(model, id, nullptr, &bytes)) return false;
+    std::vector<char16_t> text(bytes / 2 + 1, u'\0');
+    std::uint32_t size = static_cast<std::uint32_t>(text.size() * 2);
+    if (!DifmGetRealDataStr(model, id, text.data(), &size)) return false;
+    const std::size_t n = std::min<std::size_t>(size / 2, fieldChars - 1);
+    std::fill(field, field + fieldChars, u'\0');
+    std::copy_n(text.data(), n, field);
+    return true;
+}
+
+bool BuildDefaultDevMode(std::uint64_t model, port::PrinterHandle printer, DevMode& out) {
+    std::uint32_t paperNumber = 0;
+    if (!DifmLoadDefValues(model, difm::kIdDefaultPaper, &paperNumber, sizeof paperNumber)) return false;
+    PaperRecord paper{};
+    if (!DifmGetPaperInfo(model, &paper, paperNumber)) return false;
+    std::uint32_t resolution[2] = {600, 600};
+    DifmLoadDefValues(model, difm::kIdDefaultResolution, resolution, sizeof resolution);
+
+    DevMode dm{};
+    SetFieldText(dm.dmDeviceName, kModelName);
+    dm.dmSpecVersion = kDmSpecVersion;
+    dm.dmDriverVersion = kDmDriverVersion;
+    dm.dmSize = kPublicDevModeSize;
+    dm.dmDriverExtra = kPrivateDevModeSize;
+    dm.dmFields = kDriverFields;
+    dm.dmOrientation = 1;
+    dm.dmPaperSize = static_cast<std::int16_t>(paper.paperNumber);
+    std::uint32_t width = paper.paperWidth;
+    std::uint32_t length = paper.paperLength;
+    if (paper.paperKind == kPaperKindLabelOnLiner) {
+        width += paper.leftLiner + paper.rightLiner;
+        length += paper.labelGap;
+    }
+    dm.dmPaperWidth = static_cast<std::int16_t>(width);
+    dm.dmPaperLength = static_cast<std::int16_t>(length);
+    dm.dmScale = 100;
+    dm.dmCopies = 1;
+    dm.dmDefaultSource = 7;
+    dm.dmPrintQuality = static_cast<std::int16_t>(resolution[0]);
+    dm.dmYResolution = static_cast<std::int16_t>(resolution[1]);
+    dm.dmColor = 2;
+    dm.dmDuplex = 1;
+    dm.dmTTOption = 1;
+    dm.dmCollate = static_cast<std::int16_t>(DifmGetCollateInf(model));
+    SetFieldText(dm.dmFormName, FieldText(paper.paperName));
+    dm.dmPelsWidth = 649;
+    dm.dmPelsHeight = 1074;
+    dm.dmICMMethod = 1;
+    dm.dmICMIntent = 2;
+    dm.dmMediaType = 1;
+    dm.dmDitherType = 2;
+
+    std::memcpy(dm.signature, kDevModeSignature, sizeof dm.signature);
+    dm.paperOptionA = 20;
+    dm.currentPaper = paper;
+    dm.paperCount = PaperCountOf(printer);
+    dm.paperOptionD = 1;
+    FillColourBlock(dm.colourBlock);
+    LoadModelText(model, kTextEntrySetDefault, dm.entrySetName, std::size(dm.entrySetName));
+    dm.entrySetNumber = 1;
+    dm.pagesPerSide = 1;
+    dm.cutValue = 1;
+    dm.cutInterval = 1;
+    dm.cutFlags = 3;
+    dm.formMode = 2;
+    dm.formOption = 2;
+    dm.mediaNumber = 1;
+    out = dm;
+    return true;
+}
+
+} // namespace ktr
