@@ -55,7 +55,7 @@ bool ParseStyle(std::string_view field, std::uint32_t& style) {
         std::uint32_t bits;
     };
     constexpr Word kWords[] = {
-        {"ok", kMbOk},           {"okcancel", kMbOkCancel},       {"yesno", kMbYesNo},
+        {"ok", kMbOk}, {"okcancel", kMbOkCancel}, {"yesno", kMbYesNo}, {"retrycancel", kMbRetryCancel},
         {"info", kMbIconInformation}, {"warning", kMbIconExclamation}, {"error", kMbIconStop},
         {"question", kMbIconQuestion},
     };

@@ -22,7 +22,7 @@ const Message* FindMessage(std::uint32_t id);
 // Parsing of the data files, exposed for the tests.
 // texts: "id<TAB>text" per line; messages: "id<TAB>style<TAB>caption<TAB>text".
 // '#' starts a comment line; \n, \r, \t and \\ are escapes in texts.
-// style: buttons and icon joined by '+': ok, okcancel, yesno, info,
+// style: buttons and icon joined by '+': ok, okcancel, yesno, retrycancel, info,
 // warning, error, question. Returns false at the first malformed line and
 // names it in `error`.
 struct TextData {

@@ -32,6 +32,7 @@ inline constexpr char16_t kFamilyName[] = u"ZRT45";
 inline constexpr std::uint32_t kMbOk = 0x00;
 inline constexpr std::uint32_t kMbOkCancel = 0x01;
 inline constexpr std::uint32_t kMbYesNo = 0x04;
+inline constexpr std::uint32_t kMbRetryCancel = 0x05;
 inline constexpr std::uint32_t kMbIconStop = 0x10;
 inline constexpr std::uint32_t kMbIconQuestion = 0x20;
 inline constexpr std::uint32_t kMbIconExclamation = 0x30;
