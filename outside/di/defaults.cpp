@@ -21,11 +21,12 @@ constexpr std::uint32_t kSleepSecond = 240;
 constexpr std::uint32_t kSleepTimer =
     kSleepFirst | ((kSleepSecond & 0xFF) << 24) | ((kSleepSecond & 0xFF00) << 8);
 
-// Every button of the utility page: cleaning (1), deep cleaning (2), head
-// alignment (8), information (0x10), nozzle check (0x20), sleep timer
-// (0x40), cut position (0x100), feed (0x200), media types (0x400), status
-// monitor (0x1000), special settings and colour tools (0x2000), ink
-// replacement (0x8000, 0x10000).
+// Every button of the utility page: cleaning (0x1), deep cleaning (0x2),
+// head alignment (0x8), printer information (0x10), standby (0x20), sleep
+// timer (0x40), cut position (0x100), paper feed (0x200), media types
+// (0x400), status monitor (0x1000), special settings, receipt colours, head
+// refresh and transport preparation (0x2000), cutter check (0x8000), ink
+// tank replacement (0x10000).
 constexpr std::uint32_t kAllButtons = 0x1B77B;
 
 // Cut positions: slider position 20 is no offset.

@@ -12,14 +12,14 @@ namespace {
 
 // Presets carry the duty percentages of their kind at 600 dpi, in the order
 // group 1 black, cyan, magenta, yellow, group 2 black, cyan, magenta, yellow.
-struct MediaSpec {
+struct MediaPreset {
     std::uint32_t number;
     const char16_t* name;
     std::uint32_t kind;
     std::uint32_t duty[8];
 };
 
-constexpr MediaSpec kPresets[] = {
+constexpr MediaPreset kPresets[] = {
     {1, u"Plain paper label", kMediaPlain, {46, 50, 50, 50, 40, 40, 40, 40}},
     {2, u"Glossy film label", kMediaFilm, {46, 50, 50, 50, 40, 40, 40, 40}},
     {257, u"Matte coated label", kMediaMatte, {55, 59, 61, 59, 52, 52, 54, 52}},
@@ -27,7 +27,7 @@ constexpr MediaSpec kPresets[] = {
     {261, u"Synthetic label", kMediaSynthetic, {77, 77, 77, 77, 64, 68, 64, 77}},
 };
 
-MediaRecord MakeRecord(const MediaSpec& s) {
+MediaRecord MakeRecord(const MediaPreset& s) {
     MediaRecord r;
     std::memset(&r, 0, sizeof r);
     r.mediaNumber = s.number;
@@ -47,7 +47,7 @@ MediaRecord MakeRecord(const MediaSpec& s) {
 std::span<const MediaRecord> MediaTable() {
     static const std::vector<MediaRecord> table = [] {
         std::vector<MediaRecord> records;
-        for (const auto& spec : kPresets) records.push_back(MakeRecord(spec));
+        for (const auto& preset : kPresets) records.push_back(MakeRecord(preset));
         return records;
     }();
     return table;

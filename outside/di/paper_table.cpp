@@ -14,7 +14,7 @@ namespace {
 // One preset, lengths in 0.1 mm. Margins are label-relative; liners lie
 // outside the label width. Every side (margin, plus liner for liner kinds)
 // is at least 2.7 mm so that no preset is marked as not printable.
-struct PaperSpec {
+struct PaperPreset {
     std::uint32_t number;
     const char16_t* name;
     std::uint32_t kind;
@@ -25,7 +25,7 @@ struct PaperSpec {
     std::uint32_t fieldMask;
 };
 
-constexpr PaperSpec kPresets[] = {
+constexpr PaperPreset kPresets[] = {
     {300, u"Die-cut label 50 x 30 mm", kKindDieCut, 500, 300, 15, 15, 15, 15, 30, 15, 15, 0, 0},
     {301, u"Die-cut label 100 x 50 mm", kKindDieCut, 1000, 500, 15, 15, 15, 15, 30, 15, 15, 0, 0},
     {302, u"Die-cut label 100 x 150 mm", kKindDieCut, 1000, 1500, 15, 15, 15, 15, 30, 15, 15, 0, 0},
@@ -55,7 +55,7 @@ constexpr PaperSpec kPresets[] = {
      kMaskGap | kMaskLeftLiner | kMaskRightLiner},
 };
 
-PaperRecord MakeRecord(const PaperSpec& s) {
+PaperRecord MakeRecord(const PaperPreset& s) {
     PaperRecord r;
     std::memset(&r, 0, sizeof r);
     r.paperTag = s.number;
@@ -83,7 +83,7 @@ PaperRecord MakeRecord(const PaperSpec& s) {
 std::span<const PaperRecord> PaperTable() {
     static const std::vector<PaperRecord> table = [] {
         std::vector<PaperRecord> records;
-        for (const auto& spec : kPresets) records.push_back(MakeRecord(spec));
+        for (const auto& preset : kPresets) records.push_back(MakeRecord(preset));
         return records;
     }();
     return table;
