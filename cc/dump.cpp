@@ -127,10 +127,15 @@ void BitmapLog::StoreInk(std::uint32_t row, const std::uint8_t* ink, int planes)
 
 void BitmapLog::Write(const std::string& root, const char* name)
 {
-    if (rows_ == 0 || root.empty()) {
-        buffer_.Release();
-        return;
-    }
+    if (rows_ != 0 && !root.empty())
+        WriteFile(root, name);
+    buffer_.Release();
+    capacity_ = 0;
+    rows_ = 0;
+}
+
+void BitmapLog::WriteFile(const std::string& root, const char* name) const
+{
     std::error_code ec;
     const fs::path folder = fs::path(root) / kBitmapLogFolder;
     fs::create_directories(folder, ec);
@@ -165,9 +170,6 @@ void BitmapLog::Write(const std::string& root, const char* name)
             out.write(reinterpret_cast<const char*>(buffer_.data()), data);
         }
     }
-    buffer_.Release();
-    capacity_ = 0;
-    rows_ = 0;
 }
 
 } // namespace ktr::cc

@@ -50,6 +50,7 @@ public:
 
 private:
     std::uint8_t* Row(std::uint32_t row);
+    void WriteFile(const std::string& root, const char* name) const;
 
     Buffer<std::uint8_t> buffer_;
     std::uint32_t width_ = 0;
