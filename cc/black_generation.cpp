@@ -1,6 +1,5 @@
 #include "cc/black_generation.h"
 
-#include <cmath>
 
 namespace ktr::cc {
 
@@ -12,7 +11,7 @@ int Truncate(double v) { return v <= 0.0 ? 0 : static_cast<int>(v); }
 // weighted by how far the colour is from the strongest one.
 int AddBack(int x1, double rx, int g, double a, double q, int addBack)
 {
-    const int share = static_cast<int>(std::trunc(rx * g * a)) % 256;
+    const int share = static_cast<int>(rx * g * a) % 256; // truncation; never negative
     const double inner = std::min(255, x1 + share);
     return Truncate(std::min(255.0, inner + addBack * ((rx - 1.0) * a + 1.0 + q)));
 }

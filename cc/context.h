@@ -41,6 +41,12 @@ struct LineState {
     PlaneDuties duties{};
 };
 
+// Results of the colour separation by input colour: a direct-mapped cache
+// that extends the reuse of the previous pixel's result to colours seen
+// earlier (matching to the nodes leaves at most 4096 colours).
+inline constexpr int kSeparationCacheBits = 14;
+inline constexpr std::size_t kSeparationCacheSize = std::size_t(1) << kSeparationCacheBits;
+
 // Lines that exceed this are refused at MCC4Init: buffers stay reasonable
 // whatever the record says (the head has 5124 columns).
 inline constexpr std::uint32_t kMaxLineWidth = 65536;
@@ -92,6 +98,8 @@ struct Mcc4Context {
     cc::Buffer<std::int32_t> halftoneRows; // planeCount rows
     cc::Buffer<std::int32_t> nodeRows;     // 3 rows
     cc::ReceiptColours receiptColours;
+    cc::Buffer<std::uint32_t> separationKeys; // 0: empty; else R | G << 8 | B << 16 | 1 << 24
+    cc::Buffer<std::uint32_t> separationInks; // C | M << 8 | Y << 16 | K << 24
 
     // Line state.
     cc::LineState line;

@@ -24,9 +24,9 @@ void MatchColours(Mcc4Context& ctx)
         return;
     }
     const bool leftToRight = QuantiseLeftToRight(ctx.line.index);
-    for (int p = 0; p < 3; ++p)
-        QuantisePlaneToNodes(rgb + p * std::size_t(ctx.width), ctx.NodeRow(p), ctx.width, leftToRight,
-                             ctx.errorTables);
+    std::uint8_t* const planes[3] = {rgb, rgb + ctx.width, rgb + 2 * std::size_t(ctx.width)};
+    std::int32_t* const rows[3] = {ctx.NodeRow(0), ctx.NodeRow(1), ctx.NodeRow(2)};
+    QuantiseToNodes(planes, rows, ctx.width, leftToRight, ctx.errorTables);
     LookUpNodesLine(rgb, ctx.width, ctx.lut, ctx.gamma);
 }
 

@@ -144,6 +144,9 @@ bool AllocateBuffers(Mcc4Context& ctx)
         return false;
     if (ctx.matching == Matching::QuantiseNodes && !ctx.nodeRows.Allocate(3 * row))
         return false;
+    if (ctx.separate != &SeparateGray && ctx.separate != &SeparatePrimary &&
+        (!ctx.separationKeys.Allocate(kSeparationCacheSize) || !ctx.separationInks.Allocate(kSeparationCacheSize)))
+        return false;
     if (ctx.substituteInMatching || ctx.substituteInSeparation) {
         const Mcc4Params& p = *ctx.params;
         if (!ctx.receiptColours.Build(p.substitutionTable, p.substitutionTable ? p.substitutionCount : 0))

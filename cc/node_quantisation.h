@@ -8,9 +8,9 @@
 
 namespace ktr::cc {
 
-// Quantises one RGB plane in place to the levels 0, 17, ..., 255, using the
-// second table set (T4..T7) and the plane's node error row.
-void QuantisePlaneToNodes(std::uint8_t* plane, std::int32_t* row, std::uint32_t width, bool leftToRight,
-                          const ErrorTables& tables);
+// Quantises the three RGB planes in place to the levels 0, 17, ..., 255,
+// each with its own node error row, using the second table set (T4..T7).
+void QuantiseToNodes(std::uint8_t* const planes[3], std::int32_t* const rows[3], std::uint32_t width, bool leftToRight,
+                     const ErrorTables& tables);
 
 } // namespace ktr::cc

@@ -36,6 +36,25 @@ Inks Separate(const Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8
     return v;
 }
 
+constexpr std::uint32_t kCacheKeyValid = 1u << 24;
+
+template <BlackMode kMode, bool kInkLimit>
+Inks SeparateCached(Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    const std::uint32_t key = r | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | kCacheKeyValid;
+    const std::uint32_t slot = (key * 0x9E3779B1u) >> (32 - kSeparationCacheBits);
+    std::uint32_t* keys = ctx.separationKeys.data();
+    std::uint32_t* inks = ctx.separationInks.data();
+    if (keys[slot] == key) {
+        const std::uint32_t v = inks[slot];
+        return {int(v & 255), int(v >> 8 & 255), int(v >> 16 & 255), int(v >> 24)};
+    }
+    const Inks v = Separate<kMode, kInkLimit>(ctx, r, g, b);
+    keys[slot] = key;
+    inks[slot] = std::uint32_t(v.c) | std::uint32_t(v.m) << 8 | std::uint32_t(v.y) << 16 | std::uint32_t(v.k) << 24;
+    return v;
+}
+
 template <BlackMode kMode, bool kInkLimit, bool kKeepFixedDuty>
 void SeparateColour(Mcc4Context& ctx)
 {
@@ -69,7 +88,7 @@ void SeparateColour(Mcc4Context& ctx)
             if (!known || r != inR || g != inG || b != inB) {
                 known = true;
                 inR = r, inG = g, inB = b;
-                last = Separate<kMode, kInkLimit>(ctx, r, g, b);
+                last = SeparateCached<kMode, kInkLimit>(ctx, r, g, b);
             }
             v = last;
         }

@@ -2,6 +2,7 @@
 // and receipt-colour substitution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "cc/error_diffusion.h"
@@ -95,6 +96,20 @@ TEST(Tetrahedral, LineKeepsWhiteAndRepeatsRuns)
     EXPECT_EQ(line[11], mid[2]);
 }
 
+// Quantises one plane, run as all three planes of a line: they must come out
+// alike, being independent.
+void QuantisePlane(std::uint8_t* plane, std::int32_t* row, std::uint32_t width, bool leftToRight,
+                   const ErrorTables& tables)
+{
+    std::vector<std::uint8_t> g(plane, plane + width), b(plane, plane + width);
+    std::vector<std::int32_t> rowG(row, row + ErrorRowLength(width)), rowB(rowG);
+    std::uint8_t* const planes[3] = {plane, g.data(), b.data()};
+    std::int32_t* const rows[3] = {row, rowG.data(), rowB.data()};
+    QuantiseToNodes(planes, rows, width, leftToRight, tables);
+    EXPECT_TRUE(std::equal(g.begin(), g.end(), plane));
+    EXPECT_TRUE(std::equal(rowB.begin(), rowB.end(), row));
+}
+
 TEST(NodeQuantisation, FlatEightOnAnEvenLine)
 {
     ErrorTables tables;
@@ -104,7 +119,7 @@ TEST(NodeQuantisation, FlatEightOnAnEvenLine)
     // Even line: right to left. Pixel 3: acc = 8 * 4096 < 8.5 * 4096, level 0,
     // error 8 steps (half to pixel 2). Pixel 2: 12 steps -> 17, error -5
     // steps, read as -4. Pixel 1: 6 steps -> 0. Pixel 0: 11 steps -> 17.
-    QuantisePlaneToNodes(plane.data(), row.data(), 4, QuantiseLeftToRight(0), tables);
+    QuantisePlane(plane.data(), row.data(), 4, QuantiseLeftToRight(0), tables);
     EXPECT_EQ(plane, (std::vector<std::uint8_t>{17, 0, 17, 0}));
     // Next-line errors (entry x + 2), with the guards the scan wrote into.
     EXPECT_EQ(row, (std::vector<std::int32_t>{0, 0, -5680, 3856, -2592, 8640, 3456, 2560}));
@@ -117,7 +132,7 @@ TEST(NodeQuantisation, LevelsAreTheNodes)
     for (int v = 0; v < 256; v += 17) {
         std::vector<std::uint8_t> plane(64, std::uint8_t(v));
         std::vector<std::int32_t> row(ErrorRowLength(64), 0);
-        QuantisePlaneToNodes(plane.data(), row.data(), 64, true, tables);
+        QuantisePlane(plane.data(), row.data(), 64, true, tables);
         for (auto q : plane)
             ASSERT_EQ(q, v) << "a node value stays";
     }
@@ -126,7 +141,7 @@ TEST(NodeQuantisation, LevelsAreTheNodes)
     int sum = 0;
     for (int line = 0; line < 4; ++line) {
         std::fill(plane.begin(), plane.end(), 100);
-        QuantisePlaneToNodes(plane.data(), row.data(), 1000, QuantiseLeftToRight(line), tables);
+        QuantisePlane(plane.data(), row.data(), 1000, QuantiseLeftToRight(line), tables);
         for (auto q : plane) {
             ASSERT_EQ(q % 17, 0);
             sum += q;
