@@ -19,7 +19,8 @@ constexpr std::uint32_t kHeadWidth = 5124;
 constexpr std::uint32_t kPageLines = 7087; // 150 mm at 1200 dpi
 constexpr std::uint32_t kDistinctLines = 64;
 
-enum Content { kLabel, kPhoto };
+// A label page is label content with a photograph in its lower third.
+enum Content { kLabel, kPhoto, kLabelPage };
 
 // A label line: white ground, solid colour blocks, black text strokes.
 std::vector<std::uint8_t> LabelLine(std::uint32_t line)
@@ -74,11 +75,19 @@ Mcc4Params ColourJob(std::int32_t halftone, std::int32_t processFlags)
 }
 
 struct Lines {
-    std::vector<std::vector<std::uint8_t>> in;
-    explicit Lines(Content content)
+    Content content;
+    std::vector<std::vector<std::uint8_t>> label, photo;
+    explicit Lines(Content c) : content(c)
     {
-        for (std::uint32_t i = 0; i < kDistinctLines; ++i)
-            in.push_back(content == kLabel ? LabelLine(i) : PhotoLine(i));
+        for (std::uint32_t i = 0; i < kDistinctLines; ++i) {
+            label.push_back(LabelLine(i));
+            photo.push_back(PhotoLine(i));
+        }
+    }
+    const std::uint8_t* For(std::uint32_t line) const
+    {
+        const bool isPhoto = content == kPhoto || (content == kLabelPage && line >= kPageLines * 2 / 3);
+        return (isPhoto ? photo : label)[line % kDistinctLines].data();
     }
 };
 
@@ -104,7 +113,7 @@ void Run(benchmark::State& state, std::uint32_t linesPerIteration)
             }
             p.lineIndex = line;
             std::memset(out.data(), 0, out.size());
-            if (!MCC4Execution(ctx, lines.in[line % kDistinctLines].data(), out.data())) {
+            if (!MCC4Execution(ctx, lines.For(line), out.data())) {
                 state.SkipWithError("MCC4Execution failed");
                 break;
             }
@@ -114,7 +123,8 @@ void Run(benchmark::State& state, std::uint32_t linesPerIteration)
     MCC4Close(ctx);
     state.counters["lines/s"] =
         benchmark::Counter(double(state.iterations()) * linesPerIteration, benchmark::Counter::kIsRate);
-    state.SetLabel(std::string(content == kLabel ? "label" : "photo") +
+    static constexpr const char* kNames[] = {"label", "photo", "label page"};
+    state.SetLabel(std::string(kNames[content]) +
                    (processFlags & kMcc4ProcessQuantiseNodes ? ", node quantisation" : ", interpolation"));
 }
 
@@ -137,10 +147,8 @@ void LineArgs(benchmark::internal::Benchmark* b)
 void PageArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"halftone", "content", "process"});
-    for (int content : {kLabel, kPhoto}) {
-        for (int halftone : {1, 2, 3})
-            b->Args({halftone, content, 1});
-    }
+    for (int halftone : {1, 2, 3})
+        b->Args({halftone, kLabelPage, 1});
     b->Unit(benchmark::kMillisecond);
 }
 

@@ -132,6 +132,33 @@ TEST(Execution, VividAndGrayToneAreForColourOutputOnly)
     EXPECT_EQ(outs[0], outs[1]);
 }
 
+TEST(Execution, SharpeningDelaysTheLineByOne)
+{
+    // The matched log holds the RGB line after sharpening (no matching here):
+    // line 0, then line 0 sharpened, then line 1 sharpened.
+    Mcc4Params p = DefaultParams(3);
+    p.colour.sharpness = 1;
+    p.deviceFlags = kMcc4DeviceLogMatched;
+    auto ctx = Open(p);
+    ASSERT_TRUE(ctx);
+    const std::uint8_t lines[3][3] = {{100, 120, 100}, {40, 90, 60}, {70, 80, 90}};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        p.lineIndex = i;
+        const auto in = test::RgbLine({{lines[i][0], lines[i][0], lines[i][0]},
+                                       {lines[i][1], lines[i][1], lines[i][1]},
+                                       {lines[i][2], lines[i][2], lines[i][2]}});
+        std::vector<std::uint8_t> out(4, 0);
+        ASSERT_EQ(MCC4Execution(ctx.get(), in.data(), out.data()), 1);
+    }
+    ASSERT_EQ(ctx->matchedLog.rows(), 3u);
+    const std::uint8_t want[3][3] = {{100, 120, 100}, {100, 81, 100}, {40, 102, 60}};
+    for (int row = 0; row < 3; ++row) {
+        const std::uint8_t* logged = ctx->matchedLog.data() + row * 12; // (3 * 3 + 3) & ~3
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(logged[3 * x], want[row][x]) << "row " << row << " pixel " << x;
+    }
+}
+
 TEST(Execution, ResetStartsThePageAfresh)
 {
     Mcc4Params p = DefaultParams(33);
