@@ -27,7 +27,17 @@ inline Inks SimpleBlack(int c1, int m1, int y1, int g, const std::uint8_t* ucabg
             ucabg[768 + g]};
 }
 
+// Quotients of the chromatic rule that depend on one value only, computed
+// once per job: a = m / 255 by the strongest colour m, q = black / g by the
+// gray component (0 for g = 0).
+struct ChromaticQuotients {
+    double a[256];
+    double q[256];
+};
+
+void BuildChromaticQuotients(const std::uint8_t* ucabg, ChromaticQuotients& out);
+
 // The chromatic rule (floating point); c1, m1, y1 not all equal.
-Inks ChromaticBlack(int c1, int m1, int y1, int g, const std::uint8_t* ucabg);
+Inks ChromaticBlack(int c1, int m1, int y1, int g, const std::uint8_t* ucabg, const ChromaticQuotients& quotients);
 
 } // namespace ktr::cc

@@ -86,6 +86,7 @@ struct Mcc4Context {
     cc::Curve inkCurve[4];  // balance then density, for cyan, magenta, yellow and gray
     cc::Curve contrast;     // identity when contrast is 0
     cc::Curve grayCurve;    // one-plane output by luminance
+    cc::ChromaticQuotients chromatic;
     std::int8_t tone[3] = {0, 0, 0};
 
     // Buffers.
@@ -98,8 +99,9 @@ struct Mcc4Context {
     cc::Buffer<std::int32_t> halftoneRows; // planeCount rows
     cc::Buffer<std::int32_t> nodeRows;     // 3 rows
     cc::ReceiptColours receiptColours;
-    cc::Buffer<std::uint32_t> separationKeys; // 0: empty; else R | G << 8 | B << 16 | 1 << 24
-    cc::Buffer<std::uint32_t> separationInks; // C | M << 8 | Y << 16 | K << 24
+    // Low half: 0 empty, else R | G << 8 | B << 16 | 1 << 24; high half:
+    // C | M << 8 | Y << 16 | K << 24.
+    cc::Buffer<std::uint64_t> separationCache;
 
     // Line state.
     cc::LineState line;

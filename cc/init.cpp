@@ -145,7 +145,7 @@ bool AllocateBuffers(Mcc4Context& ctx)
     if (ctx.matching == Matching::QuantiseNodes && !ctx.nodeRows.Allocate(3 * row))
         return false;
     if (ctx.separate != &SeparateGray && ctx.separate != &SeparatePrimary &&
-        (!ctx.separationKeys.Allocate(kSeparationCacheSize) || !ctx.separationInks.Allocate(kSeparationCacheSize)))
+        !ctx.separationCache.Allocate(kSeparationCacheSize))
         return false;
     if (ctx.substituteInMatching || ctx.substituteInSeparation) {
         const Mcc4Params& p = *ctx.params;
@@ -174,6 +174,7 @@ void BuildCurves(Mcc4Context& ctx)
         BuildContrastCurve(cb.contrast, ctx.contrast);
     else
         BuildIdentityCurve(ctx.contrast);
+    BuildChromaticQuotients(ctx.ucabg, ctx.chromatic);
     for (int y = 0; y < 256; ++y)
         ctx.grayCurve[y] = ctx.trc[3 * 256 + ctx.balance[3][255 - ctx.gamma[y]]];
 }

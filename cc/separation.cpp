@@ -28,7 +28,7 @@ Inks Separate(const Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8
     } else if (kMode == BlackMode::Simple || (r == g && g == b) || (c1 == m1 && m1 == y1)) {
         v = SimpleBlack(c1, m1, y1, gray, ctx.ucabg);
     } else {
-        v = ChromaticBlack(c1, m1, y1, gray, ctx.ucabg);
+        v = ChromaticBlack(c1, m1, y1, gray, ctx.ucabg, ctx.chromatic);
     }
     v = ApplyToneCurves(ctx.trc, v);
     if constexpr (kInkLimit)
@@ -43,15 +43,15 @@ Inks SeparateCached(Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8
 {
     const std::uint32_t key = r | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | kCacheKeyValid;
     const std::uint32_t slot = (key * 0x9E3779B1u) >> (32 - kSeparationCacheBits);
-    std::uint32_t* keys = ctx.separationKeys.data();
-    std::uint32_t* inks = ctx.separationInks.data();
-    if (keys[slot] == key) {
-        const std::uint32_t v = inks[slot];
+    std::uint64_t& entry = ctx.separationCache.data()[slot];
+    if (std::uint32_t(entry) == key) {
+        const std::uint32_t v = std::uint32_t(entry >> 32);
         return {int(v & 255), int(v >> 8 & 255), int(v >> 16 & 255), int(v >> 24)};
     }
     const Inks v = Separate<kMode, kInkLimit>(ctx, r, g, b);
-    keys[slot] = key;
-    inks[slot] = std::uint32_t(v.c) | std::uint32_t(v.m) << 8 | std::uint32_t(v.y) << 16 | std::uint32_t(v.k) << 24;
+    const std::uint32_t packed =
+        std::uint32_t(v.c) | std::uint32_t(v.m) << 8 | std::uint32_t(v.y) << 16 | std::uint32_t(v.k) << 24;
+    entry = key | std::uint64_t(packed) << 32;
     return v;
 }
 

@@ -24,52 +24,49 @@ Axis AxisOf(std::uint8_t v, int step)
     return {(v / kLutNodeStep) * step, fraction, fraction ? step : 0};
 }
 
+// The tetrahedron that holds a point is given by the order of its three
+// fractions: from N(0,0,0) the path steps along the axis of the largest
+// fraction, then of the middle one, to N(1,1,1); the weights are 17 - f1,
+// f1 - f2, f2 - f3 and f3 for the sorted fractions f1 >= f2 >= f3. Where
+// fractions are equal the vertex between them has weight 0, so either order
+// gives the same sum. The order is looked up from three comparisons instead
+// of branching on them.
+struct Order {
+    std::uint8_t first, second, third; // axes 0 red, 1 green, 2 blue
+};
+
+// Index: (fr > fg) << 2 | (fg > fb) << 1 | (fr > fb). Codes 1 and 6 are
+// contradictions and cannot occur.
+constexpr Order kOrders[8] = {
+    {2, 1, 0}, // b >= g >= r
+    {0, 1, 2}, // -
+    {1, 2, 0}, // g > b >= r
+    {1, 0, 2}, // g >= r > b
+    {2, 0, 1}, // b >= r > g
+    {0, 2, 1}, // r > b >= g
+    {0, 1, 2}, // -
+    {0, 1, 2}, // r > g > b
+};
+
 } // namespace
 
 void InterpolatePixel(const std::uint8_t* lut, const std::uint8_t* gamma, std::uint8_t r, std::uint8_t g,
                       std::uint8_t b, std::uint8_t out[3])
 {
-    const Axis ar = AxisOf(r, kStepR);
-    const Axis ag = AxisOf(g, kStepG);
-    const Axis ab = AxisOf(b, kStepB);
-    const int fr = ar.fraction, fg = ag.fraction, fb = ab.fraction;
-    const std::uint8_t* n000 = lut + ar.index + ag.index + ab.index;
-    const int sr = ar.step, sg = ag.step, sb = ab.step;
-    const std::uint8_t* n111 = n000 + sr + sg + sb;
-    // Two further vertices and the four weights of the tetrahedron that
-    // holds the point.
-    const std::uint8_t* v1;
-    const std::uint8_t* v2;
-    int w0, w1, w2, w3;
-    if (fg < fr) {
-        if (fb < fg) {
-            v1 = n000 + sr;
-            v2 = n000 + sr + sg;
-            w0 = 17 - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
-        } else if (fr < fb) {
-            v1 = n000 + sb;
-            v2 = n000 + sr + sb;
-            w0 = 17 - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
-        } else {
-            v1 = n000 + sr;
-            v2 = n000 + sr + sb;
-            w0 = 17 - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
-        }
-    } else {
-        if (fb < fr) {
-            v1 = n000 + sg;
-            v2 = n000 + sr + sg;
-            w0 = 17 - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
-        } else if (fg < fb) {
-            v1 = n000 + sb;
-            v2 = n000 + sg + sb;
-            w0 = 17 - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
-        } else {
-            v1 = n000 + sg;
-            v2 = n000 + sg + sb;
-            w0 = 17 - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
-        }
-    }
+    const Axis axes[3] = {AxisOf(r, kStepR), AxisOf(g, kStepG), AxisOf(b, kStepB)};
+    const int fr = axes[0].fraction, fg = axes[1].fraction, fb = axes[2].fraction;
+    const Order& o = kOrders[(fr > fg) << 2 | (fg > fb) << 1 | (fr > fb)];
+    const Axis& a1 = axes[o.first];
+    const Axis& a2 = axes[o.second];
+    const Axis& a3 = axes[o.third];
+    const std::uint8_t* n000 = lut + axes[0].index + axes[1].index + axes[2].index;
+    const std::uint8_t* v1 = n000 + a1.step;
+    const std::uint8_t* v2 = v1 + a2.step;
+    const std::uint8_t* n111 = v2 + a3.step;
+    const int w0 = kLutNodeStep - a1.fraction;
+    const int w1 = a1.fraction - a2.fraction;
+    const int w2 = a2.fraction - a3.fraction;
+    const int w3 = a3.fraction;
     for (int c = 0; c < 3; ++c)
         out[c] = gamma[(n000[c] * w0 + v1[c] * w1 + v2[c] * w2 + n111[c] * w3) / kLutNodeStep];
 }

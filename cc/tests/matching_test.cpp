@@ -58,6 +58,54 @@ TEST(Tetrahedral, WeightsOfTheTetrahedronThatHoldsThePoint)
     }
 }
 
+// The six cases of the tetrahedron table, written out as they are defined.
+std::uint8_t ReferenceRed(const std::vector<std::uint8_t>& lut, int r, int g, int b)
+{
+    const int ir = r / 17, ig = g / 17, ib = b / 17, fr = r % 17, fg = g % 17, fb = b % 17;
+    auto n = [&](int dr, int dg, int db) {
+        // A vertex beyond node 15 only ever has weight 0.
+        const int nr = std::min(ir + dr, 15), ng = std::min(ig + dg, 15), nb = std::min(ib + db, 15);
+        return int(lut[3 * (256 * nb + 16 * ng + nr)]);
+    };
+    int sum;
+    if (fg < fr) {
+        if (fb < fg)
+            sum = n(0, 0, 0) * (17 - fr) + n(1, 0, 0) * (fr - fg) + n(1, 1, 0) * (fg - fb) + n(1, 1, 1) * fb;
+        else if (fr < fb)
+            sum = n(0, 0, 0) * (17 - fb) + n(0, 0, 1) * (fb - fr) + n(1, 0, 1) * (fr - fg) + n(1, 1, 1) * fg;
+        else
+            sum = n(0, 0, 0) * (17 - fr) + n(1, 0, 0) * (fr - fb) + n(1, 0, 1) * (fb - fg) + n(1, 1, 1) * fg;
+    } else {
+        if (fb < fr)
+            sum = n(0, 0, 0) * (17 - fg) + n(0, 1, 0) * (fg - fr) + n(1, 1, 0) * (fr - fb) + n(1, 1, 1) * fb;
+        else if (fg < fb)
+            sum = n(0, 0, 0) * (17 - fb) + n(0, 0, 1) * (fb - fg) + n(0, 1, 1) * (fg - fr) + n(1, 1, 1) * fr;
+        else
+            sum = n(0, 0, 0) * (17 - fg) + n(0, 1, 0) * (fg - fb) + n(0, 1, 1) * (fb - fr) + n(1, 1, 1) * fr;
+    }
+    return static_cast<std::uint8_t>(sum / 17);
+}
+
+TEST(Tetrahedral, AgreesWithTheCaseTableEverywhere)
+{
+    std::vector<std::uint8_t> lut(kLutTableSize);
+    std::uint32_t seed = 12345;
+    for (auto& v : lut) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<std::uint8_t>(seed >> 16);
+    }
+    const auto gamma = IdentityGamma();
+    for (int r = 0; r < 256; r += 3) {
+        for (int g = 0; g < 256; g += 2) {
+            for (int b = 0; b < 256; b += 5) {
+                std::uint8_t out[3];
+                InterpolatePixel(lut.data(), gamma.data(), std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), out);
+                ASSERT_EQ(out[0], ReferenceRed(lut, r, g, b)) << r << "," << g << "," << b;
+            }
+        }
+    }
+}
+
 TEST(Tetrahedral, NodesMapExactlyThroughGamma)
 {
     const std::uint8_t* lut = FindTable(TableType::Lut, 102);
