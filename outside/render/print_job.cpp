@@ -144,7 +144,8 @@ bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobO
     Job job(printer, MakeDeviceRecord(printer, devMode, shape, page.lines));
     if (!job.Start(options.documentName, error)) return false;
     if (!job.Channel(gd::kChannelStartDocument,
-                     "the start of the document (it loads the colour engine ZRT45CC from the driver folder there)",
+                     "the start of the document (it needs the colour engine ZRT45CC in the driver "
+                     "folder and the printer data the driver's install event writes)",
                      error)) {
         return false;
     }
