@@ -84,6 +84,8 @@ private:
     bool ended_ = false;
 };
 
+} // namespace
+
 std::unique_ptr<gd::DeviceRecord> MakeDeviceRecord(port::PrinterHandle printer, const DevMode& devMode,
                                                    const BandShape& shape, std::uint32_t pageLines) {
     auto record = std::make_unique<gd::DeviceRecord>();
@@ -103,8 +105,6 @@ std::unique_ptr<gd::DeviceRecord> MakeDeviceRecord(port::PrinterHandle printer, 
     r.pagesSinceCut = 0;
     return record;
 }
-
-} // namespace
 
 PageSize PrintablePage(const PaperRecord& paper, std::int32_t resolution) {
     return {Dots(paper.printableWidth, resolution), Dots(paper.printableLength, resolution)};

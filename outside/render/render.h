@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "gd/device_record.h"
 #include "outside/render/band_source.h"
 #include "outside/render/page_raster.h"
 #include "platform/image_codec.h"
@@ -62,6 +64,12 @@ struct JobResult {
 // and `error` holds one line.
 bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::size_t pages,
                  const PageLoader& load, const PageProgress& progress, JobResult& result, std::string& error);
+
+// A zeroed device record filled for a job of pages of `pageLines` lines in
+// bands of `shape`: everything the command library reads before channel 1.
+// The band bits, band number and count are the caller's, per band.
+std::unique_ptr<gd::DeviceRecord> MakeDeviceRecord(port::PrinterHandle printer, const DevMode& devMode,
+                                                   const BandShape& shape, std::uint32_t pageLines);
 
 // The band height the renderer uses on `printer`.
 std::uint32_t BandLinesOf(port::PrinterHandle printer, std::uint32_t requested);
