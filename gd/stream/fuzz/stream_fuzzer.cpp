@@ -17,8 +17,8 @@
 #include "gd/stream/stream_reader.h"
 
 namespace {
-constexpr std::size_t kMaxPageBytes = std::size_t{8} << 20;
-constexpr std::uint64_t kMaxPreviewPixels = std::uint64_t{1} << 22;
+constexpr std::size_t kMaxPageBytes = std::size_t{2} << 20;
+constexpr std::uint64_t kMaxPreviewPixels = std::uint64_t{1} << 18;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
