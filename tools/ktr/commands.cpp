@@ -9,7 +9,10 @@
 // `const Command kNameCommand`, and one line in this list.
 #define KTR_COMMAND_GROUPS(X) \
     X(kPrinterCommand)        \
-    X(kDataCommand)
+    X(kDataCommand)           \
+    X(kPrintCommand)          \
+    X(kDumpCommand)           \
+    X(kPreviewCommand)
 
 namespace ktr::tool {
 
