@@ -32,6 +32,7 @@ inline constexpr char16_t kFamilyName[] = u"ZRT45";
 inline constexpr std::uint32_t kMbOk = 0x00;
 inline constexpr std::uint32_t kMbOkCancel = 0x01;
 inline constexpr std::uint32_t kMbYesNo = 0x04;
+inline constexpr std::uint32_t kMbRetryCancel = 0x05;
 inline constexpr std::uint32_t kMbIconStop = 0x10;
 inline constexpr std::uint32_t kMbIconQuestion = 0x20;
 inline constexpr std::uint32_t kMbIconExclamation = 0x30;
@@ -148,10 +149,12 @@ KTR_EXPORT std::uint64_t DifmMapper(std::uint32_t kind, const char16_t* name);
 KTR_EXPORT std::int32_t DifmUnMapper(std::uint32_t kind, std::uint64_t handle);
 
 // ---------------------------------------------------------------------------
-// Texts and messages. With a null buffer the size is returned in bytes,
-// without the terminator. With a buffer, *bytes is its size; the text and
-// a terminator are written when they fit (else 0), *bytes becomes the text's
-// length without the terminator.
+// Texts and messages. With a null buffer *bytes receives the text's size in
+// bytes, without the terminator. With a buffer, *bytes is the buffer's size:
+// the text is written with a terminator, cut to whole characters when the
+// buffer is too small, and *bytes becomes the bytes of text written. 0 for
+// an unknown number, a bad handle, a null size or a buffer too small even
+// for the terminator.
 
 KTR_EXPORT std::int32_t DifmGetRealDataStr(std::uint64_t handle, std::uint32_t id,
                                            char16_t* buffer, std::uint32_t* bytes);

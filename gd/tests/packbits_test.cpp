@@ -1,0 +1,66 @@
+#include "gd/packbits.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace ktr::gd {
+namespace {
+
+std::vector<std::uint8_t> Encode(const std::vector<std::uint8_t>& in) {
+    std::vector<std::uint8_t> out(PackBitsBound(in.size()) + 8, 0xEE);
+    out.resize(PackBitsEncode(in, out.data()));
+    return out;
+}
+
+TEST(PackBits, EncodesByTheRules) {
+    using Bytes = std::vector<std::uint8_t>;
+    struct Case {
+        const char* what;
+        Bytes in;
+        Bytes out;
+    };
+    const Bytes run300(300, 0x11);
+    Bytes literal130(130);
+    for (int i = 0; i < 130; ++i) literal130[i] = static_cast<std::uint8_t>(i);
+    Bytes literal130Out{0x7F};
+    literal130Out.insert(literal130Out.end(), literal130.begin(), literal130.begin() + 128);
+    literal130Out.insert(literal130Out.end(), {0x01, 128, 129, 0x80});
+    const Case cases[] = {
+        {"five encoded bytes are padded to eight", {1, 2, 3, 4}, {0x03, 1, 2, 3, 4, 0x80, 0x80, 0x80}},
+        {"a 300-byte run is cut at 128, 128 and 44", run300, {0x81, 0x11, 0x81, 0x11, 0xD5, 0x11, 0x80, 0x80}},
+        {"two equal bytes always form a run", {5, 7, 7, 9}, {0x00, 5, 0xFF, 7, 0x00, 9, 0x80, 0x80}},
+        {"a literal is cut at 128 bytes", literal130, literal130Out},
+        {"a cut run restarts with no previous byte", Bytes(129, 0), {0x81, 0, 0x00, 0, 0x80, 0x80, 0x80, 0x80}},
+        {"empty input gives nothing", {}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Encode(c.in), c.out) << c.what;
+}
+
+TEST(PackBits, RoundTripsRandomBands) {
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<std::uint8_t> in(rng() % 3000);
+        // Mostly runs with some noise, like label plane-bands.
+        for (auto& b : in) b = (rng() % 8 == 0) ? static_cast<std::uint8_t>(rng()) : 0;
+        const auto packed = Encode(in);
+        ASSERT_EQ(packed.size() % 4, 0u);
+        std::vector<std::uint8_t> back(in.size());
+        ASSERT_EQ(PackBitsDecode(packed, back), static_cast<std::ptrdiff_t>(in.size()));
+        ASSERT_EQ(back, in);
+    }
+}
+
+TEST(PackBits, DecodeRefusesMalformedData) {
+    std::vector<std::uint8_t> out(4);
+    const std::vector<std::uint8_t> literalPastEnd{0x05, 1, 2};
+    const std::vector<std::uint8_t> runWithoutValue{0xFE};
+    const std::vector<std::uint8_t> overflow{0xF0, 9};
+    EXPECT_EQ(PackBitsDecode(literalPastEnd, out), -1);
+    EXPECT_EQ(PackBitsDecode(runWithoutValue, out), -1);
+    EXPECT_EQ(PackBitsDecode(overflow, out), -1);
+}
+
+} // namespace
+} // namespace ktr::gd
