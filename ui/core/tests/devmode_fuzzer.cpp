@@ -46,7 +46,7 @@ std::vector<std::uint8_t> CallerRecord(const std::uint8_t* data, std::size_t siz
     std::uint8_t header[72] = {};
     std::memcpy(header, data, std::min(size, sizeof header));
     const std::size_t declared = std::min<std::size_t>(
-        std::size_t{header[68] | header[69] << 8} + (header[70] | header[71] << 8), kDevModeSize);
+        static_cast<std::size_t>(header[68] | header[69] << 8) + static_cast<std::size_t>(header[70] | header[71] << 8), kDevModeSize);
     std::vector<std::uint8_t> record(std::max<std::size_t>(declared, sizeof header), 0);
     std::memcpy(record.data(), data, std::min(size, record.size()));
     return record;
