@@ -6,6 +6,7 @@
 #include "gd/band_encoder.h"
 #include "gd/colour_path.h"
 #include "gd/command_context.h"
+#include "gd/record_kind.h"
 #include "gd/setting_jobs.h"
 #include "gd/zrt45gd.h"
 #include "outside/di/zrt45di.h"
@@ -19,14 +20,6 @@ constexpr std::int32_t kFineResolution = 1200;
 
 std::int32_t Succeed(CommandContext&, std::intptr_t, std::intptr_t) { return 1; }
 std::int32_t Fail(CommandContext&, std::intptr_t, std::intptr_t) { return 0; }
-
-bool HasDevModeSignature(const std::uint8_t* record) {
-    return std::memcmp(record + offsetof(DevMode, signature), kDevModeSignature, sizeof kDevModeSignature) == 0;
-}
-
-bool HasDeviceRecordTag(const std::uint8_t* record) {
-    return std::memcmp(record, kDeviceRecordTag, sizeof kDeviceRecordTag) == 0;
-}
 
 void ReadStartUpSettings(CommandContext& c) {
     const PrinterSettings settings(c.printer);
@@ -49,15 +42,14 @@ CommandContext* Open(void* record, port::PrinterHandle printer) {
         return nullptr;
     }
     c->printer = printer;
-    auto* bytes = static_cast<std::uint8_t*>(record);
-    // The device-mode signature wins, even in a record tagged "APPDEV".
-    if (HasDevModeSignature(bytes)) {
+    const RecordKind kind = ClassifyRecord(record);
+    if (kind == RecordKind::DevMode) {
         c->startDocument = Succeed;
         c->startPage = Succeed;
         c->band = Fail;
         c->endDocument = Succeed;
         c->devMode = static_cast<DevMode*>(record);
-    } else if (HasDeviceRecordTag(bytes)) {
+    } else if (kind == RecordKind::DeviceRecord) {
         c->startDocument = StartDocument;
         c->startPage = StartPage;
         c->band = EncodeBand;

@@ -4,6 +4,7 @@
 
 #include "gd/command_context.h"
 #include "gd/packbits.h"
+#include "gd/record_kind.h"
 #include "gd/page_geometry.h"
 #include "gd/tests/print_job_fixture.h"
 #include "gd/zrt45gd.h"
@@ -25,16 +26,16 @@ TEST_F(CommandTransformTest, OpenRefusesMissingOrForeignRecords) {
 }
 
 TEST_F(CommandTransformTest, DeviceModeSignatureWinsOverTheDeviceRecordTag) {
-    // A record tagged "APPDEV" that carries the signature at offset 220.
     std::vector<std::uint8_t> record(sizeof(DeviceRecord));
-    std::memcpy(record.data(), &job.devMode(), sizeof(DevMode));
     std::memcpy(record.data(), kDeviceRecordTag, sizeof kDeviceRecordTag);
-    void* context = OpenCommandTransform(record.data(), job.printer());
-    ASSERT_NE(context, nullptr);
-    auto* c = static_cast<CommandContext*>(context);
-    EXPECT_EQ(c->device, nullptr);
-    EXPECT_EQ(static_cast<void*>(c->devMode), record.data());
-    EXPECT_EQ(CloseCommandTransform(context), 1);
+    EXPECT_EQ(ClassifyRecord(record.data()), RecordKind::DeviceRecord);
+    // The same record carrying the signature at offset 220 is a device mode.
+    std::memcpy(record.data() + 220, kDevModeSignature, sizeof kDevModeSignature);
+    EXPECT_EQ(ClassifyRecord(record.data()), RecordKind::DevMode);
+    record[220 + 10] = 'X'; // the terminator differs
+    EXPECT_EQ(ClassifyRecord(record.data()), RecordKind::DeviceRecord);
+    record[0] = 'a';
+    EXPECT_EQ(ClassifyRecord(record.data()), RecordKind::Unknown);
 }
 
 TEST_F(CommandTransformTest, ChannelTableOfEachMode) {

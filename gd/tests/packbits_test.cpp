@@ -26,13 +26,13 @@ TEST(PackBits, EncodesByTheRules) {
     for (int i = 0; i < 130; ++i) literal130[i] = static_cast<std::uint8_t>(i);
     Bytes literal130Out{0x7F};
     literal130Out.insert(literal130Out.end(), literal130.begin(), literal130.begin() + 128);
-    literal130Out.insert(literal130Out.end(), {0x01, 128, 129, 0x80});
+    literal130Out.insert(literal130Out.end(), {0x01, 128, 129});
     const Case cases[] = {
         {"five encoded bytes are padded to eight", {1, 2, 3, 4}, {0x03, 1, 2, 3, 4, 0x80, 0x80, 0x80}},
         {"a 300-byte run is cut at 128, 128 and 44", run300, {0x81, 0x11, 0x81, 0x11, 0xD5, 0x11, 0x80, 0x80}},
         {"two equal bytes always form a run", {5, 7, 7, 9}, {0x00, 5, 0xFF, 7, 0x00, 9, 0x80, 0x80}},
         {"a literal is cut at 128 bytes", literal130, literal130Out},
-        {"a cut run restarts with no previous byte", Bytes(129, 0), {0x81, 0, 0x00, 0, 0x80, 0x80, 0x80, 0x80}},
+        {"a cut run restarts with no previous byte", Bytes(129, 0), {0x81, 0, 0x00, 0}},
         {"empty input gives nothing", {}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(Encode(c.in), c.out) << c.what;

@@ -131,6 +131,7 @@ std::vector<std::uint8_t> PrintJobFixture::Run(const BandSpec& spec, int pages) 
             std::fill(bits.begin(), bits.end(), 0xFF);
             if (spec.fill) spec.fill(n, lines, bits.data());
             ok = ExecCommandTransform(context, kChannelBand, 0, 0) == 1;
+            if (ok && spec.afterBand) spec.afterBand(context, n);
         }
     }
     ok = ok && ExecCommandTransform(context, kChannelEndDocument, 0, 0) == 1;

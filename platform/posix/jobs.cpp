@@ -168,15 +168,20 @@ std::uint32_t StartDocument(PrinterHandle printer, std::u16string_view documentN
     std::string document, type;
     if (!CheckText(documentName, "document name", document) || !CheckText(dataType, "data type", type)) return 0;
 
-    Statement q(*p->db, "SELECT name, ports, devmode FROM printers WHERE id = ?1");
-    q.Bind(1, p->printerId);
-    switch (q.Next()) {
-    case Statement::Step::Error: return 0;
-    case Statement::Step::Done: Fail("printer " + Quoted(p->name) + " has been removed"); return 0;
-    case Statement::Step::Row: break;
+    PortTarget target;
+    std::vector<std::uint8_t> devMode;
+    {
+        // Done with before the transaction below (see Database::Configure).
+        Statement q(*p->db, "SELECT name, ports, devmode FROM printers WHERE id = ?1");
+        q.Bind(1, p->printerId);
+        switch (q.Next()) {
+        case Statement::Step::Error: return 0;
+        case Statement::Step::Done: Fail("printer " + Quoted(p->name) + " has been removed"); return 0;
+        case Statement::Step::Row: break;
+        }
+        target = PortTarget{FirstPort(q.Text(1)), q.Text(0), p->db->folder()};
+        devMode = q.Blob(2);
     }
-    PortTarget target{FirstPort(q.Text(1)), q.Text(0), p->db->folder()};
-    const auto devMode = q.Blob(2);
     // The port is opened first, so a port that cannot take the document
     // leaves no job behind.
     auto writer = OpenPortWriter(target);

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
@@ -59,6 +62,25 @@ CREATE TABLE jobs (
 );
 CREATE INDEX jobs_by_printer ON jobs(printer_id, id);
 )sql";
+
+// SQLite leaves a few lock conflicts to the caller instead of waiting
+// (while another process turns a new store to WAL, or recovers the log
+// after a crash). They are waited out here, within the same time limit.
+class BusyWait {
+public:
+    BusyWait() : deadline_(std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs)) {}
+    // True after a short pause when `rc` is a lock conflict and time is left.
+    bool Again(int rc) {
+        if ((rc & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline_) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause_));
+        pause_ = std::min(pause_ * 2, 20);
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point deadline_;
+    int pause_ = 1;
+};
 
 std::filesystem::path HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -125,42 +147,66 @@ bool Database::Prepare() {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     if (!Exec("PRAGMA foreign_keys = ON")) return false;
+    // Every step below may be retried as a whole.
+    for (BusyWait wait;;) {
+        const int rc = Configure();
+        if (rc == SQLITE_OK) return true;
+        if (!wait.Again(rc)) return false;
+    }
+}
+
+int Database::Configure() {
     {
         // WAL lets readers go on while one process writes; the mode is kept
         // in the file, so this only changes a new store.
         Statement wal(*this, "PRAGMA journal_mode = WAL");
-        if (wal.Next() != Statement::Step::Row) return false;
+        if (wal.Next() != Statement::Step::Row) return wal.lastResult();
         if (wal.Text(0) != "wal") {
-            return Fail("the store " + path_.string() + " cannot use write-ahead logging (journal mode " +
-                        wal.Text(0) + ")");
+            Fail("the store " + path_.string() + " cannot use write-ahead logging (journal mode " + wal.Text(0) + ")");
+            return SQLITE_ERROR;
         }
     }
     // With WAL, NORMAL keeps every committed write through a crash of any
     // process; only a power loss may lose the last commits.
-    if (!Exec("PRAGMA synchronous = NORMAL")) return false;
+    if (const int rc = sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+        FailFromDatabase("store");
+        return rc;
+    }
 
-    Statement version(*this, "PRAGMA user_version");
-    if (version.Next() != Statement::Step::Row) return false;
-    const auto found = version.Int(0);
-    if (found == kSchemaVersion) return true;
+    std::int64_t found = 0;
+    {
+        // Finished before any write starts: a statement left on its row
+        // keeps a read snapshot open, and a writer holding a snapshot
+        // cannot take the write lock once another process has committed.
+        Statement version(*this, "PRAGMA user_version");
+        if (version.Next() != Statement::Step::Row) return version.lastResult();
+        found = version.Int(0);
+    }
+    if (found == kSchemaVersion) return SQLITE_OK;
     if (found > kSchemaVersion) {
-        return Fail("the store " + path_.string() + " has schema version " + std::to_string(found) +
-                    ", newer than this program's " + std::to_string(kSchemaVersion));
+        Fail("the store " + path_.string() + " has schema version " + std::to_string(found) +
+             ", newer than this program's " + std::to_string(kSchemaVersion));
+        return SQLITE_ERROR;
     }
     return CreateSchema();
 }
 
-bool Database::CreateSchema() {
+int Database::CreateSchema() {
     Transaction tx(*this);
-    if (!tx.ok()) return false;
+    if (!tx.ok()) return tx.result();
     // Another process may have created it while this one waited.
     Statement version(*this, "PRAGMA user_version");
-    if (version.Next() != Statement::Step::Row) return false;
-    if (version.Int(0) == kSchemaVersion) return true;
-    if (version.Int(0) != 0) return Fail("the store " + path_.string() + " has an unknown schema version");
-    if (!Exec(kSchema)) return false;
-    if (!Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str())) return false;
-    return tx.Commit();
+    if (version.Next() != Statement::Step::Row) return version.lastResult();
+    if (version.Int(0) == kSchemaVersion) return SQLITE_OK;
+    if (version.Int(0) != 0) {
+        Fail("the store " + path_.string() + " has an unknown schema version");
+        return SQLITE_ERROR;
+    }
+    if (!Exec(kSchema) || !Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str()) ||
+        !tx.Commit()) {
+        return SQLITE_ERROR;
+    }
+    return SQLITE_OK;
 }
 
 bool Database::Exec(const char* sql) {
@@ -208,10 +254,20 @@ Statement& Statement::BindBlob(int index, std::span<const std::uint8_t> bytes) {
 Statement::Step Statement::Next() {
     if (failed_) {
         if (stmt_) db_.FailFromDatabase("store");
+        lastResult_ = SQLITE_ERROR;
         return Step::Error;
     }
-    lastResult_ = sqlite3_step(stmt_);
-    if (lastResult_ == SQLITE_ROW) return Step::Row;
+    // A lock conflict before the first row can be waited out and retried;
+    // inside a write transaction there are none.
+    for (BusyWait wait;;) {
+        lastResult_ = sqlite3_step(stmt_);
+        if (rowsSeen_ || !sqlite3_get_autocommit(db_.raw()) || !wait.Again(lastResult_)) break;
+        sqlite3_reset(stmt_);
+    }
+    if (lastResult_ == SQLITE_ROW) {
+        rowsSeen_ = true;
+        return Step::Row;
+    }
     if (lastResult_ == SQLITE_DONE) return Step::Done;
     db_.FailFromDatabase("store");
     return Step::Error;
@@ -230,7 +286,26 @@ std::vector<std::uint8_t> Statement::Blob(int column) const {
     return data ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>();
 }
 
-Transaction::Transaction(Database& db) : db_(db) { open_ = db.Exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Database& db) : db_(db) {
+    // A statement still on a row holds a read snapshot; taking the write
+    // lock on top of it can wait forever on another process's commit.
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db.raw(), nullptr); s; s = sqlite3_next_stmt(db.raw(), s)) {
+        if (sqlite3_stmt_busy(s)) {
+            result_ = SQLITE_MISUSE;
+            Fail("store: a write began while a read was still open");
+            return;
+        }
+    }
+    for (BusyWait wait;;) {
+        result_ = sqlite3_exec(db.raw(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (result_ == SQLITE_OK) {
+            open_ = true;
+            return;
+        }
+        if (!wait.Again(result_)) break;
+    }
+    db.FailFromDatabase("store");
+}
 
 Transaction::~Transaction() {
     if (open_) sqlite3_exec(db_.raw(), "ROLLBACK", nullptr, nullptr, nullptr);

@@ -45,7 +45,8 @@ public:
 private:
     Database(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)) {}
     bool Prepare();
-    bool CreateSchema();
+    int Configure(); // an SQLite result code
+    int CreateSchema(); // an SQLite result code
 
     sqlite3* db_;
     std::filesystem::path path_;
@@ -75,6 +76,7 @@ private:
     Database& db_;
     sqlite3_stmt* stmt_ = nullptr;
     bool failed_ = false;
+    bool rowsSeen_ = false;
     int lastResult_ = 0;
 
 public:
@@ -93,11 +95,14 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     bool ok() const { return open_; }
+    // SQLite's result of starting it.
+    int result() const { return result_; }
     bool Commit();
 
 private:
     Database& db_;
     bool open_ = false;
+    int result_ = 0;
 };
 
 } // namespace ktr::port::posix

@@ -1,1 +1,173 @@
+// Printers in the store: adding, listing, level-2 information, the device
+// mode, the driver's files and where the store itself lives.
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "platform/posix/tests/store_fixture.h"
+
+namespace ktr::test {
+namespace {
+
+using PrintersTest = StoreTest;
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (previous_) {
+            setenv(name_, previous_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+TEST_F(PrintersTest, AddedPrinterShowsItsInformation) {
+    port::NewPrinter shared;
+    shared.name = u"Label Line 2";
+    shared.portName = u"FILE:/tmp/a.prn,USB001";
+    shared.shareName = u"labels";
+    shared.serverName = u"printhost";
+    ASSERT_TRUE(port::AddPrinter(shared)) << port::LastError();
+
+    Printer printer(u"label line 2", port::PrinterAccess::Use); // names ignore case
+    ASSERT_TRUE(printer);
+    port::PrinterInfo2 info;
+    ASSERT_TRUE(port::GetPrinterInfo(printer.get(), info));
+    EXPECT_EQ(info.printerName, u"Label Line 2");
+    EXPECT_EQ(info.serverName, u"printhost");
+    EXPECT_EQ(info.shareName, u"labels");
+    EXPECT_EQ(info.portName, u"FILE:/tmp/a.prn,USB001");
+    EXPECT_EQ(info.driverName, u"Prismalane KTR-9100E");
+    EXPECT_EQ(info.attributes, port::kAttributeShared | port::kAttributeNetwork);
+    EXPECT_TRUE(info.devMode.empty());
+
+    const auto names = port::ListPrinters();
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, (std::vector<std::u16string>{kPrinter, u"Label Line 2"}));
+}
+
+TEST_F(PrintersTest, BadOrDuplicateNamesAreRefused) {
+    port::NewPrinter printer;
+    printer.portName = u"FILE:";
+    for (const char16_t* name : {u"", u"a,b", u"server\\queue", u"KTR TEST", u"tab\there"}) {
+        printer.name = name;
+        EXPECT_FALSE(port::AddPrinter(printer)) << ToUtf8(name);
+        EXPECT_FALSE(port::LastError().empty());
+    }
+    printer.name = u"No port";
+    printer.portName = u"";
+    EXPECT_FALSE(port::AddPrinter(printer));
+    EXPECT_EQ(port::ListPrinters()->size(), 1u);
+
+    EXPECT_FALSE(port::OpenPrinter(u"Missing", port::PrinterAccess::Use));
+    EXPECT_NE(port::LastError().find("'Missing'"), std::string::npos);
+    EXPECT_FALSE(port::DeletePrinter(u"Missing"));
+}
+
+TEST_F(PrintersTest, DeviceModeIsReplacedWhole) {
+    Printer admin(kPrinter, port::PrinterAccess::Administer);
+    std::vector<std::uint8_t> devMode(1384, 0x11);
+    ASSERT_TRUE(port::SetPrinterDevMode(admin.get(), devMode)) << port::LastError();
+    ASSERT_TRUE(port::SetPrinterDevMode(admin.get(), Bytes({7, 8})));
+    port::PrinterInfo2 info;
+    ASSERT_TRUE(port::GetPrinterInfo(Printer(kPrinter, port::PrinterAccess::Use).get(), info));
+    EXPECT_EQ(info.devMode, Bytes({7, 8}));
+}
+
+TEST_F(PrintersTest, DriverFilesLieInThePackageFolder) {
+    Printer printer(kPrinter, port::PrinterAccess::Use);
+    port::DriverInfo driver;
+    {
+        ScopedEnv dir("KTR_DRIVER_DIR", nullptr);
+        ASSERT_TRUE(port::GetDriverInfo(printer.get(), driver)) << port::LastError();
+        // The adapter library sits with all the package's libraries.
+        const char* bin = std::getenv("KTR_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        EXPECT_EQ(std::filesystem::weakly_canonical(ToUtf8(driver.driverDirectory)),
+                  std::filesystem::weakly_canonical(bin));
+    }
+    {
+        ScopedEnv dir("KTR_DRIVER_DIR", "/opt/ktr/drivers");
+        ASSERT_TRUE(port::GetDriverInfo(printer.get(), driver));
+        EXPECT_EQ(driver.driverDirectory, u"/opt/ktr/drivers");
+        EXPECT_EQ(driver.driverPath, u"/opt/ktr/drivers/ZRT45GR.so");
+        EXPECT_EQ(driver.helpFile, u"/opt/ktr/drivers/ZRT45SH.chm");
+    }
+}
+
+TEST(StoreLocation, VariableThenDataFolderThenHome) {
+    TempStore scratch;
+    ScopedEnv store("KTR_STORE", nullptr);
+    port::NewPrinter printer;
+    printer.name = u"Where";
+    printer.portName = u"FILE:";
+    {
+        ScopedEnv data("XDG_DATA_HOME", (scratch.folder() / "data").c_str());
+        ASSERT_TRUE(port::AddPrinter(printer)) << port::LastError();
+        EXPECT_TRUE(std::filesystem::exists(scratch.folder() / "data" / "ktr" / "store.db"));
+    }
+    {
+        ScopedEnv data("XDG_DATA_HOME", nullptr);
+        ScopedEnv home("HOME", (scratch.folder() / "home").c_str());
+        ASSERT_TRUE(port::AddPrinter(printer)) << port::LastError();
+        const auto file = scratch.folder() / "home" / ".local" / "share" / "ktr" / "store.db";
+        EXPECT_TRUE(std::filesystem::exists(file));
+        // Folders made for the default store are the user's alone.
+        const auto perms = std::filesystem::status(file.parent_path()).permissions();
+        EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    }
+    {
+        ASSERT_TRUE(port::SelectStore((scratch.folder() / "chosen" / "s.db").string()));
+        EXPECT_EQ(std::string(std::getenv("KTR_STORE")), (scratch.folder() / "chosen" / "s.db").string());
+        ASSERT_TRUE(port::AddPrinter(printer)) << port::LastError();
+        EXPECT_TRUE(std::filesystem::exists(scratch.folder() / "chosen" / "s.db"));
+        EXPECT_FALSE(port::SelectStore(""));
+    }
+}
+
+std::int64_t Pragma(const std::filesystem::path& db, const char* sql) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(db.c_str(), &raw);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr);
+    std::int64_t value = -1;
+    if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+    return value;
+}
+
+TEST_F(PrintersTest, StoreRefusesANewerSchema) {
+    EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), 1);
+    Pragma(store_.database(), "PRAGMA user_version = 99");
+    EXPECT_FALSE(port::OpenPrinter(kPrinter, port::PrinterAccess::Use));
+    EXPECT_NE(port::LastError().find("schema version 99"), std::string::npos) << port::LastError();
+}
+
+TEST(StoreFile, NotADatabaseIsReported) {
+    TempStore store;
+    WriteFile(store.database(), std::vector<std::uint8_t>(4096, 'x'));
+    EXPECT_FALSE(port::ListPrinters());
+    EXPECT_NE(port::LastError().find(store.database().string()), std::string::npos) << port::LastError();
+    EXPECT_EQ(ReadFile(store.database()), std::vector<std::uint8_t>(4096, 'x'));
+}
+
+} // namespace
+} // namespace ktr::test

@@ -1,0 +1,50 @@
+// A small command-line parser: options of the form --name, --name VALUE or
+// --name=VALUE anywhere after the command, "--" ending them, and the rest
+// as positional words. Every command accepts --help.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/ktr/command.h"
+
+namespace ktr::tool {
+
+struct OptionSpec {
+    std::string_view name; // without the leading dashes
+    bool takesValue = false;
+};
+
+class ParsedArguments {
+public:
+    bool help = false;
+    std::vector<std::string_view> positional;
+
+    bool Has(std::string_view name) const;
+    std::optional<std::string_view> Value(std::string_view name) const;
+
+    void Add(std::string_view name, std::optional<std::string_view> value);
+
+private:
+    struct Given {
+        std::string_view name;
+        std::optional<std::string_view> value;
+    };
+    std::vector<Given> given_;
+};
+
+// Parses `args` against `options`. On a malformed command line, returns
+// nullopt with `error` set to a one-line description.
+std::optional<ParsedArguments> ParseArguments(Arguments args, std::span<const OptionSpec> options, std::string& error);
+
+// Parses and checks the number of positional words; on any problem prints
+// the usage error for `command` and returns nullopt with `exitCode` set.
+// With --help, prints `help` and returns nullopt with exitCode 0.
+std::optional<ParsedArguments> ParseCommandLine(std::string_view command, std::string_view help, Arguments args,
+                                                std::span<const OptionSpec> options, std::size_t minPositional,
+                                                std::size_t maxPositional, int& exitCode);
+
+} // namespace ktr::tool

@@ -1,0 +1,97 @@
+// ktr: the driver package's jobs on this machine, one sub-command per group
+// of jobs, like git.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/spooler.h"
+#include "tools/ktr/command.h"
+
+#ifndef KTR_VERSION
+#define KTR_VERSION "unknown"
+#endif
+
+namespace ktr::tool {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: ktr [--store PATH] [--help] [--version] COMMAND [ARGUMENTS]\n";
+
+constexpr std::string_view kGlobalHelp =
+    "\n"
+    "Sets up printers of the Prismalane KTR-9100E driver package and reads and\n"
+    "writes their settings in the package's store.\n"
+    "\n"
+    "options:\n"
+    "  --store PATH  use the store at PATH (sets KTR_STORE for this program and\n"
+    "                the programs it starts); without it: KTR_STORE, else\n"
+    "                $XDG_DATA_HOME/ktr/store.db, else ~/.local/share/ktr/store.db\n"
+    "  --help        show this help; 'ktr COMMAND --help' shows a command's\n"
+    "  --version     show the version\n"
+    "\n"
+    "commands:\n";
+
+void PrintHelp() {
+    std::cout << kUsage << kGlobalHelp;
+    for (const Command* group : CommandGroups()) {
+        std::cout << "  " << group->name << std::string(group->name.size() < 10 ? 10 - group->name.size() : 1, ' ')
+                  << group->summary << "\n";
+    }
+}
+
+int Main(std::vector<std::string_view> args) {
+    std::size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const auto word = args[i];
+        if (word == "--help") {
+            PrintHelp();
+            return kExitOk;
+        }
+        if (word == "--version") {
+            std::cout << "ktr " << KTR_VERSION << "\n";
+            return kExitOk;
+        }
+        if (word == "--store" || word.substr(0, 8) == "--store=") {
+            std::string_view path;
+            if (word == "--store") {
+                if (i + 1 >= args.size()) {
+                    std::cerr << "ktr: option --store needs a path\n";
+                    return kExitUsage;
+                }
+                path = args[++i];
+            } else {
+                path = word.substr(8);
+            }
+            if (!port::SelectStore(path)) {
+                std::cerr << "ktr: " << port::LastError() << "\n";
+                return kExitUsage;
+            }
+            continue;
+        }
+        if (word.substr(0, 1) == "-") {
+            std::cerr << "ktr: unknown option " << word << " (see 'ktr --help')\n";
+            return kExitUsage;
+        }
+        break;
+    }
+    if (i >= args.size()) {
+        std::cerr << kUsage << "ktr: missing command (see 'ktr --help')\n";
+        return kExitUsage;
+    }
+    for (const Command* group : CommandGroups()) {
+        if (group->name == args[i]) {
+            return group->run(std::span<const std::string_view>(args).subspan(i + 1));
+        }
+    }
+    std::cerr << "ktr: unknown command '" << args[i] << "' (see 'ktr --help')\n";
+    return kExitUsage;
+}
+
+} // namespace
+} // namespace ktr::tool
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return ktr::tool::Main(std::move(args));
+}

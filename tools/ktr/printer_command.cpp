@@ -1,0 +1,184 @@
+// ktr printer: add, list, show and remove printers of the store.
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "tools/ktr/arguments.h"
+#include "tools/ktr/command.h"
+#include "ui/zrt45ui.h"
+#include "tools/ktr/stored_value.h"
+#include "tools/ktr/value_text.h"
+
+namespace ktr::tool {
+
+namespace {
+
+// Documents of a printer without --port go to a file beside the store
+// (output/NAME.prn), so printing works unattended from the start.
+constexpr char16_t kDefaultPort[] = u"FILE:";
+// `printer show` abbreviates BINARY values longer than this.
+constexpr std::size_t kShownBinaryBytes = 16;
+
+// ---------------------------------------------------------------------------
+// The driver's install event on the printer just added: its default device
+// mode and every installed printer-data value. On false the printer is
+// removed again and `error` is reported.
+bool RunInstallEvent(std::u16string_view printerName, std::string& error) {
+    const std::u16string name(printerName);
+    if (DrvPrinterEvent(name.c_str(), PRINTER_EVENT_INITIALIZE, 0, 0)) return true;
+    error = port::LastError();
+    if (error.empty()) error = "the driver could not set the printer up";
+    return false;
+}
+// ---------------------------------------------------------------------------
+
+constexpr std::string_view kAddHelp =
+    "usage: ktr printer add NAME [--port PORT] [--share NAME] [--server NAME]\n"
+    "\n"
+    "Adds a printer of the package's driver to the store and runs the driver's\n"
+    "install event on it.\n"
+    "\n"
+    "  --port PORT    where documents go: FILE:PATH or a path with '/' writes that\n"
+    "                 file (replaced whole when a document ends); without --port,\n"
+    "                 or with FILE:, a file output/NAME.prn beside the store.\n"
+    "                 A comma-separated list may be given; documents use the first\n"
+    "  --share NAME   the printer is shared under NAME\n"
+    "  --server NAME  the printer is reached through the print server NAME\n";
+
+int Add(Arguments args) {
+    static constexpr OptionSpec options[] = {{"port", true}, {"share", true}, {"server", true}};
+    int code = 0;
+    const auto parsed = ParseCommandLine("printer add", kAddHelp, args, options, 1, 1, code);
+    if (!parsed) return code;
+    port::NewPrinter printer;
+    printer.name = FromUtf8(parsed->positional[0]);
+    printer.portName = parsed->Value("port") ? FromUtf8(*parsed->Value("port")) : kDefaultPort;
+    if (parsed->Value("share")) printer.shareName = FromUtf8(*parsed->Value("share"));
+    if (parsed->Value("server")) printer.serverName = FromUtf8(*parsed->Value("server"));
+    for (const char* option : {"port", "share", "server"}) {
+        if (parsed->Value(option) && parsed->Value(option)->empty()) {
+            return UsageError("printer add", std::string("option --") + option + " needs a non-empty value");
+        }
+    }
+    if (!port::AddPrinter(printer)) return Failure("printer add", port::LastError());
+    std::string error;
+    if (!RunInstallEvent(printer.name, error)) {
+        port::DeletePrinter(printer.name);
+        return Failure("printer add", "install event failed: " + error);
+    }
+    return kExitOk;
+}
+
+constexpr std::string_view kListHelp =
+    "usage: ktr printer list\n"
+    "\n"
+    "Lists the printers of the store, one name per line.\n";
+
+int List(Arguments args) {
+    int code = 0;
+    if (!ParseCommandLine("printer list", kListHelp, args, {}, 0, 0, code)) return code;
+    const auto names = port::ListPrinters();
+    if (!names) return Failure("printer list", port::LastError());
+    for (const auto& name : *names) std::cout << ToUtf8(name) << "\n";
+    return kExitOk;
+}
+
+constexpr std::string_view kShowHelp =
+    "usage: ktr printer show NAME\n"
+    "\n"
+    "Shows the printer's information, its driver's files and all its printer\n"
+    "data: DWORD values in decimal and hex, BINARY values as hex bytes (long\n"
+    "ones cut short, with their size), SZ values as text.\n";
+
+std::string OrNone(const std::u16string& text, const char* none) { return text.empty() ? none : ToUtf8(text); }
+
+int Show(Arguments args) {
+    int code = 0;
+    const auto parsed = ParseCommandLine("printer show", kShowHelp, args, {}, 1, 1, code);
+    if (!parsed) return code;
+    OpenedPrinter printer(FromUtf8(parsed->positional[0]), port::PrinterAccess::Use);
+    if (!printer) return Failure("printer show", port::LastError());
+    port::PrinterInfo2 info;
+    if (!port::GetPrinterInfo(printer.get(), info)) return Failure("printer show", port::LastError());
+    port::DriverInfo driver;
+    const bool haveDriver = port::GetDriverInfo(printer.get(), driver);
+    const auto names = port::ListPrinterData(printer.get());
+    if (!names) return Failure("printer show", port::LastError());
+
+    char attributes[16];
+    std::snprintf(attributes, sizeof attributes, "0x%08X", static_cast<unsigned>(info.attributes));
+    std::cout << "Name:          " << ToUtf8(info.printerName) << "\n"
+              << "Server:        " << OrNone(info.serverName, "(local)") << "\n"
+              << "Share:         " << OrNone(info.shareName, "(not shared)") << "\n"
+              << "Ports:         " << ToUtf8(info.portName) << "\n"
+              << "Driver:        " << ToUtf8(info.driverName) << "\n"
+              << "Attributes:    " << attributes
+              << ((info.attributes & port::kAttributeShared) ? " shared" : "")
+              << ((info.attributes & port::kAttributeNetwork) ? " network" : "") << "\n"
+              << "Device mode:   "
+              << (info.devMode.empty() ? std::string("none") : std::to_string(info.devMode.size()) + " bytes") << "\n";
+    if (haveDriver) {
+        std::cout << "Driver folder: " << ToUtf8(driver.driverDirectory) << "\n"
+                  << "Driver file:   " << OrNone(driver.driverPath, "(none)") << "\n"
+                  << "Help file:     " << OrNone(driver.helpFile, "(none)") << "\n";
+    } else {
+        std::cout << "Driver folder: (unknown: " << port::LastError() << ")\n";
+    }
+    std::cout << "Printer data:  " << names->size() << (names->size() == 1 ? " value" : " values") << "\n";
+    std::size_t width = 0;
+    for (const auto& name : *names) width = std::max(width, ToUtf8(name).size());
+    for (const auto& name : *names) {
+        const auto value = ReadStoredValue(printer.get(), name);
+        const auto text = ToUtf8(name);
+        std::cout << "  " << text << std::string(width - text.size() + 2, ' ');
+        if (value.result != port::kOk) {
+            std::cout << "(cannot be read: " << port::LastError() << ")\n";
+            continue;
+        }
+        const auto type = TypeName(value.type);
+        std::cout << type << std::string(8 - type.size(), ' ')
+                  << FormatValue(value.type, value.bytes, true, kShownBinaryBytes) << "\n";
+    }
+    return kExitOk;
+}
+
+constexpr std::string_view kRemoveHelp =
+    "usage: ktr printer remove NAME\n"
+    "\n"
+    "Removes the printer with its printer data and its jobs.\n";
+
+int Remove(Arguments args) {
+    int code = 0;
+    const auto parsed = ParseCommandLine("printer remove", kRemoveHelp, args, {}, 1, 1, code);
+    if (!parsed) return code;
+    if (!port::DeletePrinter(FromUtf8(parsed->positional[0]))) return Failure("printer remove", port::LastError());
+    return kExitOk;
+}
+
+constexpr Command kSubcommands[] = {
+    {"add", "add a printer and install the driver's settings on it", kAddHelp, Add},
+    {"list", "list the printers", kListHelp, List},
+    {"show", "show a printer's information and printer data", kShowHelp, Show},
+    {"remove", "remove a printer with its data and jobs", kRemoveHelp, Remove},
+};
+
+constexpr std::string_view kPrinterHelp =
+    "usage: ktr printer SUB-COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Printers of the store. 'ktr printer SUB-COMMAND --help' tells more.\n";
+
+int RunPrinter(Arguments args);
+
+} // namespace
+
+extern const Command kPrinterCommand;
+const Command kPrinterCommand = {"printer", "add, list, show and remove printers", kPrinterHelp, RunPrinter};
+
+namespace {
+int RunPrinter(Arguments args) { return RunSubcommand(kPrinterCommand, kSubcommands, args); }
+} // namespace
+
+} // namespace ktr::tool

@@ -1,0 +1,331 @@
+// The built ktr program, run as a person runs it, against a fresh store:
+// its main paths, its exit codes and messages, and that a failing command
+// changes nothing.
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "tests/support/temp_store.h"
+
+namespace ktr::test {
+namespace {
+
+struct ToolRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class KtrTool : public ::testing::Test {
+protected:
+    static constexpr char kPrinter[] = "KTR-9100E Label";
+
+    // Runs ktr with `args`; its output goes through files, so any amount
+    // of it is taken whole.
+    ToolRun Ktr(const std::vector<std::string>& args) {
+        const char* bin = std::getenv("KTR_BIN_DIR");
+        EXPECT_NE(bin, nullptr);
+        const auto program = std::filesystem::path(bin ? bin : ".") / "ktr";
+        const auto outFile = store_.folder() / "stdout";
+        const auto errFile = store_.folder() / "stderr";
+        const pid_t child = fork();
+        if (child == 0) {
+            const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int in = open("/dev/null", O_RDONLY);
+            if (out < 0 || err < 0 || in < 0) _exit(126);
+            dup2(out, 1);
+            dup2(err, 2);
+            dup2(in, 0);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        ToolRun run;
+        int status = 0;
+        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.code = WEXITSTATUS(status);
+        run.out = ReadText(outFile);
+        run.err = ReadText(errFile);
+        return run;
+    }
+
+    void Ok(const std::vector<std::string>& args) {
+        const auto run = Ktr(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+    }
+
+    // Every value of the printer with its type and bytes, to compare before
+    // and after a failing command.
+    std::string Snapshot() {
+        std::string all;
+        const auto names = port::ListPrinters();
+        if (!names) return "no store: " + port::LastError();
+        for (const auto& printer : *names) {
+            all += ToUtf8(printer) + ":";
+            auto handle = port::OpenPrinter(printer, port::PrinterAccess::Use);
+            const auto values = port::ListPrinterData(handle);
+            if (!values) return "cannot list: " + port::LastError();
+            for (const auto& name : *values) {
+                std::uint32_t needed = 0;
+                port::DataType type{};
+                port::GetPrinterData(handle, name, &type, nullptr, 0, &needed);
+                std::vector<std::uint8_t> bytes(needed);
+                port::GetPrinterData(handle, name, &type, bytes.data(), needed, &needed);
+                all += " " + ToUtf8(name) + "=" + std::to_string(static_cast<int>(type)) + "/" +
+                       std::string(bytes.begin(), bytes.end());
+            }
+            port::ClosePrinter(handle);
+            all += "\n";
+        }
+        return all;
+    }
+
+    TempStore store_;
+};
+
+bool OneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
+
+TEST_F(KtrTool, EveryCommandAnswersHelp) {
+    const std::vector<std::vector<std::string>> commands = {
+        {},
+        {"printer"},
+        {"printer", "add"},
+        {"printer", "list"},
+        {"printer", "show"},
+        {"printer", "remove"},
+        {"data"},
+        {"data", "list"},
+        {"data", "get"},
+        {"data", "set"},
+        {"data", "delete"},
+    };
+    for (auto args : commands) {
+        args.push_back("--help");
+        const auto run = Ktr(args);
+        SCOPED_TRACE(args.size() > 1 ? args[0] + " " + args[1] : args[0]);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.out.rfind("usage: ktr", 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    const auto top = Ktr({"--help"});
+    EXPECT_NE(top.out.find("printer"), std::string::npos);
+    EXPECT_NE(top.out.find("data"), std::string::npos);
+    const auto version = Ktr({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("ktr ", 0), 0u);
+}
+
+TEST_F(KtrTool, CommandLinesItCannotUnderstandExitWithTwo) {
+    const std::vector<std::vector<std::string>> lines = {
+        {},
+        {"bogus"},
+        {"--bogus", "printer", "list"},
+        {"--store"},
+        {"printer"},
+        {"printer", "rename", "x"},
+        {"printer", "add"},
+        {"printer", "add", "a", "b"},
+        {"printer", "add", "a", "--port"},
+        {"printer", "add", "a", "--colour", "red"},
+        {"printer", "list", "extra"},
+        {"data", "get", "p"},
+        {"data", "set", "p", "n", "1"},
+        {"data", "set", "p", "n", "--type", "qword", "1"},
+        {"data", "set", "p", "n", "--type", "dword"},
+        {"data", "set", "p", "n", "--type", "binary", "00", "--from", "f"},
+        {"data", "get", "p", "n", "--raw=yes"},
+    };
+    for (const auto& args : lines) {
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const auto run = Ktr(args);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("ktr"), std::string::npos);
+    }
+    // Nothing was created by any of them.
+    EXPECT_FALSE(std::filesystem::exists(store_.database()) && !port::ListPrinters()->empty());
+}
+
+TEST_F(KtrTool, PrinterAddListShowRemove) {
+    Ok({"printer", "add", kPrinter, "--port", (store_.folder() / "label.prn").string()});
+    Ok({"printer", "add", "Shared", "--share", "labels", "--server", "printhost"});
+    Ok({"printer", "add", "Plain"});
+
+    auto run = Ktr({"printer", "list"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, std::string(kPrinter) + "\nPlain\nShared\n");
+
+    run = Ktr({"printer", "show", "Shared"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("Name:          Shared\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Server:        printhost\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Share:         labels\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Attributes:    0x00000018 shared network\n"), std::string::npos);
+    // Adding runs the driver's installation: the printer has its default record.
+    EXPECT_NE(run.out.find("Device mode:   1384 bytes\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Help file:     "), std::string::npos);
+    run = Ktr({"printer", "show", "Plain"});
+    EXPECT_NE(run.out.find("Ports:         FILE:\n"), std::string::npos) << run.out;
+
+    run = Ktr({"printer", "add", "plain"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(OneLine(run.err)) << run.err;
+    EXPECT_NE(run.err.find("exists already"), std::string::npos);
+
+    Ok({"printer", "remove", "Plain"});
+    run = Ktr({"printer", "remove", "Plain"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("'Plain'"), std::string::npos);
+    run = Ktr({"printer", "show", "Plain"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(OneLine(run.err));
+    EXPECT_EQ(Ktr({"printer", "list"}).out, std::string(kPrinter) + "\nShared\n");
+}
+
+TEST_F(KtrTool, DataSetGetListDelete) {
+    Ok({"printer", "add", kPrinter});
+    Ok({"data", "set", kPrinter, "APUI_DWSLEEPTIMER", "--type", "dword", "0x1E"});
+    Ok({"data", "set", kPrinter, "APUI_DWCUTPOS", "--type", "dword", "4294967295"});
+    Ok({"data", "set", kPrinter, "APGD_HSDATA", "--type", "binary", "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10"});
+    Ok({"data", "set", kPrinter, "APUI_DRVHELPNAME", "--type", "sz", "ZRT45SH.chm"});
+    Ok({"data", "set", kPrinter, "APUI_NOTE", "--type", "sz", "--", "--caf\xC3\xA9"});
+
+    EXPECT_EQ(Ktr({"data", "get", kPrinter, "APUI_DWSLEEPTIMER"}).out, "30\n");
+    EXPECT_EQ(Ktr({"data", "get", kPrinter, "apui_dwcutpos"}).out, "4294967295\n");
+    EXPECT_EQ(Ktr({"data", "get", kPrinter, "APGD_HSDATA"}).out,
+              "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n10\n");
+    EXPECT_EQ(Ktr({"data", "get", kPrinter, "APUI_DRVHELPNAME"}).out, "ZRT45SH.chm\n");
+    EXPECT_EQ(Ktr({"data", "get", kPrinter, "APUI_NOTE"}).out, "--caf\xC3\xA9\n");
+
+    // The installed values are there too; the name column fits the longest.
+    const auto list = Ktr({"data", "list", kPrinter});
+    EXPECT_EQ(list.code, 0);
+    auto listed = [&](const std::string& name, const std::string& rest) {
+        const auto at = list.out.find("\n" + name + " ");
+        if (at == std::string::npos) return false;
+        const auto end = list.out.find('\n', at + 1);
+        const auto line = list.out.substr(at + 1, end - at - 1);
+        return line.size() >= rest.size() && line.compare(line.size() - rest.size(), rest.size(), rest) == 0;
+    };
+    EXPECT_TRUE(listed("APGD_HSDATA", "BINARY  17")) << list.out;
+    EXPECT_TRUE(listed("APUI_DRVHELPNAME", "SZ      22"));
+    EXPECT_TRUE(listed("APUI_DWSLEEPTIMER", "DWORD   4"));
+    EXPECT_TRUE(listed("APUI_NOTE", "SZ      12"));
+    const auto values = std::count(list.out.begin(), list.out.end(), '\n');
+
+    const auto show = Ktr({"printer", "show", kPrinter});
+    EXPECT_NE(show.out.find("Printer data:  " + std::to_string(values) + " values\n"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("DWORD   30 (0x0000001E)\n"), std::string::npos);
+    EXPECT_NE(show.out.find("BINARY  00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ... (17 bytes)\n"),
+              std::string::npos);
+    EXPECT_NE(show.out.find("SZ      ZRT45SH.chm\n"), std::string::npos);
+
+    // Replacing changes type and size together.
+    Ok({"data", "set", kPrinter, "APGD_HSDATA", "--type", "dword", "7"});
+    EXPECT_EQ(Ktr({"data", "get", kPrinter, "APGD_HSDATA"}).out, "7\n");
+
+    Ok({"data", "delete", kPrinter, "APGD_HSDATA"});
+    const auto gone = Ktr({"data", "get", kPrinter, "APGD_HSDATA"});
+    EXPECT_EQ(gone.code, 1);
+    EXPECT_TRUE(OneLine(gone.err));
+    EXPECT_NE(gone.err.find("'APGD_HSDATA'"), std::string::npos);
+}
+
+TEST_F(KtrTool, FailingCommandsReportOneLineAndChangeNothing) {
+    Ok({"printer", "add", kPrinter});
+    Ok({"data", "set", kPrinter, "APUI_BSCALING", "--type", "dword", "1"});
+    WriteText(store_.folder() / "three.bin", "abc");
+    const auto before = Snapshot();
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string mentions;
+    };
+    const std::string three = (store_.folder() / "three.bin").string();
+    const Case cases[] = {
+        {{"data", "set", kPrinter, "APUI_BSCALING", "--type", "binary", "0 1"}, 2, "two digits"},
+        {{"data", "set", kPrinter, "APUI_BSCALING", "--type", "binary", "zz"}, 2, "'z'"},
+        {{"data", "set", kPrinter, "APUI_BSCALING", "--type", "dword", "4294967296"}, 2, "4294967296"},
+        {{"data", "set", kPrinter, "APUI_BSCALING", "--type", "dword", "1x"}, 2, "'1x'"},
+        {{"data", "set", kPrinter, "APUI_BSCALING", "--from", "/no/such/file"}, 1, "/no/such/file"},
+        {{"data", "set", kPrinter, "APUI_BSCALING", "--type", "dword", "--from", three}, 1, "4 bytes"},
+        {{"data", "set", "No Printer", "APUI_BSCALING", "--type", "dword", "2"}, 1, "'No Printer'"},
+        {{"data", "get", "No Printer", "APUI_BSCALING"}, 1, "'No Printer'"},
+        {{"data", "list", "No Printer"}, 1, "'No Printer'"},
+        {{"data", "get", kPrinter, "APUI_MISSING"}, 1, "'APUI_MISSING'"},
+        {{"data", "delete", kPrinter, "APUI_MISSING"}, 1, "'APUI_MISSING'"},
+        {{"printer", "add", "a,b"}, 1, "','"},
+        {{"printer", "remove", "No Printer"}, 1, "'No Printer'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args.back());
+        const auto run = Ktr(c.args);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_TRUE(OneLine(run.err)) << run.err;
+        EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+TEST_F(KtrTool, RawValuesAreByteExact) {
+    Ok({"printer", "add", kPrinter});
+    std::string every;
+    for (int i = 0; i < 256; ++i) every += static_cast<char>(i);
+    every += "\r\n\n\r\x1A";
+    WriteText(store_.folder() / "in.bin", every);
+    Ok({"data", "set", kPrinter, "APUI_ENTRYSET", "--from", (store_.folder() / "in.bin").string()});
+    auto run = Ktr({"data", "get", kPrinter, "APUI_ENTRYSET", "--raw"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, every);
+
+    // A value read raw and written back is the same value.
+    WriteText(store_.folder() / "help.bin", Ktr({"data", "get", kPrinter, "APUI_ENTRYSET", "--raw"}).out);
+    Ok({"data", "set", kPrinter, "APUI_SECOND", "--from", (store_.folder() / "help.bin").string()});
+    EXPECT_EQ(Ktr({"data", "get", kPrinter, "APUI_SECOND", "--raw"}).out, every);
+
+    Ok({"data", "set", kPrinter, "APUI_DWSLEEPTIMER", "--type", "dword", "0x0A0D0A00"});
+    EXPECT_EQ(Ktr({"data", "get", kPrinter, "APUI_DWSLEEPTIMER", "--raw"}).out, std::string("\x00\x0A\x0D\x0A", 4));
+    Ok({"data", "set", kPrinter, "APUI_EMPTY", "--type", "binary", ""});
+    run = Ktr({"data", "get", kPrinter, "APUI_EMPTY", "--raw"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(KtrTool, StoreOptionChoosesTheStore) {
+    const auto other = store_.folder() / "elsewhere" / "other.db";
+    Ok({"--store", other.string(), "printer", "add", "Away"});
+    Ok({"--store=" + other.string(), "data", "set", "Away", "N", "--type", "dword", "5"});
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_EQ(Ktr({"--store", other.string(), "printer", "list"}).out, "Away\n");
+    // The store of KTR_STORE was not touched.
+    EXPECT_EQ(Ktr({"printer", "list"}).out, "");
+}
+
+} // namespace
+} // namespace ktr::test
