@@ -327,5 +327,70 @@ TEST_F(KtrTool, StoreOptionChoosesTheStore) {
     EXPECT_EQ(Ktr({"printer", "list"}).out, "");
 }
 
+TEST_F(KtrTool, CapsShowsTheResultThenTheEntries) {
+    Ok({"printer", "add", kPrinter});
+    auto run = Ktr({"caps", kPrinter, "6"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "result: 1\n7\n");
+    run = Ktr({"caps", kPrinter, "13"});
+    EXPECT_EQ(run.out, "result: 2\n600 x 600\n1200 x 1200\n");
+    run = Ktr({"caps", kPrinter, "9"});
+    EXPECT_EQ(run.out, "result: 1164\n");
+    run = Ktr({"caps", kPrinter, "19"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "result: 0xFFFFFFFF (not answered)\n");
+    run = Ktr({"caps", kPrinter, "2"});
+    const auto lines = std::count(run.out.begin(), run.out.end(), '\n');
+    EXPECT_EQ(run.out.substr(0, 8), "result: ");
+    EXPECT_EQ(std::to_string(lines - 1), run.out.substr(8, run.out.find('\n') - 8));
+    EXPECT_EQ(Ktr({"caps", kPrinter, "six"}).code, 2);
+    EXPECT_EQ(Ktr({"caps", "No printer", "6"}).code, 1);
+}
+
+TEST_F(KtrTool, DevModeDefaultValidateShow) {
+    Ok({"printer", "add", kPrinter});
+    const auto record = store_.folder() / "default.dm";
+    Ok({"devmode", "default", kPrinter, "-o", record.string()});
+    std::string bytes = ReadText(record);
+    ASSERT_EQ(bytes.size(), 1384u);
+
+    auto run = Ktr({"devmode", "show", record.string()});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_NE(run.out.find("this driver's record"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\ndmCopies "), std::string::npos);
+    EXPECT_NE(run.out.find("\nsignature "), std::string::npos);
+    EXPECT_NE(run.out.find("\ncurrentPaper.labelGap "), std::string::npos);
+    EXPECT_NE(run.out.find("\ncolourBlock.toneSelect "), std::string::npos);
+    EXPECT_NE(run.out.find("\norientationFlags "), std::string::npos);
+
+    // Copies 0 and quality code -3 are repaired into OUT.
+    bytes[86] = 0;
+    bytes[87] = 0;
+    bytes[90] = static_cast<char>(0xFD);
+    bytes[91] = static_cast<char>(0xFF);
+    const auto spoiled = store_.folder() / "spoiled.dm";
+    const auto repaired = store_.folder() / "repaired.dm";
+    WriteText(spoiled, bytes);
+    run = Ktr({"devmode", "validate", kPrinter, spoiled.string(), "-o", repaired.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "usable\n");
+    const std::string fixed = ReadText(repaired);
+    ASSERT_EQ(fixed.size(), 1384u);
+    EXPECT_EQ(fixed[86], 1);
+    EXPECT_EQ(static_cast<unsigned char>(fixed[90]) | static_cast<unsigned char>(fixed[91]) << 8, 1200);
+
+    // Another driver's record is not usable and nothing is written.
+    bytes[230] = 'X';
+    WriteText(spoiled, bytes);
+    const auto none = store_.folder() / "none.dm";
+    run = Ktr({"devmode", "validate", kPrinter, spoiled.string(), "-o", none.string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "not usable\n");
+    EXPECT_FALSE(std::filesystem::exists(none));
+
+    EXPECT_EQ(Ktr({"devmode", "default", kPrinter}).code, 2) << "-o is needed";
+    EXPECT_EQ(Ktr({"devmode", "show", (store_.folder() / "missing").string()}).code, 1);
+}
+
 } // namespace
 } // namespace ktr::test
