@@ -9,10 +9,6 @@ namespace ktr {
 
 namespace {
 
-constexpr std::uint32_t kPortrait = 1u << 1;
-constexpr std::uint32_t kLandscape = 1u << 2;
-constexpr std::uint32_t kGapCheck = 1u << 11;
-constexpr std::uint32_t kLinerChecks = (1u << 12) | (1u << 13);
 
 // The space a margin must leave for printing, in 0.1 mm.
 constexpr std::int64_t kMinPrintableSpan = 30;
@@ -111,7 +107,7 @@ void NormaliseCustomOrientation(DevMode& dm, std::span<const PaperRecord> papers
     if (!swap) return;
     std::swap(size.width, size.length);
     const std::uint32_t flags = dm.orientationFlags;
-    const bool portrait = (flags & kPortrait) != 0 || ((flags & kLandscape) == 0 && dm.dmOrientation != 1);
+    const bool portrait = (flags & kOrientationPortrait) != 0 || ((flags & kOrientationLandscape) == 0 && dm.dmOrientation != 1);
     dm.dmOrientation = portrait ? 1 : 2;
 }
 
@@ -133,7 +129,7 @@ void ApplyCustomSizeLimits(DevMode& dm, const PaperRecord& templ, CustomSize& si
     paper.paperTag = templ.paperTag;
     paper.paperNumber = static_cast<std::uint16_t>(dm.dmPaperSize);
 
-    if ((dm.orientationFlags & kLinerChecks) == kLinerChecks && k.linerTotal != 0) {
+    if ((dm.orientationFlags & kCheckLiners) == kCheckLiners && k.linerTotal != 0) {
         if (std::int64_t{paper.leftMargin} + paper.leftLiner < kMinMarginWithLiner || paper.leftLiner > kMaxLeftLiner) {
             paper.leftLiner = templ.leftLiner;
         }
@@ -146,7 +142,7 @@ void ApplyCustomSizeLimits(DevMode& dm, const PaperRecord& templ, CustomSize& si
             paper.rightLiner = templ.rightLiner;
         }
     }
-    if ((dm.orientationFlags & kGapCheck) != 0 && k.gapMax != 0 && !InRange(paper.labelGap, k.gapMin, k.gapMax)) {
+    if ((dm.orientationFlags & kCheckLabelGap) != 0 && k.gapMax != 0 && !InRange(paper.labelGap, k.gapMin, k.gapMax)) {
         paper.labelGap = templ.labelGap;
     }
 

@@ -13,8 +13,6 @@ namespace ktr {
 
 namespace {
 
-constexpr std::uint32_t kPortrait = 1u << 1;
-constexpr std::uint32_t kLandscape = 1u << 2;
 constexpr std::uint32_t kMaxEntrySetNumber = 11;
 // Resolution lists longer than this are not believed.
 constexpr std::int32_t kMaxResolutions = 64;
@@ -90,9 +88,9 @@ bool ValidateDevMode(DevMode& dm, const PrinterSettings& settings, std::uint64_t
     work.dmPrintQuality = RepairedQuality(work.dmPrintQuality, model);
     work.dmYResolution = work.dmPrintQuality;
 
-    if (work.orientationFlags & kPortrait) {
+    if (work.orientationFlags & kOrientationPortrait) {
         work.dmOrientation = 1;
-    } else if (work.orientationFlags & kLandscape) {
+    } else if (work.orientationFlags & kOrientationLandscape) {
         work.dmOrientation = 2;
     }
 
@@ -102,7 +100,7 @@ bool ValidateDevMode(DevMode& dm, const PrinterSettings& settings, std::uint64_t
     const PaperRecord* paper = FindPaper(*papers, number);
     if (paper == nullptr) return false;
     const PaperRecord& current = work.currentPaper;
-    if ((work.orientationFlags & (kPortrait | kLandscape)) != 0 && current.paperLength == paper->paperWidth &&
+    if ((work.orientationFlags & (kOrientationPortrait | kOrientationLandscape)) != 0 && current.paperLength == paper->paperWidth &&
         current.paperWidth == paper->paperLength) {
         // The current paper is this one turned: keep the current paper.
         if (const PaperRecord* own = FindPaper(*papers, current.paperNumber)) paper = own;
@@ -123,7 +121,7 @@ bool ValidateDevMode(DevMode& dm, const PrinterSettings& settings, std::uint64_t
         const bool hasWidth = (work.dmFields & DM_PAPERWIDTH) != 0;
         const bool hasLength = (work.dmFields & DM_PAPERLENGTH) != 0;
         if (hasWidth && hasLength) {
-            if (work.orientationFlags & (kPortrait | kLandscape)) NormaliseCustomOrientation(work, *papers, size);
+            if (work.orientationFlags & (kOrientationPortrait | kOrientationLandscape)) NormaliseCustomOrientation(work, *papers, size);
             ApplyCustomSizeLimits(work, *paper, size);
         } else if (!hasWidth && !hasLength) {
             size = {static_cast<std::int32_t>(work.currentPaper.paperWidth),

@@ -15,10 +15,6 @@ namespace ktr {
 
 namespace {
 
-constexpr std::uint32_t kFormOn = 0x80000000;
-constexpr std::uint32_t kFormModeMask = 0xF;
-constexpr std::uint32_t kFormRegister = 1;
-constexpr std::uint32_t kFormPrint = 2;
 constexpr std::uint32_t kFormJobKindPrint = 2;
 constexpr std::uint32_t kFormJobKindPrintOver = 3;
 // The monitor needs these beside it; without them it is not started.
@@ -42,7 +38,7 @@ std::optional<Job> ReadJob(port::PrinterHandle printer, std::uint32_t jobId) {
 }
 
 bool FormActive(const Job& job) { return job.ours && (job.devMode.formMode & kFormOn) != 0; }
-std::uint32_t FormKind(const Job& job) { return job.devMode.formMode & kFormModeMask; }
+std::uint32_t FormKind(const Job& job) { return job.devMode.formMode & kFormKindMask; }
 
 std::u16string DriverDirectory(const port::DriverInfo& driver) {
     if (!driver.driverDirectory.empty()) return driver.driverDirectory;

@@ -10,11 +10,6 @@ namespace ktr {
 
 namespace {
 
-constexpr std::uint32_t kFormOn = 0x80000000;
-constexpr std::uint32_t kFormModeMask = 0xF;
-constexpr std::uint32_t kModeRegister = 1;
-constexpr std::uint32_t kModePrint = 2;
-constexpr std::uint32_t kModePrintOver = 3;
 constexpr char16_t kFormFileExtension[] = u".ofe";
 
 // Paths may come from either kind of machine: both separators count.
@@ -49,9 +44,9 @@ bool CanPrintFrom(std::u16string_view path) {
 } // namespace
 
 std::uint32_t CheckStoredForm(const DevMode& dm) {
-    const std::uint32_t mode = dm.formMode & kFormModeMask;
+    const std::uint32_t mode = dm.formMode & kFormKindMask;
     std::uint32_t word = 0;
-    if (mode == kModeRegister || mode == kModePrint || mode == kModePrintOver) {
+    if (mode == kFormRegister || mode == kFormPrint || mode == kFormPrintOver) {
         word = kFormCheckValid + mode * kFormCheckModeUnit;
     } else {
         word = kFormCheckUnknownMode;
@@ -67,7 +62,7 @@ std::uint32_t CheckStoredForm(const DevMode& dm) {
     bool pathOk = true;
     if ((word & kFormCheckModeUnit) != 0) {
         pathOk = CanRegisterAt(path);
-    } else if (mode == kModePrint) {
+    } else if (mode == kFormPrint) {
         pathOk = CanPrintFrom(path);
     }
     if (!pathOk) {
