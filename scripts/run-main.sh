@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the package and runs its main job on a fresh embedded store.
+# Builds the package and runs its main job on a fresh embedded store: a
+# printer is added, the sample label is printed on it, and the job's command
+# stream is read back (a summary, the command list, a picture of the page).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh
@@ -13,3 +15,9 @@ ktr() { build/bin/ktr --store "$out/store.db" "$@"; }
 
 ktr printer add "KTR-9100E Label" --port "$out/label.prn"
 ktr printer show "KTR-9100E Label"
+
+ktr print samples/label.png --printer "KTR-9100E Label"
+ktr dump "$out/label.prn" --summary
+ktr dump "$out/label.prn" > "$out/label.txt"
+ktr preview "$out/label.prn" -o "$out/label-page1.png"
+echo "command list: $out/label.txt; page picture: $out/label-page1.png"

@@ -11,7 +11,10 @@
     X(kPrinterCommand)        \
     X(kDataCommand)           \
     X(kCapsCommand)           \
-    X(kDevModeCommand)
+    X(kDevModeCommand)        \
+    X(kPrintCommand)          \
+    X(kDumpCommand)           \
+    X(kPreviewCommand)
 
 namespace ktr::tool {
 

@@ -1,0 +1,43 @@
+// Black generation: how much of the gray component g (the ink all three
+// colours share) becomes black, and how much colour is added back, by the
+// UCABG curves (add-back for cyan, magenta, yellow; black), either by the
+// simple rule or, for chromatic pixels, weighted by the pixel's chroma.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace ktr::cc {
+
+struct Inks {
+    int c, m, y, k;
+};
+
+// Which rule a separation uses for every pixel that is not white or black.
+enum class BlackMode {
+    Removed, // no generation: black = g, colours as removed
+    Simple,  // the simple rule for every pixel
+    Auto,    // simple for neutral pixels, chromatic otherwise
+};
+
+// `ucabg` holds the four 256-entry curves one after another.
+inline Inks SimpleBlack(int c1, int m1, int y1, int g, const std::uint8_t* ucabg)
+{
+    return {std::min(255, c1 + ucabg[g]), std::min(255, m1 + ucabg[256 + g]), std::min(255, y1 + ucabg[512 + g]),
+            ucabg[768 + g]};
+}
+
+// Quotients of the chromatic rule that depend on one value only, computed
+// once per job: a = m / 255 by the strongest colour m, q = black / g by the
+// gray component (0 for g = 0).
+struct ChromaticQuotients {
+    double a[256];
+    double q[256];
+};
+
+void BuildChromaticQuotients(const std::uint8_t* ucabg, ChromaticQuotients& out);
+
+// The chromatic rule (floating point); c1, m1, y1 not all equal.
+Inks ChromaticBlack(int c1, int m1, int y1, int g, const std::uint8_t* ucabg, const ChromaticQuotients& quotients);
+
+} // namespace ktr::cc

@@ -1,0 +1,56 @@
+// Error diffusion: the distribution tables, the binary error diffusion of
+// one ink plane and the joint cyan-magenta pass of the fine error diffusion.
+//
+// Amounts are 32-bit fixed point in 1/4096 of an ink step. An error row
+// holds width + 4 entries: entry x + 2 belongs to pixel x of the next line,
+// two guard entries at each end catch error that falls outside the line.
+#pragma once
+
+#include <cstdint>
+
+namespace ktr::cc {
+
+inline constexpr std::int32_t kErrorUnit = 4096;            // one ink step
+inline constexpr std::int32_t kFullDot = 255 * kErrorUnit;  // one dot
+inline constexpr std::int32_t kDotThreshold = 128 * kErrorUnit;
+inline constexpr std::int32_t kBothDotsThreshold = 383 * kErrorUnit; // fine diffusion, cyan + magenta
+inline constexpr int kErrorRowGuard = 2;
+
+inline constexpr std::uint32_t ErrorRowLength(std::uint32_t width) { return width + 2 * kErrorRowGuard; }
+
+// T0..T3 distribute a binary decision's error (next pixel, next line same
+// column, one and two columns back) in whole ink steps; T4..T7 do the same
+// for the node quantisation in exact fractions. The index is the error's
+// integer part & 255, standing for e = i (i < 128) or e = i - 255.
+struct ErrorTables {
+    std::int32_t t[8][256];
+};
+
+void BuildErrorTables(ErrorTables& tables);
+
+// Scan direction of a line: halftoning runs left to right on even lines,
+// the node quantisation on odd ones.
+inline bool HalftoneLeftToRight(std::uint32_t lineIndex) { return (lineIndex & 1u) == 0; }
+inline bool QuantiseLeftToRight(std::uint32_t lineIndex) { return (lineIndex & 1u) != 0; }
+
+// Binary error diffusion of one plane: amount a and duty d per pixel, dots
+// ORed into `out` ((width + 7) / 8 bytes), error row updated in place.
+void DiffusePlane(const std::uint8_t* amount, const std::uint8_t* duty, std::int32_t* row, std::uint32_t width,
+                  bool leftToRight, const ErrorTables& tables, std::uint8_t* out);
+
+// The joint pass of the fine error diffusion over cyan (plane 0) and
+// magenta (plane 1). `shift` is the fade of the carried error in bits (0
+// for none).
+struct JointPlanes {
+    const std::uint8_t* amount[2];
+    const std::uint8_t* duty[2];
+    std::int32_t* row[2];
+    std::uint8_t* out[2];
+};
+void DiffuseCyanMagenta(const JointPlanes& planes, std::uint32_t width, bool leftToRight, int shift);
+
+// The fade of the joint pass: 0 unless the last joint line is known (not 0)
+// and is not the line before; at most 31 bits.
+int JointFadeShift(std::uint32_t lastLine, std::uint32_t lineIndex);
+
+} // namespace ktr::cc

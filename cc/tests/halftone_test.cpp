@@ -1,0 +1,263 @@
+// Halftoning: ordered dither, error diffusion and the joint cyan-magenta
+// pass, with their error rows, and the packing of the bits.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <vector>
+
+#include "cc/bit_packing.h"
+#include "cc/dither.h"
+#include "cc/error_diffusion.h"
+#include "cc/tables.h"
+#include "cc/tests/engine_fixture.h"
+
+namespace ktr::cc {
+namespace {
+
+const std::uint8_t* DitherRow(int plane, int row)
+{
+    return FindTable(TableType::Dither, kDitherTable) + plane * 256 + row * 16;
+}
+
+std::vector<std::uint8_t> Dither(std::uint8_t amount, std::uint8_t duty, int plane, int row, std::uint32_t width)
+{
+    std::vector<std::uint8_t> a(width, amount), d(width, duty), out(PlaneBytes(width), 0);
+    DitherPlane(a.data(), d.data(), DitherRow(plane, row), width, out.data());
+    return out;
+}
+
+TEST(OrderedDither, FullAndNoDuty)
+{
+    EXPECT_EQ(Dither(255, 255, 0, 0, 20), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xF0}));
+    EXPECT_EQ(Dither(255, 255, 3, 5, 20), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xF0}));
+    EXPECT_EQ(Dither(255, 0, 0, 0, 20), (std::vector<std::uint8_t>{0, 0, 0}));
+}
+
+TEST(OrderedDither, HalfAmountAgainstTheFirstRow)
+{
+    // Row 0 of plane 0: 192 144 208 80 200 152 216 88, then +3. Only the
+    // columns 3, 7, 11 and 15 are below 128.
+    EXPECT_EQ(Dither(128, 255, 0, 0, 16), (std::vector<std::uint8_t>{0x11, 0x11}));
+    // Plane 3 holds 255 - M: the other twelve columns.
+    EXPECT_EQ(Dither(128, 255, 3, 0, 16), (std::vector<std::uint8_t>{0xEE, 0xEE}));
+    // The duty scales first: 255 * 128 / 255 = 128 as well.
+    EXPECT_EQ(Dither(255, 128, 0, 0, 16), (std::vector<std::uint8_t>{0x11, 0x11}));
+}
+
+TEST(OrderedDither, RowFollowsTheLineIndex)
+{
+    Mcc4Params p = test::DefaultParams(16);
+    test::FullDuties(p);
+    p.colour.halftoneMethod = kMcc4HalftoneDither;
+    p.colour.planeCount = 1;
+    auto ctx = test::Open(p);
+    ASSERT_TRUE(ctx);
+    // Gray 1.8 on one plane: pick a level and compare with DitherPlane on
+    // the matrix row of each line.
+    const auto in = test::FlatLine(16, 100, 100, 100);
+    for (std::uint32_t line : {0u, 1u, 17u}) {
+        p.lineIndex = line;
+        std::vector<std::uint8_t> out(2, 0);
+        ASSERT_EQ(MCC4Execution(ctx.get(), in.data(), out.data()), 1);
+        const std::uint8_t k = ctx->grayCurve[100];
+        EXPECT_EQ(out, Dither(k, 255, 0, line % 16, 16)) << "line " << line;
+    }
+}
+
+ErrorTables Tables()
+{
+    ErrorTables t;
+    BuildErrorTables(t);
+    return t;
+}
+
+TEST(ErrorDiffusion, Tables)
+{
+    const ErrorTables t = Tables();
+    EXPECT_EQ(t.t[0][65], 32 * 4096);
+    EXPECT_EQ(t.t[1][65], 18 * 4096);
+    EXPECT_EQ(t.t[2][65], 9 * 4096);
+    EXPECT_EQ(t.t[3][65], 5 * 4096);
+    EXPECT_EQ(t.t[0][129], -63 * 4096); // e = 129 - 255 = -126
+    EXPECT_EQ(t.t[1][129], -34 * 4096);
+    EXPECT_EQ(t.t[0][255], 0);
+    for (int i : {0, 5, 127, 128, 200, 255}) {
+        const int e = i < 128 ? i : i - 255;
+        EXPECT_EQ(t.t[4][i] + t.t[5][i] + t.t[6][i] + t.t[7][i], 4096 * e) << i;
+        EXPECT_EQ(t.t[4][i], 2048 * e);
+    }
+}
+
+TEST(ErrorDiffusion, FlatFullAmountDotsEveryPixel)
+{
+    const ErrorTables t = Tables();
+    constexpr std::uint32_t w = 21;
+    std::vector<std::uint8_t> a(w, 255), d(w, 255);
+    std::vector<std::int32_t> row(ErrorRowLength(w), 0);
+    for (std::uint32_t line = 0; line < 4; ++line) {
+        std::vector<std::uint8_t> out(PlaneBytes(w), 0);
+        DiffusePlane(a.data(), d.data(), row.data(), w, HalftoneLeftToRight(line), t, out.data());
+        EXPECT_EQ(out, (std::vector<std::uint8_t>{0xFF, 0xFF, 0xF8})) << "line " << line;
+    }
+}
+
+TEST(ErrorDiffusion, WorkedLineOfHalfAmount)
+{
+    // Amount 128 at full duty, left to right from a clear row:
+    // x0: 128 steps -> dot, error -127 steps (read as -126);
+    // x1: 128 - 63 = 65 -> none; x2: 128 + 32 -> dot; x3: 128 - 47 -> none.
+    const ErrorTables t = Tables();
+    std::vector<std::uint8_t> a(4, 128), d(4, 255), out(1, 0);
+    std::vector<std::int32_t> row(ErrorRowLength(4), 0);
+    DiffusePlane(a.data(), d.data(), row.data(), 4, true, t, out.data());
+    EXPECT_EQ(out[0], 0xA0);
+    // Column 0 of the next line: T1 of x0 + T2 of x1 + T3 of x2.
+    EXPECT_EQ(row, (std::vector<std::int32_t>{-36864, -53248, -131072, 45056, -61440, 90112, 0, 0}));
+}
+
+TEST(ErrorDiffusion, DutyOf102GivesAboutFortyPercent)
+{
+    const ErrorTables t = Tables();
+    constexpr std::uint32_t w = 1000;
+    std::vector<std::uint8_t> a(w, 255), d(w, 102);
+    std::vector<std::int32_t> row(ErrorRowLength(w), 0);
+    int dots = 0;
+    for (std::uint32_t line = 0; line < 100; ++line) {
+        std::vector<std::uint8_t> out(PlaneBytes(w), 0);
+        DiffusePlane(a.data(), d.data(), row.data(), w, HalftoneLeftToRight(line), t, out.data());
+        for (auto byte : out)
+            dots += std::popcount(unsigned(byte));
+    }
+    EXPECT_NEAR(dots / 100000.0, 0.40, 0.01);
+}
+
+struct JointCase {
+    const char* what;
+    std::uint8_t cyan, magenta;
+    bool dotC, dotM;
+};
+
+TEST(FineErrorDiffusion, WhichPlaneGetsTheDot)
+{
+    const JointCase cases[] = {
+        {"S = 400 >= 383: both", 200, 200, true, true},
+        {"150 / 140: magenta is due too, it gets the dot", 150, 140, false, true},
+        {"140 / 100: cyan", 140, 100, true, false},
+        {"130 / 130: tie, cyan is due", 130, 130, true, false},
+        {"100 / 100: tie, cyan not due, magenta", 100, 100, false, true},
+        {"60 / 60: S < 128, none", 60, 60, false, false},
+    };
+    for (const JointCase& c : cases) {
+        std::uint8_t ac = c.cyan, am = c.magenta, full = 255, outC = 0, outM = 0;
+        std::vector<std::int32_t> rowC(ErrorRowLength(1), 0), rowM(ErrorRowLength(1), 0);
+        JointPlanes planes{{&ac, &am}, {&full, &full}, {rowC.data(), rowM.data()}, {&outC, &outM}};
+        DiffuseCyanMagenta(planes, 1, true, 0);
+        EXPECT_EQ(outC, c.dotC ? 0x80 : 0) << c.what;
+        EXPECT_EQ(outM, c.dotM ? 0x80 : 0) << c.what;
+    }
+}
+
+TEST(FineErrorDiffusion, SharesAndTheDroppedFractionOfAnEmptyPlane)
+{
+    // Magenta has no ink; its carried 10 steps + 100 travel as 40960 by
+    // percentage and the 100 as remainder.
+    std::uint8_t zero[2] = {0, 0}, full[2] = {255, 255}, outC = 0, outM = 0;
+    std::vector<std::int32_t> rowC(ErrorRowLength(2), 0), rowM(ErrorRowLength(2), 0);
+    rowM[2] = 10 * 4096 + 100;
+    JointPlanes planes{{zero, zero}, {full, full}, {rowC.data(), rowM.data()}, {&outC, &outM}};
+    DiffuseCyanMagenta(planes, 2, true, 0);
+    // x0: e = 40960: next 20070, two back 3276, P2 5734, P1 11468.
+    // x1: acc 20070, r 3686, e 16384: two back 5734 + 1310, P2 11468 + 2293,
+    // P1 4587.
+    EXPECT_EQ(rowM, (std::vector<std::int32_t>{3276, 7044, 13761, 4587, 0, 0}));
+    EXPECT_EQ(outC | outM, 0);
+}
+
+TEST(FineErrorDiffusion, FadeShift)
+{
+    EXPECT_EQ(JointFadeShift(0, 9), 0) << "no joint line yet";
+    EXPECT_EQ(JointFadeShift(8, 9), 0) << "the line before";
+    EXPECT_EQ(JointFadeShift(5, 9), 4) << "three lines without cyan or magenta";
+    EXPECT_EQ(JointFadeShift(1, 200), 31);
+    EXPECT_EQ(JointFadeShift(9, 9), 0);
+    EXPECT_EQ(JointFadeShift(12, 9), 0);
+}
+
+TEST(FineErrorDiffusion, JointPassAfterThreeEmptyLinesFadesByFourBits)
+{
+    // Width 1 at full duty: cyan 128 on line 5 leaves its error in the row;
+    // lines 6..8 have no cyan or magenta; on line 9 the carried entry is
+    // shifted right by 4 before use.
+    Mcc4Params p = test::DefaultParams(1);
+    test::FullDuties(p);
+    p.inputFormat = kMcc4InputCmyk;
+    auto ctx = test::Open(p);
+    ASSERT_TRUE(ctx);
+    auto run = [&](std::uint32_t line, std::uint8_t c, std::uint8_t y) {
+        p.lineIndex = line;
+        const std::uint8_t in[4] = {c, 0, y, 0};
+        std::uint8_t out[4] = {0, 0, 0, 0};
+        EXPECT_EQ(MCC4Execution(ctx.get(), in, out), 1);
+        return out[0];
+    };
+    run(5, 60, 0);
+    const std::int32_t carried = ctx->HalftoneRow(0)[2];
+    ASSERT_NE(carried, 0);
+    for (std::uint32_t line = 6; line <= 8; ++line)
+        run(line, 0, 255);
+    EXPECT_EQ(ctx->HalftoneRow(0)[2], carried) << "the row waits while cyan is skipped";
+    EXPECT_EQ(ctx->lastLine[0], 5u);
+    // Line 9 (right to left, width 1): acc = 100 steps + carried >> 4.
+    const bool dot = run(9, 100, 0) != 0;
+    EXPECT_EQ(ctx->lastLine[0], 9u);
+    const std::int32_t acc = 100 * 4096 + (carried >> 4);
+    EXPECT_EQ(dot, acc >= 128 * 4096);
+    EXPECT_EQ(ctx->HalftoneRow(0)[2], 28 * (dot ? acc - 255 * 4096 : acc) / 100);
+}
+
+TEST(BitPacking, RightToLeftStoresTheLastByteFirst)
+{
+    std::uint8_t out[2] = {0, 0};
+    BitPacker<false> packer(out, 9);
+    packer.Put(8, true);
+    EXPECT_EQ(out[1], 0x80) << "pixel 8 closes the second byte at once";
+    EXPECT_EQ(out[0], 0);
+    for (int x = 7; x >= 1; --x) {
+        packer.Put(x, true);
+        EXPECT_EQ(out[0], 0) << "the first byte waits for pixel 0";
+    }
+    packer.Put(0, true);
+    EXPECT_EQ(out[0], 0xFF);
+}
+
+TEST(BitPacking, NineFullPixelsInBothDirections)
+{
+    const ErrorTables t = Tables();
+    std::vector<std::uint8_t> a(9, 255), d(9, 255);
+    for (bool ltr : {true, false}) {
+        std::vector<std::int32_t> row(ErrorRowLength(9), 0);
+        std::vector<std::uint8_t> out(2, 0);
+        DiffusePlane(a.data(), d.data(), row.data(), 9, ltr, t, out.data());
+        EXPECT_EQ(out, (std::vector<std::uint8_t>{0xFF, 0x80}));
+    }
+}
+
+TEST(BitPacking, TenPixelsOnePlane)
+{
+    // Pixel 9 alone is black: bit 6 of the second byte.
+    Mcc4Params p = test::DefaultParams(10);
+    test::FullDuties(p);
+    p.colour.planeCount = 1;
+    p.colour.halftoneMethod = kMcc4HalftoneDither;
+    auto ctx = test::Open(p);
+    ASSERT_TRUE(ctx);
+    std::vector<std::array<std::uint8_t, 3>> px(10, {255, 255, 255});
+    px[9] = {0, 0, 0};
+    const auto in = test::RgbLine(px);
+    std::vector<std::uint8_t> out(2, 0);
+    ASSERT_EQ(MCC4Execution(ctx.get(), in.data(), out.data()), 1);
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{0x00, 0x40}));
+}
+
+} // namespace
+} // namespace ktr::cc

@@ -1,0 +1,55 @@
+// Feeds arbitrary bytes to every reader of command streams: the record walk,
+// the dump, the page planes and the preview. None may read outside the
+// input, loop for ever or take unbounded memory.
+//
+// The seeds in corpus/ are real jobs of `ktr print -o` (a 64 x 64 sample
+// label on paper 306, in both band layouts, 1-bit and through the test
+// engine, black and colour, 600 and 1200 dpi) and one of them wrapped as a
+// form file with a counter block after its raster record.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "gd/stream/page_planes.h"
+#include "gd/stream/page_preview.h"
+#include "gd/stream/stream_dump.h"
+#include "gd/stream/stream_reader.h"
+
+namespace {
+constexpr std::size_t kMaxPageBytes = std::size_t{2} << 20;
+constexpr std::uint64_t kMaxPreviewPixels = std::uint64_t{1} << 18;
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace ktr::stream;
+    const std::span<const std::uint8_t> bytes(data, size);
+
+    Reader reader(bytes);
+    Record record;
+    std::size_t last = 0;
+    while (reader.Next(record) == Reader::Step::Record) {
+        // Records follow each other and stay inside the input.
+        if (record.offset < last || record.End() > size) __builtin_trap();
+        last = record.End();
+    }
+
+    Error error;
+    std::size_t lines = 0;
+    DumpStream(bytes, [&](const std::string&) { ++lines; }, error);
+
+    PageReadOptions options;
+    options.maxPageBytes = kMaxPageBytes;
+    ReadPages(
+        bytes,
+        [](PageBitmaps& page) {
+            if (std::uint64_t{page.width} * page.setup.printedLength <= kMaxPreviewPixels) {
+                ktr::port::Image image;
+                std::string why;
+                RenderPreview(page, image, why);
+            }
+            return true;
+        },
+        error, options);
+    return 0;
+}

@@ -1,0 +1,77 @@
+#include "outside/render/band_source.h"
+
+#include <cstring>
+
+#include "outside/render/ink_rule.h"
+
+namespace ktr::render {
+
+namespace {
+
+constexpr std::uint32_t kColourPixelBytes = 4;
+constexpr std::uint8_t kIgnoredByte = 0xFF;
+
+constexpr std::uint32_t OneBitRowBytes(std::uint32_t pixels) { return (pixels + 31) / 32 * 4; }
+
+inline void ClearBit(std::uint8_t* row, std::uint32_t bit) {
+    row[bit / 8] &= static_cast<std::uint8_t>(~(0x80u >> (bit % 8)));
+}
+
+} // namespace
+
+std::uint32_t BandShape::RowBytes() const {
+    return oneBit ? OneBitRowBytes(Extent88()) : Extent88() * kColourPixelBytes;
+}
+
+std::size_t BandShape::BandBytes() const {
+    return std::size_t{RowBytes()} * Extent92() * (oneBit ? planes : 1);
+}
+
+BandBuilder::BandBuilder(const BandShape& shape) : shape_(shape), band_(shape.BandBytes(), 0xFF) {}
+
+void BandBuilder::Begin(std::uint32_t lines) {
+    lines_ = lines;
+    std::memset(band_.data(), 0xFF, band_.size());
+}
+
+void BandBuilder::PutLine(std::uint32_t j, const std::uint8_t* rgb) {
+    const BandShape& s = shape_;
+    const std::size_t rowBytes = s.RowBytes();
+    std::uint8_t* band = band_.data();
+    if (!s.oneBit) {
+        if (s.layout == BandLayout::Lines) {
+            std::uint8_t* o = band + j * rowBytes;
+            for (std::uint32_t x = 0; x < s.width; ++x, rgb += 3, o += kColourPixelBytes) {
+                o[0] = rgb[0];
+                o[1] = rgb[1];
+                o[2] = rgb[2];
+                o[3] = kIgnoredByte;
+            }
+        } else {
+            std::uint8_t* o = band + std::size_t{lines_ - 1 - j} * kColourPixelBytes;
+            for (std::uint32_t x = 0; x < s.width; ++x, rgb += 3, o += rowBytes) {
+                o[0] = rgb[0];
+                o[1] = rgb[1];
+                o[2] = rgb[2];
+                o[3] = kIgnoredByte;
+            }
+        }
+        return;
+    }
+    const std::size_t planeStride = rowBytes * s.Extent92();
+    for (std::uint32_t x = 0; x < s.width; ++x, rgb += 3) {
+        const std::uint8_t inks = InkPlanes(rgb[0], rgb[1], rgb[2], s.planes);
+        if (inks == 0) continue;
+        for (std::uint32_t p = 0; p < s.planes && p < 8; ++p) {
+            if (!(inks & (1u << p))) continue;
+            std::uint8_t* plane = band + p * planeStride;
+            if (s.layout == BandLayout::Lines) {
+                ClearBit(plane + j * rowBytes, x);
+            } else {
+                ClearBit(plane + x * rowBytes, lines_ - 1 - j);
+            }
+        }
+    }
+}
+
+} // namespace ktr::render

@@ -1,0 +1,168 @@
+#include "outside/render/page_raster.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ktr::render {
+
+namespace {
+
+std::uint8_t OnWhite(std::uint8_t value, std::uint8_t alpha) {
+    return static_cast<std::uint8_t>((value * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+std::uint8_t ToByte(float v) {
+    const float r = v + 0.5f;
+    if (r <= 0.0f) return 0;
+    if (r >= 255.0f) return 255;
+    return static_cast<std::uint8_t>(r);
+}
+
+} // namespace
+
+port::Image OrientedRgb(const port::Image& image, std::int32_t degrees) {
+    const std::uint32_t w = image.width, h = image.height, ch = image.channels;
+    const bool turned = degrees == 90 || degrees == 270;
+    port::Image out;
+    out.width = turned ? h : w;
+    out.height = turned ? w : h;
+    out.channels = 3;
+    out.pixels.resize(std::size_t{w} * h * 3);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        const std::uint8_t* in = image.pixels.data() + std::size_t{y} * w * ch;
+        for (std::uint32_t x = 0; x < w; ++x, in += ch) {
+            std::uint32_t nx = x, ny = y;
+            switch (degrees) {
+            case 90: nx = y; ny = w - 1 - x; break;   // the top edge goes to the left
+            case 180: nx = w - 1 - x; ny = h - 1 - y; break;
+            case 270: nx = h - 1 - y; ny = x; break;  // the top edge goes to the right
+            default: break;
+            }
+            std::uint8_t* o = out.pixels.data() + (std::size_t{ny} * out.width + nx) * 3;
+            const std::uint8_t alpha = ch == 4 ? in[3] : 255;
+            for (int c = 0; c < 3; ++c) o[c] = alpha == 255 ? in[c] : OnWhite(in[c], alpha);
+        }
+    }
+    return out;
+}
+
+AxisWeights AreaWeights(std::uint32_t from, std::uint32_t to) {
+    // In units of 1/(from × to) of the axis: source pixel k spans
+    // [k × to, (k + 1) × to), target pixel i spans [i × from, (i + 1) × from).
+    AxisWeights w;
+    w.taps.resize(to);
+    const std::uint64_t s = from, d = to;
+    for (std::uint64_t i = 0; i < d; ++i) {
+        const std::uint64_t begin = i * s, end = (i + 1) * s;
+        const std::uint64_t firstK = begin / d;
+        const std::uint64_t lastK = std::min<std::uint64_t>((end + d - 1) / d, s) - 1;
+        AxisWeights::Tap& tap = w.taps[i];
+        tap.first = static_cast<std::uint32_t>(firstK);
+        tap.offset = static_cast<std::uint32_t>(w.weights.size());
+        for (std::uint64_t k = firstK; k <= lastK; ++k) {
+            const std::uint64_t lo = std::max(begin, k * d), hi = std::min(end, (k + 1) * d);
+            if (hi <= lo) continue;
+            if (tap.count == 0) tap.first = static_cast<std::uint32_t>(k);
+            w.weights.push_back(static_cast<float>(hi - lo) / static_cast<float>(s));
+            ++tap.count;
+        }
+    }
+    return w;
+}
+
+bool PageRaster::Prepare(port::Image image, std::uint32_t width, std::uint32_t lines, Placement placement,
+                         std::string& error) {
+    if (width == 0 || lines == 0) {
+        error = "the paper has no printable area";
+        return false;
+    }
+    if (image.width == 0 || image.height == 0 || image.channels != 3 ||
+        image.pixels.size() != std::size_t{image.width} * image.height * 3) {
+        error = "the image has no pixels";
+        return false;
+    }
+    width_ = width;
+    lines_ = lines;
+    rows_.clear();
+    firstRow_ = 0;
+    const std::uint64_t iw = image.width, ih = image.height;
+    if (placement == Placement::ActualSize) {
+        left_ = top_ = 0;
+        drawnWidth_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(iw, width));
+        drawnLines_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(ih, lines));
+        scaled_ = false;
+    } else {
+        // The larger scale that keeps both sides inside the page, rounded
+        // to whole dots.
+        if (iw * lines <= std::uint64_t{width} * ih) {
+            drawnLines_ = lines;
+            drawnWidth_ = static_cast<std::uint32_t>(std::clamp<std::uint64_t>((iw * lines + ih / 2) / ih, 1, width));
+        } else {
+            drawnWidth_ = width;
+            drawnLines_ = static_cast<std::uint32_t>(std::clamp<std::uint64_t>((ih * width + iw / 2) / iw, 1, lines));
+        }
+        left_ = (width - drawnWidth_) / 2;
+        top_ = (lines - drawnLines_) / 2;
+        scaled_ = drawnWidth_ != iw || drawnLines_ != ih;
+        if (scaled_) {
+            across_ = AreaWeights(image.width, drawnWidth_);
+            down_ = AreaWeights(image.height, drawnLines_);
+        }
+    }
+    image_ = std::move(image);
+    return true;
+}
+
+const std::vector<float>& PageRaster::ScaledSourceRow(std::uint32_t row) {
+    if (rows_.empty() || row < firstRow_) {
+        rows_.clear();
+        firstRow_ = row;
+    }
+    while (firstRow_ + rows_.size() <= row) {
+        const std::uint32_t r = firstRow_ + static_cast<std::uint32_t>(rows_.size());
+        const std::uint8_t* in = image_.pixels.data() + std::size_t{r} * image_.width * 3;
+        std::vector<float> out(std::size_t{drawnWidth_} * 3);
+        for (std::uint32_t x = 0; x < drawnWidth_; ++x) {
+            const auto& tap = across_.taps[x];
+            float sum[3] = {};
+            for (std::uint32_t t = 0; t < tap.count; ++t) {
+                const float wgt = across_.weights[tap.offset + t];
+                const std::uint8_t* p = in + std::size_t{tap.first + t} * 3;
+                sum[0] += wgt * p[0];
+                sum[1] += wgt * p[1];
+                sum[2] += wgt * p[2];
+            }
+            out[3 * x] = sum[0];
+            out[3 * x + 1] = sum[1];
+            out[3 * x + 2] = sum[2];
+        }
+        rows_.push_back(std::move(out));
+    }
+    return rows_[row - firstRow_];
+}
+
+void PageRaster::Line(std::uint32_t y, std::uint8_t* rgb) {
+    std::memset(rgb, 0xFF, std::size_t{width_} * 3);
+    if (y < top_ || y - top_ >= drawnLines_) return;
+    const std::uint32_t iy = y - top_;
+    std::uint8_t* out = rgb + std::size_t{left_} * 3;
+    if (!scaled_) {
+        std::memcpy(out, image_.pixels.data() + std::size_t{iy} * image_.width * 3, std::size_t{drawnWidth_} * 3);
+        return;
+    }
+    const auto& tap = down_.taps[iy];
+    // Rows above this line's first source row are not needed again.
+    while (!rows_.empty() && firstRow_ < tap.first) {
+        rows_.pop_front();
+        ++firstRow_;
+    }
+    std::vector<float> sum(std::size_t{drawnWidth_} * 3, 0.0f);
+    for (std::uint32_t t = 0; t < tap.count; ++t) {
+        const float wgt = down_.weights[tap.offset + t];
+        const auto& row = ScaledSourceRow(tap.first + t);
+        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += wgt * row[i];
+    }
+    for (std::size_t i = 0; i < sum.size(); ++i) out[i] = ToByte(sum[i]);
+}
+
+} // namespace ktr::render

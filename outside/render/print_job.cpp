@@ -1,0 +1,197 @@
+#include "outside/render/render.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "gd/device_record.h"
+#include "gd/zrt45gd.h"
+#include "ui/core/printer_settings.h"
+
+namespace ktr::render {
+
+namespace {
+
+constexpr char16_t kRawDataType[] = u"RAW";
+constexpr std::uint32_t kMonoBandsOn = 1;
+constexpr std::uint32_t kTenthsMmPerInch = 254;
+
+std::uint32_t Planes(std::int32_t planeCount) {
+    // As the command library sizes its planes: 1, 6, or 4 for anything else.
+    return planeCount == 1 || planeCount == 6 ? static_cast<std::uint32_t>(planeCount) : 4u;
+}
+
+std::uint32_t Dots(std::uint32_t tenthsMm, std::int32_t resolution) {
+    return static_cast<std::uint32_t>((std::uint64_t{tenthsMm} * static_cast<std::uint32_t>(resolution) +
+                                       kTenthsMmPerInch / 2) /
+                                      kTenthsMmPerInch);
+}
+
+// The open document and command context of one job; whatever is still open
+// when it goes is closed, and an unfinished document is cancelled.
+class Job {
+public:
+    Job(port::PrinterHandle printer, std::unique_ptr<gd::DeviceRecord> record)
+        : printer_(printer), record_(std::move(record)) {}
+    ~Job() {
+        if (context_ != nullptr) CloseCommandTransform(context_);
+        if (jobId_ != 0 && !ended_ && !port::CancelJob(printer_, jobId_)) port::EndDocument(printer_);
+    }
+
+    bool Start(const std::u16string& name, std::string& error) {
+        jobId_ = port::StartDocument(printer_, name, kRawDataType);
+        if (jobId_ == 0) {
+            error = "cannot start the document: " + port::LastError();
+            return false;
+        }
+        context_ = OpenCommandTransform(record_.get(), printer_);
+        if (context_ == nullptr) {
+            error = "the command library refused the job (device record or model not usable)";
+            return false;
+        }
+        return true;
+    }
+
+    bool Channel(std::uint32_t channel, const char* what, std::string& error) {
+        if (ExecCommandTransform(context_, channel, 0, 0) != 0) return true;
+        error = std::string("the command library failed at ") + what;
+        return false;
+    }
+
+    bool Finish(std::string& error) {
+        void* context = context_;
+        context_ = nullptr;
+        if (CloseCommandTransform(context) == 0) {
+            error = "the command library could not close the job";
+            return false;
+        }
+        if (!port::EndDocument(printer_)) {
+            error = "cannot end the document: " + port::LastError();
+            return false;
+        }
+        ended_ = true;
+        return true;
+    }
+
+    gd::DeviceRecord& record() { return *record_; }
+    std::uint32_t id() const { return jobId_; }
+
+private:
+    port::PrinterHandle printer_;
+    std::unique_ptr<gd::DeviceRecord> record_;
+    void* context_ = nullptr;
+    std::uint32_t jobId_ = 0;
+    bool ended_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<gd::DeviceRecord> MakeDeviceRecord(port::PrinterHandle printer, const DevMode& devMode,
+                                                   const BandShape& shape, std::uint32_t pageLines) {
+    auto record = std::make_unique<gd::DeviceRecord>();
+    std::memset(static_cast<void*>(record.get()), 0, sizeof(gd::DeviceRecord));
+    gd::DeviceRecord& r = *record;
+    std::memcpy(r.tag, gd::kDeviceRecordTag, sizeof gd::kDeviceRecordTag);
+    r.printer = printer;
+    r.bandLayout = shape.layout == BandLayout::Lines ? gd::kLayoutLines : 0;
+    r.extent88 = shape.Extent88();
+    r.extent92 = shape.Extent92();
+    r.sourceStride = shape.RowBytes();
+    r.rotatedExtent = shape.bandLines;
+    r.pageLines = pageLines;
+    r.paper = devMode.currentPaper;
+    r.devMode = devMode;
+    r.pagesInJob = 0;
+    r.pagesSinceCut = 0;
+    return record;
+}
+
+PageSize PrintablePage(const PaperRecord& paper, std::int32_t resolution) {
+    return {Dots(paper.printableWidth, resolution), Dots(paper.printableLength, resolution)};
+}
+
+std::uint32_t BandLinesOf(port::PrinterHandle printer, std::uint32_t requested) {
+    std::uint32_t lines = requested;
+    if (lines == 0 && printer != nullptr) lines = PrinterSettings(printer).Dword(pd::APGD_DWBANDHEIGHT, 0);
+    if (lines == 0 || lines > kMaxBandLines) lines = kDefaultBandLines;
+    return lines;
+}
+
+bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::size_t pages,
+                 const PageLoader& load, const PageProgress& progress, JobResult& result, std::string& error) {
+    result = {};
+    if (pages == 0) {
+        error = "nothing to print";
+        return false;
+    }
+    const PageSize page = PrintablePage(devMode.currentPaper, devMode.dmYResolution);
+    if (page.width == 0 || page.lines == 0) {
+        error = "the paper has no printable area";
+        return false;
+    }
+    BandShape shape;
+    shape.layout = options.layout;
+    shape.oneBit = devMode.monoBands == kMonoBandsOn;
+    shape.planes = Planes(devMode.colourBlock.planeCount);
+    shape.width = page.width;
+    shape.bandLines = std::min(BandLinesOf(printer, options.bandLines), page.lines);
+    const std::uint32_t bandCount = (page.lines + shape.bandLines - 1) / shape.bandLines;
+    const std::int32_t turn =
+        devMode.dmOrientation != kLandscape ? 0 : options.landscapeDegrees == 270 ? 270 : 90;
+
+    // Every field the command library reads is in place before channel 1:
+    // it sets up the page geometry there already.
+    Job job(printer, MakeDeviceRecord(printer, devMode, shape, page.lines));
+    if (!job.Start(options.documentName, error)) return false;
+    if (!job.Channel(gd::kChannelStartDocument,
+                     "the start of the document (it needs the colour engine ZRT45CC in the driver "
+                     "folder and the printer data the driver's install event writes)",
+                     error)) {
+        return false;
+    }
+
+    BandBuilder band(shape);
+    gd::DeviceRecord& record = job.record();
+    record.bandBits = band.data();
+    record.bandCount = bandCount;
+    std::vector<std::uint8_t> line(std::size_t{page.width} * 3);
+    PageRaster raster;
+    for (std::size_t p = 0; p < pages; ++p) {
+        port::Image image;
+        std::string why;
+        if (!load(p, image, why)) {
+            error = "page " + std::to_string(p + 1) + ": " + why;
+            return false;
+        }
+        if (!raster.Prepare(OrientedRgb(image, turn), page.width, page.lines, options.placement, why)) {
+            error = "page " + std::to_string(p + 1) + ": " + why;
+            return false;
+        }
+        if (!job.Channel(gd::kChannelStartPage, "the start of a page", error)) return false;
+        for (std::uint32_t n = 1; n <= bandCount; ++n) {
+            const std::uint32_t first = (n - 1) * shape.bandLines;
+            const std::uint32_t lines = n < bandCount ? shape.bandLines : page.lines - first;
+            band.Begin(lines);
+            for (std::uint32_t j = 0; j < lines; ++j) {
+                raster.Line(first + j, line.data());
+                band.PutLine(j, line.data());
+            }
+            record.bandNumber = n;
+            record.rotatedExtent = lines;
+            if (!job.Channel(gd::kChannelBand, "a band", error)) {
+                error = "page " + std::to_string(p + 1) + ", band " + std::to_string(n) + ": " + error;
+                return false;
+            }
+        }
+        if (progress) progress({p + 1, pages, bandCount, page});
+    }
+    if (!job.Channel(gd::kChannelEndDocument, "the end of the document", error)) return false;
+    if (!job.Finish(error)) return false;
+    result.jobId = job.id();
+    result.pages = pages;
+    result.page = page;
+    result.bandLines = shape.bandLines;
+    return true;
+}
+
+} // namespace ktr::render

@@ -1,0 +1,77 @@
+// The rendering driver stand-in: prints label images, one page each, as
+// one spooler document through the command library, the way the rendering
+// driver of the printing system does: it fills the "APPDEV" device record,
+// opens a command context on it and drives channels 1 to 4 band by band.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gd/device_record.h"
+#include "outside/render/band_source.h"
+#include "outside/render/page_raster.h"
+#include "platform/image_codec.h"
+#include "platform/spooler.h"
+#include "ui/core/records.h"
+
+namespace ktr::render {
+
+// Band height when the printer data hold none (APGD_DWBANDHEIGHT).
+inline constexpr std::uint32_t kDefaultBandLines = 256;
+inline constexpr std::uint32_t kMaxBandLines = 4096;
+// dmOrientation of a landscape page.
+inline constexpr std::int16_t kLandscape = 2;
+
+struct JobOptions {
+    std::u16string documentName = u"Label";
+    BandLayout layout = BandLayout::Lines;
+    Placement placement = Placement::Fit;
+    std::uint32_t bandLines = 0;         // 0: the printer's band height, else kDefaultBandLines
+    std::int32_t landscapeDegrees = 90;  // counter-clockwise turn of landscape pages (90 or 270)
+};
+
+// The page in dots: the printable area of the paper at the job's
+// resolution, to the nearest dot.
+struct PageSize {
+    std::uint32_t width = 0;
+    std::uint32_t lines = 0;
+};
+PageSize PrintablePage(const PaperRecord& paper, std::int32_t resolution);
+
+struct PageDone {
+    std::size_t page = 0;  // from 1
+    std::size_t pages = 0;
+    std::uint32_t bands = 0;
+    PageSize size;
+};
+
+// Provides the image of page `index` (from 0).
+using PageLoader = std::function<bool(std::size_t index, port::Image& image, std::string& error)>;
+using PageProgress = std::function<void(const PageDone&)>;
+
+struct JobResult {
+    std::uint32_t jobId = 0;
+    std::size_t pages = 0;
+    PageSize page;
+    std::uint32_t bandLines = 0;
+};
+
+// Prints `pages` images as one document on `printer` with the job's device
+// mode. On failure the document is cancelled, so nothing reaches the port,
+// and `error` holds one line.
+bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::size_t pages,
+                 const PageLoader& load, const PageProgress& progress, JobResult& result, std::string& error);
+
+// A zeroed device record filled for a job of pages of `pageLines` lines in
+// bands of `shape`: everything the command library reads before channel 1.
+// The band bits, band number and count are the caller's, per band.
+std::unique_ptr<gd::DeviceRecord> MakeDeviceRecord(port::PrinterHandle printer, const DevMode& devMode,
+                                                   const BandShape& shape, std::uint32_t pageLines);
+
+// The band height the renderer uses on `printer`.
+std::uint32_t BandLinesOf(port::PrinterHandle printer, std::uint32_t requested);
+
+} // namespace ktr::render

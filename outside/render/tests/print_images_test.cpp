@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "outside/render/band_source.h"
+#include "outside/render/page_raster.h"
+#include "outside/render/tests/render_fixture.h"
+
+namespace ktr::render::test {
+namespace {
+
+constexpr std::uint32_t kDieCut50x30 = 300; // 470 x 270 printable: 1110 x 638 dots at 600 dpi
+constexpr std::uint32_t kLinerLabel = 305;  // label on a liner, 100 x 60 mm
+
+const Rgb kWhite{255, 255, 255};
+
+std::string Name(BandLayout layout, bool oneBit, std::uint32_t planes) {
+    return std::string(layout == BandLayout::Lines ? "lines" : "columns") + (oneBit ? ", 1-bit" : ", colour") +
+           ", " + std::to_string(planes) + " plane(s)";
+}
+
+using PrintImagesTest = RenderFixture;
+
+// Both band layouts, both paths, colour and black: an image smaller than
+// the page, at its own size, in bands whose last one is short.
+TEST_F(PrintImagesTest, EveryDotOfTheImageLandsInItsPlane) {
+    const port::Image image = Cells(301, 203, 7, 1);
+    for (BandLayout layout : {BandLayout::Lines, BandLayout::Columns}) {
+        for (bool oneBit : {true, false}) {
+            for (std::uint32_t planes : {4u, 1u}) {
+                PrintRequest request;
+                request.paper = kDieCut50x30;
+                request.oneBitBands = oneBit;
+                request.blackOnly = planes == 1;
+                const DevMode dm = JobDevMode(request);
+                JobOptions options;
+                options.layout = layout;
+                options.placement = Placement::ActualSize;
+                options.bandLines = 48;
+                JobResult result;
+                const auto pages = Pages(Print({image}, dm, options, &result));
+                ASSERT_EQ(pages.size(), 1u);
+                EXPECT_EQ(result.page.width, 1110u);
+                EXPECT_EQ(result.page.lines, 638u);
+                EXPECT_EQ(result.bandLines, 48u);
+                ExpectPageDots(pages[0], dm, [&](std::uint32_t x, std::uint32_t y) {
+                    return x < image.width && y < image.height ? PixelOf(image, x, y) : kWhite;
+                }, Name(layout, oneBit, planes));
+            }
+        }
+    }
+}
+
+TEST_F(PrintImagesTest, ActualSizeCutsAnImageLargerThanThePage) {
+    const port::Image image = Cells(1300, 700, 5, 2, 4);
+    PrintRequest request;
+    request.paper = kDieCut50x30;
+    const DevMode dm = JobDevMode(request);
+    for (BandLayout layout : {BandLayout::Lines, BandLayout::Columns}) {
+        JobOptions options;
+        options.layout = layout;
+        options.placement = Placement::ActualSize;
+        const auto pages = Pages(Print({image}, dm, options));
+        ASSERT_EQ(pages.size(), 1u);
+        ExpectPageDots(pages[0], dm, [&](std::uint32_t x, std::uint32_t y) { return PixelOf(image, x, y); },
+                       layout == BandLayout::Lines ? "lines" : "columns");
+    }
+}
+
+// Scaled to fit by whole factors, every page dot is one image pixel's.
+TEST_F(PrintImagesTest, FitScalesByWholeFactorsExactly) {
+    PrintRequest request;
+    request.paper = kDieCut50x30;
+    const DevMode dm = JobDevMode(request);
+    struct Case {
+        const char* name;
+        port::Image image;
+        std::uint32_t factorUp, factorDown;
+    };
+    const Case cases[] = {
+        {"up by 2", Cells(555, 319, 3, 3), 2, 1},
+        {"down by 2", Cells(2220, 1276, 4, 4), 1, 2},
+    };
+    for (const auto& c : cases) {
+        JobOptions options;
+        options.layout = BandLayout::Columns;
+        const auto pages = Pages(Print({c.image}, dm, options));
+        ASSERT_EQ(pages.size(), 1u);
+        ExpectPageDots(pages[0], dm, [&](std::uint32_t x, std::uint32_t y) {
+            return PixelOf(c.image, x * c.factorDown / c.factorUp, y * c.factorDown / c.factorUp);
+        }, c.name);
+    }
+}
+
+TEST_F(PrintImagesTest, FitKeepsTheAspectRatioAndCentres) {
+    PrintRequest request;
+    request.paper = kDieCut50x30;
+    const DevMode dm = JobDevMode(request);
+    port::Image square{100, 100, 3, std::vector<std::uint8_t>(100 * 100 * 3, 0)};
+    const auto pages = Pages(Print({square}, dm, {}));
+    ASSERT_EQ(pages.size(), 1u);
+    // 638 lines high, so 638 dots wide, from (1110 - 638) / 2.
+    ExpectPageDots(pages[0], dm, [](std::uint32_t x, std::uint32_t) {
+        return x >= 236 && x < 874 ? Rgb{0, 0, 0} : kWhite;
+    }, "square");
+}
+
+// Fine mode, a liner label with margins to feed, two pages, the printer's
+// own band height (256 lines).
+TEST_F(PrintImagesTest, FineModePagesWithMarginFeeds) {
+    PrintRequest request;
+    request.paper = kLinerLabel;
+    request.resolution = 1200;
+    DevMode dm = JobDevMode(request);
+    dm.currentPaper.topMargin = 40;
+    dm.currentPaper.bottomMargin = 35;
+    const std::vector<port::Image> images = {Cells(900, 1500, 9, 5), Cells(4724, 300, 11, 6)};
+    JobOptions options;
+    options.placement = Placement::ActualSize;
+    JobResult result;
+    const auto pages = Pages(Print(images, dm, options, &result));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(result.page.width, 4724u);
+    EXPECT_EQ(result.page.lines, 2835u);
+    EXPECT_EQ(result.bandLines, 256u);
+    for (std::size_t p = 0; p < 2; ++p) {
+        const port::Image& image = images[p];
+        ExpectPageDots(pages[p], dm, [&](std::uint32_t x, std::uint32_t y) {
+            return x < image.width && y < image.height ? PixelOf(image, x, y) : kWhite;
+        }, "page " + std::to_string(p + 1));
+    }
+}
+
+TEST_F(PrintImagesTest, LandscapeTurnsTheImageCounterClockwise) {
+    PrintRequest request;
+    request.paper = kDieCut50x30;
+    request.landscape = true;
+    const DevMode dm = JobDevMode(request);
+    const port::Image image = Cells(400, 150, 6, 7);
+    JobOptions options;
+    options.placement = Placement::ActualSize;
+    const auto pages = Pages(Print({image}, dm, options));
+    ASSERT_EQ(pages.size(), 1u);
+    // The image's top edge runs down the page's left edge.
+    ExpectPageDots(pages[0], dm, [&](std::uint32_t x, std::uint32_t y) {
+        return x < image.height && y < image.width ? PixelOf(image, image.width - 1 - y, x) : kWhite;
+    }, "landscape");
+}
+
+TEST_F(PrintImagesTest, AFailedJobLeavesNothingAtThePort) {
+    PrintRequest request;
+    request.paper = kDieCut50x30;
+    const DevMode dm = JobDevMode(request);
+    JobResult result;
+    std::string error;
+    std::size_t progressCalls = 0;
+    const bool ok = PrintImages(
+        printer(), dm, {}, 3,
+        [](std::size_t i, port::Image& image, std::string& why) {
+            if (i == 1) {
+                why = "cannot open b.png";
+                return false;
+            }
+            image = Cells(10, 10, 2, 1);
+            return true;
+        },
+        [&](const PageDone& done) {
+            ++progressCalls;
+            EXPECT_EQ(done.page, 1u);
+            EXPECT_EQ(done.pages, 3u);
+            EXPECT_EQ(done.bands, 3u);
+        },
+        result, error);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, "page 2: cannot open b.png");
+    EXPECT_EQ(progressCalls, 1u);
+    EXPECT_FALSE(std::filesystem::exists(portPath()));
+
+    // Without the colour engine the command library refuses the document.
+    const auto empty = std::filesystem::path(portPath()).parent_path() / "no-engine";
+    std::filesystem::create_directory(empty);
+    setenv("KTR_DRIVER_DIR", empty.c_str(), 1);
+    EXPECT_FALSE(PrintImages(
+        printer(), dm, {}, 1, [](std::size_t, port::Image& image, std::string&) {
+            image = Cells(10, 10, 2, 1);
+            return true;
+        }, nullptr, result, error));
+    EXPECT_NE(error.find("ZRT45CC"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(portPath()));
+}
+
+TEST(PageRaster, AreaWeightsCoverEveryTargetPixelOnce) {
+    for (auto [from, to] : {std::pair{7u, 3u}, {3u, 7u}, {1000u, 999u}, {5u, 5u}, {1u, 9u}, {9u, 1u}}) {
+        const AxisWeights w = AreaWeights(from, to);
+        ASSERT_EQ(w.taps.size(), to);
+        std::vector<float> coverage(from, 0.0f);
+        for (const auto& tap : w.taps) {
+            float sum = 0;
+            for (std::uint32_t t = 0; t < tap.count; ++t) {
+                ASSERT_LT(tap.first + t, from);
+                sum += w.weights[tap.offset + t];
+                coverage[tap.first + t] += w.weights[tap.offset + t];
+            }
+            EXPECT_NEAR(sum, 1.0f, 1e-5f) << from << " -> " << to;
+        }
+        // Every source pixel gives the same share in all.
+        for (float c : coverage) EXPECT_NEAR(c, float(to) / float(from), 1e-4f) << from << " -> " << to;
+    }
+}
+
+TEST(PageRaster, AlphaIsLaidOnWhiteAndTurnsKeepEveryPixel) {
+    port::Image image{2, 1, 4, {0, 0, 0, 0, 100, 50, 0, 128}};
+    const port::Image flat = OrientedRgb(image, 0);
+    EXPECT_EQ(flat.pixels, (std::vector<std::uint8_t>{255, 255, 255, 177, 152, 127}));
+    const port::Image cells = Cells(5, 3, 1, 9);
+    for (int degrees : {90, 180, 270}) {
+        port::Image turned = cells;
+        for (int i = 0; i < (degrees == 180 ? 2 : 4); ++i) turned = OrientedRgb(turned, degrees);
+        EXPECT_EQ(turned.pixels, cells.pixels) << degrees;
+    }
+    const port::Image quarter = OrientedRgb(cells, 90);
+    EXPECT_EQ(quarter.width, 3u);
+    EXPECT_EQ(quarter.height, 5u);
+}
+
+} // namespace
+} // namespace ktr::render::test

@@ -1,0 +1,208 @@
+// The image port on this machine: PNG through libpng's simplified API,
+// JPEG through libjpeg, PNM through the portable reader.
+#include "platform/image_codec.h"
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include "platform/pnm.h"
+
+namespace ktr::port {
+
+namespace {
+
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t kJpegSignature[3] = {0xFF, 0xD8, 0xFF};
+// Files above this size are not label images.
+constexpr std::uintmax_t kMaxFileBytes = 512u * 1024 * 1024;
+
+bool StartsWith(std::span<const std::uint8_t> bytes, const std::uint8_t* prefix, std::size_t n) {
+    return bytes.size() >= n && std::memcmp(bytes.data(), prefix, n) == 0;
+}
+
+std::string SizeText(std::uint64_t width, std::uint64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+bool DecodePng(std::span<const std::uint8_t> bytes, Image& out, std::string& error) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+        error = std::string("PNG image: ") + png.message;
+        return false;
+    }
+    if (!ImageSizeAllowed(png.width, png.height)) {
+        error = "PNG image: size " + SizeText(png.width, png.height) + " is not supported";
+        png_image_free(&png);
+        return false;
+    }
+    const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    png.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    Image image;
+    image.width = png.width;
+    image.height = png.height;
+    image.channels = alpha ? 4 : 3;
+    image.pixels.resize(PNG_IMAGE_SIZE(png));
+    // The background only matters for images without alpha that carry a
+    // palette with transparency; those come out as RGBA anyway.
+    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
+        error = std::string("PNG image: ") + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    out = std::move(image);
+    return true;
+}
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void OnJpegError(j_common_ptr info) {
+    auto* e = reinterpret_cast<JpegError*>(info->err);
+    (*info->err->format_message)(info, e->message);
+    std::longjmp(e->jump, 1);
+}
+
+void OnJpegMessage(j_common_ptr, int) {} // warnings are not shown
+
+// CMYK JPEG files (Adobe) store inverted ink values.
+void CmykToRgb(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width, bool inverted) {
+    for (std::uint32_t x = 0; x < width; ++x, in += 4, out += 3) {
+        std::uint32_t c = in[0], m = in[1], y = in[2], k = in[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[0] = static_cast<std::uint8_t>(c * k / 255);
+        out[1] = static_cast<std::uint8_t>(m * k / 255);
+        out[2] = static_cast<std::uint8_t>(y * k / 255);
+    }
+}
+
+// Kept free of objects with destructors between setjmp and longjmp: the
+// image and row buffers live in the caller's frames.
+bool DecodeJpegInto(std::span<const std::uint8_t> bytes, Image& image, std::vector<std::uint8_t>& row,
+                    std::string& error) {
+    jpeg_decompress_struct info{};
+    JpegError jerr{};
+    info.err = jpeg_std_error(&jerr.manager);
+    jerr.manager.error_exit = OnJpegError;
+    jerr.manager.emit_message = OnJpegMessage;
+    if (setjmp(jerr.jump)) {
+        error = std::string("JPEG image: ") + jerr.message;
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    if (!ImageSizeAllowed(info.image_width, info.image_height)) {
+        error = "JPEG image: size " + SizeText(info.image_width, info.image_height) + " is not supported";
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_start_decompress(&info);
+    const bool inverted = info.saw_Adobe_marker;
+    image.width = info.output_width;
+    image.height = info.output_height;
+    image.channels = 3;
+    image.pixels.resize(std::size_t{image.width} * image.height * 3);
+    row.resize(std::size_t{image.width} * 4);
+    while (info.output_scanline < info.output_height) {
+        std::uint8_t* target = image.pixels.data() + std::size_t{info.output_scanline} * image.width * 3;
+        JSAMPROW rows[1] = {cmyk ? row.data() : target};
+        jpeg_read_scanlines(&info, rows, 1);
+        if (cmyk) CmykToRgb(row.data(), target, image.width, inverted);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool DecodeJpeg(std::span<const std::uint8_t> bytes, Image& out, std::string& error) {
+    Image image;
+    std::vector<std::uint8_t> row;
+    if (!DecodeJpegInto(bytes, image, row, error)) return false;
+    out = std::move(image);
+    return true;
+}
+
+} // namespace
+
+bool DecodeImage(std::span<const std::uint8_t> bytes, Image& out, std::string& error) {
+    if (StartsWith(bytes, kPngSignature, sizeof kPngSignature)) return DecodePng(bytes, out, error);
+    if (StartsWith(bytes, kJpegSignature, sizeof kJpegSignature)) return DecodeJpeg(bytes, out, error);
+    if (LooksLikePnm(bytes)) return DecodePnm(bytes, out, error);
+    error = "not a PNG, JPEG or PNM image";
+    return false;
+}
+
+bool DecodeImageFile(std::string_view path, Image& out, std::string& error) {
+    const std::string name(path);
+    std::ifstream file(name, std::ios::binary);
+    if (!file) {
+        error = "cannot open " + name + ": " + std::strerror(errno);
+        return false;
+    }
+    file.seekg(0, std::ios::end);
+    const auto size = static_cast<std::streamoff>(file.tellg());
+    if (size < 0) {
+        error = "cannot read " + name;
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(size) > kMaxFileBytes) {
+        error = name + " is too large for a label image";
+        return false;
+    }
+    file.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        error = "cannot read " + name;
+        return false;
+    }
+    if (!DecodeImage(bytes, out, error)) {
+        error = name + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool EncodePng(std::string_view path, const Image& image, std::string& error) {
+    const std::string name(path);
+    if (image.channels != 3 && image.channels != 4) {
+        error = "cannot write " + name + ": images have 3 or 4 channels";
+        return false;
+    }
+    if (!ImageSizeAllowed(image.width, image.height) ||
+        image.pixels.size() != std::size_t{image.width} * image.height * image.channels) {
+        error = "cannot write " + name + ": the image size does not match its pixels";
+        return false;
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = image.width;
+    png.height = image.height;
+    png.format = image.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&png, name.c_str(), 0, image.pixels.data(), 0, nullptr)) {
+        error = "cannot write " + name + ": " + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ktr::port

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include "platform/image_codec.h"
+#include "platform/pnm.h"
+
+namespace ktr::port {
+namespace {
+
+class ImageFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("ktr-image-" + std::to_string(std::random_device{}()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string Path(const char* name) const { return (folder_ / name).string(); }
+    std::string Write(const char* name, const std::vector<std::uint8_t>& bytes) const {
+        const auto path = Path(name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    std::filesystem::path folder_;
+};
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+Image Pattern(std::uint32_t w, std::uint32_t h, std::uint32_t channels) {
+    Image image{w, h, channels, {}};
+    for (std::uint32_t i = 0; i < w * h * channels; ++i) image.pixels.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+    return image;
+}
+
+TEST_F(ImageFiles, PngRoundTripKeepsEveryPixel) {
+    for (std::uint32_t channels : {3u, 4u}) {
+        const Image original = Pattern(7, 5, channels);
+        const auto path = Path("round.png");
+        std::string error;
+        ASSERT_TRUE(EncodePng(path, original, error)) << error;
+        Image back;
+        ASSERT_TRUE(DecodeImageFile(path, back, error)) << error;
+        EXPECT_EQ(back.width, 7u);
+        EXPECT_EQ(back.height, 5u);
+        EXPECT_EQ(back.channels, channels);
+        EXPECT_EQ(back.pixels, original.pixels);
+    }
+}
+
+TEST_F(ImageFiles, GreyPngComesOutAsRgb) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = 3;
+    png.height = 1;
+    png.format = PNG_FORMAT_GRAY;
+    const std::uint8_t grey[3] = {0, 128, 255};
+    const auto path = Path("grey.png");
+    ASSERT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, grey, 0, nullptr));
+    Image back;
+    std::string error;
+    ASSERT_TRUE(DecodeImageFile(path, back, error)) << error;
+    EXPECT_EQ(back.channels, 3u);
+    EXPECT_EQ(back.pixels, (std::vector<std::uint8_t>{0, 0, 0, 128, 128, 128, 255, 255, 255}));
+}
+
+std::vector<std::uint8_t> Jpeg(std::uint32_t w, std::uint32_t h, bool grey, const std::uint8_t* colour) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr err{};
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = w;
+    info.image_height = h;
+    info.input_components = grey ? 1 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row;
+    for (std::uint32_t x = 0; x < w; ++x) row.insert(row.end(), colour, colour + info.input_components);
+    while (info.next_scanline < h) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<std::uint8_t> bytes(out, out + size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
+}
+
+TEST_F(ImageFiles, JpegDecodesToRgbInColourAndGrey) {
+    const std::uint8_t orange[3] = {240, 120, 20};
+    const std::uint8_t grey[1] = {90};
+    struct Case {
+        bool grey;
+        const std::uint8_t* colour;
+        std::uint8_t expect[3];
+    };
+    for (const Case& c : {Case{false, orange, {240, 120, 20}}, Case{true, grey, {90, 90, 90}}}) {
+        const auto path = Write("label.jpg", Jpeg(16, 8, c.grey, c.colour));
+        Image image;
+        std::string error;
+        ASSERT_TRUE(DecodeImageFile(path, image, error)) << error;
+        EXPECT_EQ(image.width, 16u);
+        EXPECT_EQ(image.height, 8u);
+        ASSERT_EQ(image.channels, 3u);
+        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(image.pixels[3 * 20 + ch], c.expect[ch], 3) << ch;
+    }
+}
+
+TEST(Pnm, EveryKindDecodesToRgb) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t width, height;
+        std::vector<std::uint8_t> pixels;
+    };
+    auto raw = [](std::string header, std::vector<std::uint8_t> data) {
+        std::vector<std::uint8_t> b(header.begin(), header.end());
+        b.insert(b.end(), data.begin(), data.end());
+        return b;
+    };
+    const std::vector<Case> cases = {
+        {"P1", Bytes("P1\n# a comment\n3 1\n1 0\n1"), 3, 1, {0, 0, 0, 255, 255, 255, 0, 0, 0}},
+        {"P1 packed", Bytes("P1 2 1 01"), 2, 1, {255, 255, 255, 0, 0, 0}},
+        {"P2", Bytes("P2 2 1 # max follows\n 10\n0 10"), 2, 1, {0, 0, 0, 255, 255, 255}},
+        {"P3", Bytes("P3 1 2 255 1 2 3 4 5 6"), 1, 2, {1, 2, 3, 4, 5, 6}},
+        {"P4", raw("P4\n10 1\n", {0x80, 0x40}), 10, 1,
+         {0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+          255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0}},
+        {"P5 16-bit", raw("P5 2 1 65535\n", {0xFF, 0xFF, 0x80, 0x00}), 2, 1, {255, 255, 255, 128, 128, 128}},
+        {"P6", raw("P6 1 1 255 ", {9, 8, 7}), 1, 1, {9, 8, 7}},
+    };
+    for (const auto& c : cases) {
+        Image image;
+        std::string error;
+        ASSERT_TRUE(DecodePnm(c.bytes, image, error)) << c.name << ": " << error;
+        EXPECT_EQ(image.width, c.width) << c.name;
+        EXPECT_EQ(image.height, c.height) << c.name;
+        EXPECT_EQ(image.pixels, c.pixels) << c.name;
+    }
+}
+
+TEST_F(ImageFiles, BadFilesGiveOneLineErrors) {
+    std::string png;
+    {
+        std::string error;
+        ASSERT_TRUE(EncodePng(Path("ok.png"), Pattern(20, 20, 3), error));
+        std::ifstream in(Path("ok.png"), std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, "not a PNG, JPEG or PNM image"},
+        {"text", Bytes("hello"), "not a PNG, JPEG or PNM image"},
+        {"cut PNG", Bytes(png.substr(0, png.size() / 2)), "PNG image"},
+        {"cut JPEG", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16}, "JPEG image"},
+        {"cut P6", Bytes("P6 4 4 255\n\x01\x02"), "pixel data end early"},
+        {"huge P6", Bytes("P6 70000 2 255\n"), "is not supported"},
+        {"P2 sample too big", Bytes("P2 1 1 10 11"), "above the maximum"},
+        {"P5 no width", Bytes("P5 x"), "width"},
+        {"P6 max 0", Bytes("P6 1 1 0\n"), "out of range"},
+    };
+    for (const auto& c : cases) {
+        const auto path = Write("bad.img", c.bytes);
+        Image image;
+        std::string error;
+        EXPECT_FALSE(DecodeImageFile(path, image, error)) << c.name;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(error.rfind(path, 0), 0u) << c.name << ": the file is named first: " << error;
+    }
+    Image image;
+    std::string error;
+    EXPECT_FALSE(DecodeImageFile(Path("missing.png"), image, error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+    EXPECT_FALSE(EncodePng(Path("none/x.png"), Pattern(2, 2, 3), error));
+    EXPECT_FALSE(EncodePng(Path("x.png"), Image{2, 2, 2, std::vector<std::uint8_t>(8)}, error));
+}
+
+} // namespace
+} // namespace ktr::port

@@ -1,0 +1,295 @@
+// ktr print: prints label images, one page each, as one job through the
+// rendering driver stand-in and the command library.
+#include <charconv>
+#include <cstdint>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "outside/di/zrt45di.h"
+#include "outside/render/print_request.h"
+#include "outside/render/render.h"
+#include "platform/image_codec.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "tools/ktr/arguments.h"
+#include "tools/ktr/command.h"
+#include "tools/ktr/stored_value.h"
+#include "ui/core/devmode_defaults.h"
+#include "ui/core/model_factory_data.h"
+#include "ui/core/printer_settings.h"
+
+namespace ktr::tool {
+
+namespace {
+
+constexpr std::string_view kPrintHelp =
+    "usage: ktr print IMAGE... (--printer NAME | -o FILE) [OPTIONS]\n"
+    "\n"
+    "Prints PNG, JPEG or PNM images, one page each, as one job. The images are\n"
+    "scaled to fit the printable area of the paper (aspect ratio kept, centred),\n"
+    "or placed at one pixel per dot with --actual-size.\n"
+    "\n"
+    "  --printer NAME        print on this printer of the store: its port, its\n"
+    "                        device mode (or the model's defaults) and its settings\n"
+    "  -o, --output FILE     write the command stream to FILE instead, through a\n"
+    "                        temporary printer with the model's factory settings in a\n"
+    "                        temporary store (the store is not touched)\n"
+    "  --paper NUMBER        paper number from the printer's paper table\n"
+    "  --resolution DPI      600 or 1200\n"
+    "  --copies N            copies of each page, made by the printer\n"
+    "  --orientation portrait|landscape\n"
+    "                        landscape turns the image a quarter turn counter-clockwise\n"
+    "  --black               black ink only (one plane)\n"
+    "  --bits                hand 1-bit planes to the command library (the default):\n"
+    "                        cyan where red < 128, magenta where green < 128, yellow\n"
+    "                        where blue < 128, black instead of all three; with\n"
+    "                        --black a dot where the pixel is darker than mid-grey\n"
+    "  --colour              hand 32-bit pixels; the colour engine converts them\n"
+    "  --layout lines|columns  band rows are page lines (the default) or page columns\n"
+    "  --actual-size         one image pixel per dot from the top-left, cut to the page\n"
+    "  --band-lines N        page lines per band (default: the printer's band height)\n"
+    "  --cut-control N       cutter fields of the device mode: cutter control on (1)\n"
+    "  --cut-value N           or off (0), the cut count, the pages between cuts and\n"
+    "  --cut-interval N        the cut flags (bit 0 cut before the first page, bit 1\n"
+    "  --cut-flags N           cut at the end, bits 4 and 8 every page, bit 5 every\n"
+    "                          N pages)\n"
+    "\n"
+    "Reports each page as it is done and a summary (pages, bytes, time).\n";
+
+constexpr std::u16string_view kTemporaryPrinter = u"KTR-9100E (ktr print)";
+
+bool ParseNumber(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& out) {
+    std::int64_t value = 0;
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
+    out = value;
+    return true;
+}
+
+// A store of its own for one -o job, removed afterwards.
+class TemporaryStore {
+public:
+    bool Create(std::string& error) {
+        std::error_code ec;
+        const auto base = std::filesystem::temp_directory_path(ec);
+        if (ec) {
+            error = "no folder for temporary files: " + ec.message();
+            return false;
+        }
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            auto candidate = base / ("ktr-print-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate, ec)) {
+                folder_ = candidate;
+                break;
+            }
+        }
+        if (folder_.empty()) {
+            error = "cannot create a temporary folder in " + base.string();
+            return false;
+        }
+        if (!port::SelectStore((folder_ / "store.db").string())) {
+            error = port::LastError();
+            return false;
+        }
+        return true;
+    }
+    ~TemporaryStore() {
+        std::error_code ec;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// What the driver's install event gives a new printer: the installed
+// printer-data values and the default device mode.
+bool InstallTemporaryPrinter(port::PrinterHandle printer, std::string& error) {
+    const std::uint64_t model = DifmMapper(difm::kMapperKind, kModelName);
+    if (model == 0) {
+        error = "the device-information library does not know the model";
+        return false;
+    }
+    DevMode dm{};
+    const bool ok = WriteInstalledValues(PrinterSettings(printer), ModelFactoryData(model)) &&
+                    BuildDefaultDevMode(model, printer, dm) && port::SetPrinterDevMode(printer, BytesOf(dm));
+    DifmUnMapper(difm::kMapperKind, model);
+    if (!ok) error = "cannot set up the temporary printer: " + port::LastError();
+    return ok;
+}
+
+// The file a printer's documents land in, when its first port is a file
+// port with a path.
+std::filesystem::path PortFile(port::PrinterHandle printer) {
+    port::PrinterInfo2 info;
+    if (!port::GetPrinterInfo(printer, info)) return {};
+    std::string first = ToUtf8(info.portName.substr(0, info.portName.find(u',')));
+    while (!first.empty() && first.front() == ' ') first.erase(first.begin());
+    while (!first.empty() && first.back() == ' ') first.pop_back();
+    if (first.size() >= 5 && (first.compare(0, 5, "FILE:") == 0 || first.compare(0, 5, "file:") == 0)) {
+        first.erase(0, 5);
+        return first;
+    }
+    return first.find('/') != std::string::npos ? std::filesystem::path(first) : std::filesystem::path();
+}
+
+struct Choices {
+    render::PrintRequest request;
+    render::JobOptions options;
+};
+
+// Reads the options into the request; a usage error's text on failure.
+bool ReadChoices(const ParsedArguments& parsed, Choices& out, std::string& error) {
+    auto number = [&](const char* name, std::int64_t low, std::int64_t high, auto& target) {
+        const auto text = parsed.Value(name);
+        if (!text) return true;
+        std::int64_t value = 0;
+        if (!ParseNumber(*text, low, high, value)) {
+            error = std::string("option --") + name + " needs a number from " + std::to_string(low) + " to " +
+                    std::to_string(high);
+            return false;
+        }
+        target = static_cast<std::remove_reference_t<decltype(*target)>>(value);
+        return true;
+    };
+    render::PrintRequest& r = out.request;
+    if (!number("paper", 1, 0x7FFF, r.paper) || !number("resolution", 1, 0x7FFF, r.resolution) ||
+        !number("copies", 1, 0x7FFF, r.copies) || !number("cut-control", 0, 0xFFFFFFFF, r.cutControl) ||
+        !number("cut-value", 0, 0xFFFFFFFF, r.cutValue) || !number("cut-interval", 0, 0xFFFFFFFF, r.cutInterval) ||
+        !number("cut-flags", 0, 0xFFFFFFFF, r.cutFlags)) {
+        return false;
+    }
+    if (r.resolution && *r.resolution != 600 && *r.resolution != 1200) {
+        error = "option --resolution takes 600 or 1200";
+        return false;
+    }
+    if (const auto o = parsed.Value("orientation")) {
+        if (*o != "portrait" && *o != "landscape") {
+            error = "option --orientation takes portrait or landscape";
+            return false;
+        }
+        r.landscape = *o == "landscape";
+    }
+    r.blackOnly = parsed.Has("black");
+    if (parsed.Has("bits") && parsed.Has("colour")) {
+        error = "options --bits and --colour exclude each other";
+        return false;
+    }
+    if (parsed.Has("bits")) r.oneBitBands = true;
+    if (parsed.Has("colour")) r.oneBitBands = false;
+    if (const auto layout = parsed.Value("layout")) {
+        if (*layout != "lines" && *layout != "columns") {
+            error = "option --layout takes lines or columns";
+            return false;
+        }
+        out.options.layout = *layout == "lines" ? render::BandLayout::Lines : render::BandLayout::Columns;
+    }
+    if (parsed.Has("actual-size")) out.options.placement = render::Placement::ActualSize;
+    std::optional<std::uint32_t> bandLines;
+    if (!number("band-lines", 1, render::kMaxBandLines, bandLines)) return false;
+    out.options.bandLines = bandLines.value_or(0);
+    return true;
+}
+
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", s);
+    return text;
+}
+
+int Print(Arguments raw) {
+    // "-o FILE" is the usual short form of --output.
+    std::vector<std::string_view> args(raw.begin(), raw.end());
+    for (auto& a : args) {
+        if (a == "-o") a = "--output";
+    }
+    static constexpr OptionSpec options[] = {
+        {"printer", true},      {"output", true},     {"paper", true},     {"resolution", true},
+        {"copies", true},       {"orientation", true}, {"black", false},   {"bits", false},
+        {"colour", false},      {"layout", true},     {"actual-size", false}, {"band-lines", true},
+        {"cut-control", true},  {"cut-value", true},  {"cut-interval", true}, {"cut-flags", true},
+    };
+    int code = 0;
+    const auto parsed = ParseCommandLine("print", kPrintHelp, args, options, 1, SIZE_MAX, code);
+    if (!parsed) return code;
+    const auto printerName = parsed->Value("printer");
+    const auto output = parsed->Value("output");
+    if (printerName.has_value() == output.has_value()) return UsageError("print", "give either --printer NAME or -o FILE");
+    if ((printerName && printerName->empty()) || (output && output->empty())) {
+        return UsageError("print", "the printer name and the output file must not be empty");
+    }
+    Choices choices;
+    std::string error;
+    if (!ReadChoices(*parsed, choices, error)) return UsageError("print", error);
+    const std::vector<std::string> images(parsed->positional.begin(), parsed->positional.end());
+    choices.options.documentName = FromUtf8(std::filesystem::path(images[0]).filename().string());
+
+    TemporaryStore temporary;
+    std::u16string name;
+    std::filesystem::path target;
+    if (output) {
+        std::error_code ec;
+        target = std::filesystem::absolute(std::filesystem::path(*output), ec);
+        if (ec) return Failure("print", "cannot use " + std::string(*output) + ": " + ec.message());
+        if (!temporary.Create(error)) return Failure("print", error);
+        port::NewPrinter printer;
+        printer.name = kTemporaryPrinter;
+        printer.portName = FromUtf8("FILE:" + target.string());
+        if (!port::AddPrinter(printer)) return Failure("print", port::LastError());
+        name = printer.name;
+    } else {
+        name = FromUtf8(*printerName);
+    }
+    OpenedPrinter printer(name, output ? port::PrinterAccess::Administer : port::PrinterAccess::Use);
+    if (!printer) return Failure("print", port::LastError());
+    if (output && !InstallTemporaryPrinter(printer.get(), error)) return Failure("print", error);
+    if (!output) target = PortFile(printer.get());
+
+    DevMode dm{};
+    if (!render::BuildJobDevMode(printer.get(), choices.request, dm, error)) return Failure("print", error);
+
+    const auto started = std::chrono::steady_clock::now();
+    render::JobResult result;
+    const bool ok = render::PrintImages(
+        printer.get(), dm, choices.options, images.size(),
+        [&](std::size_t i, port::Image& image, std::string& why) { return port::DecodeImageFile(images[i], image, why); },
+        [&](const render::PageDone& done) {
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            std::cout << "page " << done.page << "/" << done.pages << ": " << images[done.page - 1] << ", "
+                      << done.size.width << " x " << done.size.lines << " dots, " << done.bands << " bands, "
+                      << Seconds(s) << std::endl;
+        },
+        result, error);
+    if (!ok) return Failure("print", error);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    std::cout << "printed " << result.pages << (result.pages == 1 ? " page" : " pages") << " as job " << result.jobId
+              << " (" << dm.dmYResolution << " dpi, "
+              << (dm.colourBlock.planeCount == 1 ? "black" : "colour") << ", "
+              << (dm.monoBands == 1 ? "1-bit bands" : "32-bit bands") << ", "
+              << (choices.options.layout == render::BandLayout::Lines ? "lines" : "columns") << " layout, "
+              << result.bandLines << " lines per band)";
+    std::error_code ec;
+    const auto bytes = target.empty() ? 0 : std::filesystem::file_size(target, ec);
+    if (!target.empty() && !ec) std::cout << ", " << bytes << " bytes to " << target.string();
+    std::cout << " in " << Seconds(seconds) << "\n";
+    return kExitOk;
+}
+
+} // namespace
+
+extern const Command kPrintCommand;
+const Command kPrintCommand = {"print", "print label images as one job", kPrintHelp, Print};
+
+} // namespace ktr::tool

@@ -1,0 +1,233 @@
+// ktr print, dump and preview run as a person runs them, against a printer
+// of a fresh store: the dots that reach the port, the -o path, the reports,
+// and the errors.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "outside/render/tests/render_fixture.h"
+#include "platform/image_codec.h"
+
+namespace ktr::render::test {
+namespace {
+
+struct ToolRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+class PrintTool : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        folder_ = std::filesystem::path(portPath()).parent_path();
+    }
+
+    ToolRun Ktr(const std::vector<std::string>& args) {
+        const char* bin = std::getenv("KTR_BIN_DIR");
+        EXPECT_NE(bin, nullptr);
+        const auto program = std::filesystem::path(bin ? bin : ".") / "ktr";
+        const auto outFile = folder_ / "stdout";
+        const auto errFile = folder_ / "stderr";
+        const pid_t child = fork();
+        if (child == 0) {
+            const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0) _exit(126);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        ToolRun run;
+        int status = 0;
+        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.code = WEXITSTATUS(status);
+        run.out = ReadFile(outFile);
+        run.err = ReadFile(errFile);
+        return run;
+    }
+
+    std::string WriteImage(const char* name, const port::Image& image) {
+        const auto path = (folder_ / name).string();
+        std::string error;
+        EXPECT_TRUE(port::EncodePng(path, image, error)) << error;
+        return path;
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(PrintTool, EveryDotOfTheImageReachesThePort) {
+    const port::Image image = Cells(301, 203, 5, 11);
+    const auto file = WriteImage("cells.png", image);
+    for (const char* layout : {"lines", "columns"}) {
+        for (bool colour : {false, true}) {
+            std::vector<std::string> args = {"print", file,      "--printer",    "Label",     "--paper", "300",
+                                             "--actual-size", "--layout", layout, "--band-lines", "40"};
+            if (colour) args.push_back("--colour");
+            const auto run = Ktr(args);
+            const std::string what = std::string(layout) + (colour ? ", colour" : ", 1-bit");
+            ASSERT_EQ(run.code, 0) << what << ": " << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.out.rfind("page 1/1: " + file + ", 1110 x 638 dots, 16 bands", 0), 0u) << run.out;
+            EXPECT_NE(run.out.find("printed 1 page as job "), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find(" bytes to " + portPath()), std::string::npos) << run.out;
+
+            PrintRequest request;
+            request.paper = 300;
+            request.oneBitBands = !colour;
+            const DevMode dm = JobDevMode(request);
+            const auto pages = Pages(Bytes(ReadFile(portPath())));
+            ASSERT_EQ(pages.size(), 1u) << what;
+            ExpectPageDots(pages[0], dm, [&](std::uint32_t x, std::uint32_t y) {
+                return x < image.width && y < image.height ? PixelOf(image, x, y) : Rgb{255, 255, 255};
+            }, what);
+        }
+    }
+}
+
+// -o prints through a temporary printer with the factory settings: the
+// same bytes as a freshly installed printer of the store.
+TEST_F(PrintTool, OutputFileHoldsWhatAnInstalledPrinterGets) {
+    const auto a = WriteImage("a.png", Cells(200, 120, 6, 1));
+    const auto b = WriteImage("b.png", Cells(90, 300, 4, 2, 4));
+    const auto out = (folder_ / "job.prn").string();
+    auto run = Ktr({"print", a, b, "-o", out, "--black", "--copies", "2"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("page 2/2: " + b), std::string::npos) << run.out;
+    const std::string stream = ReadFile(out);
+    EXPECT_NE(run.out.find("printed 2 pages as job 1 (600 dpi, black, 1-bit bands, lines layout, 256 lines per "
+                           "band), " + std::to_string(stream.size()) + " bytes to " + out),
+              std::string::npos)
+        << run.out;
+    run = Ktr({"print", a, b, "--printer", "Label", "--black", "--copies", "2"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadFile(portPath()), stream);
+    // Nothing of the temporary printer stays in the store.
+    EXPECT_EQ(port::ListPrinters()->size(), 1u);
+}
+
+TEST_F(PrintTool, CommandLinesItCannotUnderstandExitWithTwo) {
+    const auto image = WriteImage("a.png", Cells(8, 8, 2, 1));
+    const std::vector<std::vector<std::string>> lines = {
+        {"print"},
+        {"print", image},
+        {"print", image, "--printer", "Label", "-o", "x.prn"},
+        {"print", image, "--printer", ""},
+        {"print", image, "--printer", "Label", "--resolution", "300"},
+        {"print", image, "--printer", "Label", "--layout", "diagonal"},
+        {"print", image, "--printer", "Label", "--orientation", "upside"},
+        {"print", image, "--printer", "Label", "--bits", "--colour"},
+        {"print", image, "--printer", "Label", "--copies", "0"},
+        {"print", image, "--printer", "Label", "--paper", "x"},
+        {"print", image, "--printer", "Label", "--band-lines", "5000"},
+        {"dump"},
+        {"preview", "x.prn"},
+        {"preview", "x.prn", "-o", "p.png", "--page", "0"},
+    };
+    for (const auto& args : lines) {
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        const auto run = Ktr(args);
+        EXPECT_EQ(run.code, 2) << shown << run.err;
+        EXPECT_EQ(run.out, "") << shown;
+        EXPECT_NE(run.err.find("(see 'ktr "), std::string::npos) << shown << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(portPath()));
+    for (const char* command : {"print", "dump", "preview"}) EXPECT_EQ(Ktr({command, "--help"}).code, 0);
+}
+
+TEST_F(PrintTool, FailuresSayWhyInOneLineAndPrintNothing) {
+    const auto good = WriteImage("good.png", Cells(8, 8, 2, 1));
+    std::ofstream(folder_ / "bad.png") << "not an image";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"print", good, (folder_ / "missing.png").string(), "--printer", "Label"}, "page 2: cannot open"},
+        {{"print", good, (folder_ / "bad.png").string(), "--printer", "Label"}, "not a PNG, JPEG or PNM image"},
+        {{"print", good, "--printer", "Nobody"}, "Nobody"},
+        {{"print", good, "--printer", "Label", "--paper", "999"}, "paper 999 is not in the printer's paper table"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Ktr(c.args);
+        EXPECT_EQ(run.code, 1) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(portPath())) << c.message;
+    }
+}
+
+TEST_F(PrintTool, DumpAndPreviewReadTheJobBack) {
+    const auto image = WriteImage("a.png", Cells(120, 80, 8, 3));
+    ASSERT_EQ(Ktr({"print", image, "--printer", "Label", "--paper", "300", "--actual-size"}).code, 0);
+
+    auto run = Ktr({"dump", portPath()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("00000000  K  job start: kind 0, version 1\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("  u  band format: planes CMYK"), std::string::npos);
+    EXPECT_NE(run.out.find("phase 2 (job end)"), std::string::npos);
+
+    run = Ktr({"dump", portPath(), "--summary"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("page 1: 1110 x 638 dots at 600 dpi, 638 lines of 1152 dots fed", 0), 0u) << run.out;
+
+    const auto png = (folder_ / "page.png").string();
+    run = Ktr({"preview", portPath(), "-o", png});
+    ASSERT_EQ(run.code, 0) << run.err;
+    port::Image picture;
+    std::string error;
+    ASSERT_TRUE(port::DecodeImageFile(png, picture, error)) << error;
+    EXPECT_EQ(picture.width, 1152u);
+    EXPECT_EQ(picture.height, 638u);
+    // A black cell of the image is a black dot, a white one white.
+    const Rgb first = PixelOf(Cells(120, 80, 8, 3), 0, 0);
+    const Rgb drawn = PixelOf(picture, 0, 0);
+    if (first.r == 0 && first.g == 0 && first.b == 0) {
+        EXPECT_EQ(drawn.r + drawn.g + drawn.b, 0);
+    }
+    if (first.r == 255 && first.g == 255 && first.b == 255) {
+        EXPECT_EQ(drawn.r + drawn.g + drawn.b, 3 * 255);
+    }
+
+    run = Ktr({"preview", portPath(), "-o", png, "--page", "2"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("has 1 page, not 2"), std::string::npos) << run.err;
+
+    const std::string stream = ReadFile(portPath());
+    const auto cut = folder_ / "cut.prn";
+    // Cut inside the page's records: both name the offset of the record cut short.
+    std::ofstream(cut, std::ios::binary) << stream.substr(0, stream.size() / 2);
+    run = Ktr({"dump", cut.string()});
+    EXPECT_EQ(run.code, 1);
+    const auto at = run.err.find(": offset ");
+    ASSERT_NE(at, std::string::npos) << run.err;
+    const std::string offset = run.err.substr(at + 2, run.err.find(' ', at + 9) - at - 2);
+    EXPECT_FALSE(run.out.empty()); // the records before the fault are listed
+    run = Ktr({"preview", cut.string(), "-o", png});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(offset), std::string::npos) << run.err;
+}
+
+} // namespace
+} // namespace ktr::render::test
