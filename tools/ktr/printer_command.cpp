@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "tools/ktr/arguments.h"
 #include "tools/ktr/command.h"
+#include "ui/zrt45ui.h"
 #include "tools/ktr/stored_value.h"
 #include "tools/ktr/value_text.h"
 
@@ -22,13 +23,15 @@ constexpr char16_t kDefaultPort[] = u"FILE:";
 constexpr std::size_t kShownBinaryBytes = 16;
 
 // ---------------------------------------------------------------------------
-// INSTALL HOOK. The printer event at install (the default device mode and
-// every installed printer-data value) runs here, on the printer just added.
-// On false the printer is removed again and `error` is reported.
+// The driver's install event on the printer just added: its default device
+// mode and every installed printer-data value. On false the printer is
+// removed again and `error` is reported.
 bool RunInstallEvent(std::u16string_view printerName, std::string& error) {
-    (void)printerName;
-    (void)error;
-    return true;
+    const std::u16string name(printerName);
+    if (DrvPrinterEvent(name.c_str(), PRINTER_EVENT_INITIALIZE, 0, 0)) return true;
+    error = port::LastError();
+    if (error.empty()) error = "the driver could not set the printer up";
+    return false;
 }
 // ---------------------------------------------------------------------------
 

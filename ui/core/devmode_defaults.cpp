@@ -6,6 +6,7 @@
 
 #include "outside/di/zrt45di.h"
 #include "platform/text.h"
+#include "ui/core/model_handle.h"
 #include "ui/core/printer_settings.h"
 
 namespace ktr {
@@ -110,6 +111,11 @@ bool BuildDefaultDevMode(std::uint64_t model, port::PrinterHandle printer, DevMo
     dm.mediaNumber = 1;
     out = dm;
     return true;
+}
+
+bool BuildDefaultDevMode(port::PrinterHandle printer, DevMode& out) {
+    ModelHandle model;
+    return model.ok() && BuildDefaultDevMode(model.get(), printer, out);
 }
 
 } // namespace ktr

@@ -302,6 +302,21 @@ static_assert(offsetof(DevMode, formPreview) == 1352);
 static_assert(offsetof(DevMode, mediaNumber) == 1356);
 static_assert(offsetof(DevMode, orientationFlags) == 1360);
 
+// orientationFlags bits: the orientation asked for, and the paper checks
+// that validation applies to a user-defined size.
+inline constexpr std::uint32_t kOrientationPortrait = 1u << 1;
+inline constexpr std::uint32_t kOrientationLandscape = 1u << 2;
+inline constexpr std::uint32_t kCheckLabelGap = 1u << 11;
+inline constexpr std::uint32_t kCheckLiners = (1u << 12) | (1u << 13); // both bits
+
+// formMode: bit 31 the stored-form function is on; the low four bits say
+// what it does.
+inline constexpr std::uint32_t kFormOn = 0x80000000;
+inline constexpr std::uint32_t kFormKindMask = 0xF;
+inline constexpr std::uint32_t kFormRegister = 1;
+inline constexpr std::uint32_t kFormPrint = 2;
+inline constexpr std::uint32_t kFormPrintOver = 3;
+
 // ---------------------------------------------------------------------------
 // Recognising and copying records from outside
 

@@ -1,6 +1,7 @@
 // The built ktr program, run as a person runs it, against a fresh store:
 // its main paths, its exit codes and messages, and that a failing command
 // changes nothing.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -185,7 +186,8 @@ TEST_F(KtrTool, PrinterAddListShowRemove) {
     EXPECT_NE(run.out.find("Server:        printhost\n"), std::string::npos);
     EXPECT_NE(run.out.find("Share:         labels\n"), std::string::npos);
     EXPECT_NE(run.out.find("Attributes:    0x00000018 shared network\n"), std::string::npos);
-    EXPECT_NE(run.out.find("Device mode:   none\n"), std::string::npos);
+    // Adding runs the driver's installation: the printer has its default record.
+    EXPECT_NE(run.out.find("Device mode:   1384 bytes\n"), std::string::npos);
     EXPECT_NE(run.out.find("Help file:     "), std::string::npos);
     run = Ktr({"printer", "show", "Plain"});
     EXPECT_NE(run.out.find("Ports:         FILE:\n"), std::string::npos) << run.out;
@@ -220,14 +222,24 @@ TEST_F(KtrTool, DataSetGetListDelete) {
     EXPECT_EQ(Ktr({"data", "get", kPrinter, "APUI_DRVHELPNAME"}).out, "ZRT45SH.chm\n");
     EXPECT_EQ(Ktr({"data", "get", kPrinter, "APUI_NOTE"}).out, "--caf\xC3\xA9\n");
 
+    // The installed values are there too; the name column fits the longest.
     const auto list = Ktr({"data", "list", kPrinter});
     EXPECT_EQ(list.code, 0);
-    EXPECT_NE(list.out.find("APGD_HSDATA        BINARY  17\n"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("APUI_DRVHELPNAME   SZ      22\n"), std::string::npos);
-    EXPECT_NE(list.out.find("APUI_DWSLEEPTIMER  DWORD   4\n"), std::string::npos);
+    auto listed = [&](const std::string& name, const std::string& rest) {
+        const auto at = list.out.find("\n" + name + " ");
+        if (at == std::string::npos) return false;
+        const auto end = list.out.find('\n', at + 1);
+        const auto line = list.out.substr(at + 1, end - at - 1);
+        return line.size() >= rest.size() && line.compare(line.size() - rest.size(), rest.size(), rest) == 0;
+    };
+    EXPECT_TRUE(listed("APGD_HSDATA", "BINARY  17")) << list.out;
+    EXPECT_TRUE(listed("APUI_DRVHELPNAME", "SZ      22"));
+    EXPECT_TRUE(listed("APUI_DWSLEEPTIMER", "DWORD   4"));
+    EXPECT_TRUE(listed("APUI_NOTE", "SZ      12"));
+    const auto values = std::count(list.out.begin(), list.out.end(), '\n');
 
     const auto show = Ktr({"printer", "show", kPrinter});
-    EXPECT_NE(show.out.find("Printer data:  5 values\n"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("Printer data:  " + std::to_string(values) + " values\n"), std::string::npos) << show.out;
     EXPECT_NE(show.out.find("DWORD   30 (0x0000001E)\n"), std::string::npos);
     EXPECT_NE(show.out.find("BINARY  00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ... (17 bytes)\n"),
               std::string::npos);
@@ -313,6 +325,71 @@ TEST_F(KtrTool, StoreOptionChoosesTheStore) {
     EXPECT_EQ(Ktr({"--store", other.string(), "printer", "list"}).out, "Away\n");
     // The store of KTR_STORE was not touched.
     EXPECT_EQ(Ktr({"printer", "list"}).out, "");
+}
+
+TEST_F(KtrTool, CapsShowsTheResultThenTheEntries) {
+    Ok({"printer", "add", kPrinter});
+    auto run = Ktr({"caps", kPrinter, "6"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "result: 1\n7\n");
+    run = Ktr({"caps", kPrinter, "13"});
+    EXPECT_EQ(run.out, "result: 2\n600 x 600\n1200 x 1200\n");
+    run = Ktr({"caps", kPrinter, "9"});
+    EXPECT_EQ(run.out, "result: 1164\n");
+    run = Ktr({"caps", kPrinter, "19"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "result: 0xFFFFFFFF (not answered)\n");
+    run = Ktr({"caps", kPrinter, "2"});
+    const auto lines = std::count(run.out.begin(), run.out.end(), '\n');
+    EXPECT_EQ(run.out.substr(0, 8), "result: ");
+    EXPECT_EQ(std::to_string(lines - 1), run.out.substr(8, run.out.find('\n') - 8));
+    EXPECT_EQ(Ktr({"caps", kPrinter, "six"}).code, 2);
+    EXPECT_EQ(Ktr({"caps", "No printer", "6"}).code, 1);
+}
+
+TEST_F(KtrTool, DevModeDefaultValidateShow) {
+    Ok({"printer", "add", kPrinter});
+    const auto record = store_.folder() / "default.dm";
+    Ok({"devmode", "default", kPrinter, "-o", record.string()});
+    std::string bytes = ReadText(record);
+    ASSERT_EQ(bytes.size(), 1384u);
+
+    auto run = Ktr({"devmode", "show", record.string()});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_NE(run.out.find("this driver's record"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\ndmCopies "), std::string::npos);
+    EXPECT_NE(run.out.find("\nsignature "), std::string::npos);
+    EXPECT_NE(run.out.find("\ncurrentPaper.labelGap "), std::string::npos);
+    EXPECT_NE(run.out.find("\ncolourBlock.toneSelect "), std::string::npos);
+    EXPECT_NE(run.out.find("\norientationFlags "), std::string::npos);
+
+    // Copies 0 and quality code -3 are repaired into OUT.
+    bytes[86] = 0;
+    bytes[87] = 0;
+    bytes[90] = static_cast<char>(0xFD);
+    bytes[91] = static_cast<char>(0xFF);
+    const auto spoiled = store_.folder() / "spoiled.dm";
+    const auto repaired = store_.folder() / "repaired.dm";
+    WriteText(spoiled, bytes);
+    run = Ktr({"devmode", "validate", kPrinter, spoiled.string(), "-o", repaired.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "usable\n");
+    const std::string fixed = ReadText(repaired);
+    ASSERT_EQ(fixed.size(), 1384u);
+    EXPECT_EQ(fixed[86], 1);
+    EXPECT_EQ(static_cast<unsigned char>(fixed[90]) | static_cast<unsigned char>(fixed[91]) << 8, 1200);
+
+    // Another driver's record is not usable and nothing is written.
+    bytes[230] = 'X';
+    WriteText(spoiled, bytes);
+    const auto none = store_.folder() / "none.dm";
+    run = Ktr({"devmode", "validate", kPrinter, spoiled.string(), "-o", none.string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "not usable\n");
+    EXPECT_FALSE(std::filesystem::exists(none));
+
+    EXPECT_EQ(Ktr({"devmode", "default", kPrinter}).code, 2) << "-o is needed";
+    EXPECT_EQ(Ktr({"devmode", "show", (store_.folder() / "missing").string()}).code, 1);
 }
 
 } // namespace

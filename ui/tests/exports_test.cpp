@@ -1,0 +1,57 @@
+// ZRT45UI as the printing system sees it: a library found by name whose
+// entry points answer with the documented results.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/library.h"
+#include "tests/support/temp_store.h"
+#include "ui/zrt45ui.h"
+
+namespace ktr {
+namespace {
+
+TEST(Exports, EveryEntryPointIsFoundByName) {
+    const char* bin = std::getenv("KTR_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    const std::string folder(bin);
+    port::LibraryHandle library = port::LoadLibraryFrom(std::u16string(folder.begin(), folder.end()), u"ZRT45UI");
+    ASSERT_NE(library, nullptr) << port::LastError();
+    for (const char* name : {"DrvConvertDevMode", "DrvDocumentPropertySheets", "DevQueryPrintEx",
+                             "DrvDeviceCapabilities", "DrvPrinterEvent", "DrvDriverEvent", "DrvUpgradePrinter",
+                             "DrvDocumentEvent", "DrvQueryJobAttributes"}) {
+        EXPECT_NE(port::FindEntryPoint(library, name), nullptr) << name;
+    }
+    port::FreeLibrary(library);
+}
+
+TEST(Exports, DocumentedResultsWithoutAPrinter) {
+    test::TempStore store;
+    EXPECT_EQ(DrvDriverEvent(1, 3, nullptr, 0), kTrue);
+    EXPECT_EQ(DrvUpgradePrinter(1, nullptr), kTrue);
+
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof header;
+    EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<std::intptr_t>(&header)), 1384);
+    EXPECT_EQ(header.cbOut, 1384u);
+    EXPECT_EQ(DrvDocumentPropertySheets(nullptr, 0), -1);
+    PROPSHEETUI_INFO info{};
+    info.Reason = PROPSHEETUI_REASON_INIT;
+    EXPECT_EQ(DrvDocumentPropertySheets(&info, 0), -1) << "no sheet to show yet";
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    EXPECT_EQ(DrvDocumentPropertySheets(&info, 0), 1);
+
+    std::int32_t size = 0;
+    EXPECT_EQ(DrvConvertDevMode(u"Label", nullptr, nullptr, &size, CDM_DRIVER_DEFAULT), kFalse);
+    EXPECT_EQ(size, 1384);
+    EXPECT_EQ(DrvDeviceCapabilities(nullptr, u"Label", DC_EXTRA, nullptr, nullptr), 1164u);
+    EXPECT_EQ(DrvDeviceCapabilities(nullptr, u"Label", 19, nullptr, nullptr), kCapabilityFailed);
+    EXPECT_EQ(DrvDocumentEvent(nullptr, nullptr, 5, 0, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(DrvDocumentEvent(nullptr, nullptr, DOCUMENTEVENT_STARTDOCPOST, 0, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(DrvQueryJobAttributes(nullptr, nullptr, 1, nullptr), kFalse);
+    EXPECT_EQ(DevQueryPrintEx(nullptr), kFalse);
+    EXPECT_EQ(DrvPrinterEvent(u"Label", PRINTER_EVENT_INITIALIZE, 0, 0), kFalse) << "no such printer";
+}
+
+} // namespace
+} // namespace ktr
