@@ -220,7 +220,11 @@ Mcc4Context* Init(Mcc4Params* params)
 
 } // namespace ktr::cc
 
-KTR_EXPORT ktr::Mcc4Context* MCC4Init(ktr::Mcc4Params* params)
+namespace {
+
+// The entry points call each other through these, never by their exported
+// names, which another engine loaded into the same process could interpose.
+ktr::Mcc4Context* InitEntry(ktr::Mcc4Params* params)
 {
     try {
         return ktr::cc::Init(params);
@@ -229,14 +233,7 @@ KTR_EXPORT ktr::Mcc4Context* MCC4Init(ktr::Mcc4Params* params)
     }
 }
 
-KTR_EXPORT ktr::Mcc4Context* MCC4Reset(ktr::Mcc4Context* handle, ktr::Mcc4Params* params)
-{
-    if (handle && !MCC4Close(handle))
-        return nullptr;
-    return MCC4Init(params);
-}
-
-KTR_EXPORT std::int32_t MCC4Close(ktr::Mcc4Context* handle)
+std::int32_t CloseEntry(ktr::Mcc4Context* handle)
 {
     if (!handle)
         return 0;
@@ -250,3 +247,16 @@ KTR_EXPORT std::int32_t MCC4Close(ktr::Mcc4Context* handle)
     delete handle;
     return 1;
 }
+
+} // namespace
+
+KTR_EXPORT ktr::Mcc4Context* MCC4Init(ktr::Mcc4Params* params) { return InitEntry(params); }
+
+KTR_EXPORT ktr::Mcc4Context* MCC4Reset(ktr::Mcc4Context* handle, ktr::Mcc4Params* params)
+{
+    if (handle && !CloseEntry(handle))
+        return nullptr;
+    return InitEntry(params);
+}
+
+KTR_EXPORT std::int32_t MCC4Close(ktr::Mcc4Context* handle) { return CloseEntry(handle); }

@@ -18,21 +18,28 @@ constexpr std::uint8_t kThreshold = 128;
 void SetBit(std::uint8_t* plane, std::uint32_t x) { plane[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8)); }
 } // namespace
 
-KTR_EXPORT ktr::Mcc4Context* MCC4Init(ktr::Mcc4Params* params) {
+// The entry points call each other through these, never by their exported
+// names, which may resolve to another engine loaded in the same process.
+namespace {
+ktr::Mcc4Context* Init(ktr::Mcc4Params* params) {
     if (params == nullptr) return nullptr;
     if (params->colour.planeCount != 1 && params->colour.planeCount != 4) return nullptr;
     return new (std::nothrow) ktr::Mcc4Context{params};
 }
 
-KTR_EXPORT std::int32_t MCC4Close(ktr::Mcc4Context* handle) {
+std::int32_t Close(ktr::Mcc4Context* handle) {
     if (handle == nullptr) return 0;
     delete handle;
     return 1;
 }
+} // namespace
+
+KTR_EXPORT ktr::Mcc4Context* MCC4Init(ktr::Mcc4Params* params) { return Init(params); }
+KTR_EXPORT std::int32_t MCC4Close(ktr::Mcc4Context* handle) { return Close(handle); }
 
 KTR_EXPORT ktr::Mcc4Context* MCC4Reset(ktr::Mcc4Context* handle, ktr::Mcc4Params* params) {
-    if (handle != nullptr && MCC4Close(handle) == 0) return nullptr;
-    return MCC4Init(params);
+    if (handle != nullptr && Close(handle) == 0) return nullptr;
+    return Init(params);
 }
 
 KTR_EXPORT std::int32_t MCC4Execution(ktr::Mcc4Context* handle, const std::uint8_t* in, std::uint8_t* out) {
