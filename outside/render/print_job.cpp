@@ -141,7 +141,11 @@ bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobO
 
     // Every field the command library reads is in place before channel 1:
     // it sets up the page geometry there already.
+    BandBuilder band(shape);
     Job job(printer, MakeDeviceRecord(printer, devMode, shape, page.lines));
+    gd::DeviceRecord& record = job.record();
+    record.bandBits = band.data();
+    record.bandCount = bandCount;
     if (!job.Start(options.documentName, error)) return false;
     if (!job.Channel(gd::kChannelStartDocument,
                      "the start of the document (it needs the colour engine ZRT45CC in the driver "
@@ -150,10 +154,6 @@ bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobO
         return false;
     }
 
-    BandBuilder band(shape);
-    gd::DeviceRecord& record = job.record();
-    record.bandBits = band.data();
-    record.bandCount = bandCount;
     std::vector<std::uint8_t> line(std::size_t{page.width} * 3);
     PageRaster raster;
     for (std::size_t p = 0; p < pages; ++p) {

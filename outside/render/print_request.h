@@ -12,9 +12,10 @@
 
 namespace ktr::render {
 
-// Until the colour engine converts lines, jobs hand 1-bit planes unless
-// asked otherwise. This is the one place that decides it.
-inline constexpr bool kOneBitBandsByDefault = true;
+// Whether jobs hand 1-bit planes (the colour engine converts nothing) or
+// 32-bit pixels for the colour engine when the request does not say. This
+// is the one place that decides it: the colour engine converts lines now.
+inline constexpr bool kOneBitBandsByDefault = false;
 
 struct PrintRequest {
     std::optional<std::uint32_t> paper;       // paper number of the printer's table

@@ -173,12 +173,14 @@ BENCHMARK(BM_EncodeFullWidthPage_Lines)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_EncodeFullWidthPage_Columns)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A whole one-page job: the sample label decoded already, scaled to a
-// 100 x 150 mm label in fine mode, 1-bit bands, to the file port.
+// 100 x 150 mm label in fine mode, converted by the colour engine, to the
+// file port.
 void BM_PrintSampleLabelJob(benchmark::State& state) {
     BenchPrinter printer;
     PrintRequest request;
     request.paper = 302;
     request.resolution = kFine;
+    request.oneBitBands = false;
     DevMode dm{};
     std::string error;
     BuildJobDevMode(printer.handle(), request, dm, error);

@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cc/mcc4.h"
 #include "outside/render/band_source.h"
 #include "outside/render/page_raster.h"
 #include "outside/render/tests/render_fixture.h"
+#include "platform/library.h"
+#include "platform/text.h"
 
 namespace ktr::render::test {
 namespace {
@@ -188,6 +191,59 @@ TEST_F(PrintImagesTest, AFailedJobLeavesNothingAtThePort) {
         }, nullptr, result, error));
     EXPECT_NE(error.find("ZRT45CC"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(portPath()));
+}
+
+// Through the package's own colour engine the dots are halftoned, so only
+// their place is checked: ink falls on the dark rectangle of the image and
+// nowhere else (a few dots of diffused error at its edges aside).
+TEST_F(PrintImagesTest, TheColourEngineInksOnlyWhereTheImageIsDark) {
+    const char* bin = std::getenv("KTR_BIN_DIR");
+    if (bin == nullptr ||
+        !std::filesystem::exists(std::filesystem::path(bin) / ToUtf8(port::LibraryFileName(kMcc4LibraryName)))) {
+        GTEST_SKIP() << "the colour engine is not built";
+    }
+    setenv("KTR_DRIVER_DIR", bin, 1);
+    port::Image image{400, 300, 3, std::vector<std::uint8_t>(400 * 300 * 3, 255)};
+    constexpr std::uint32_t kLeft = 100, kTop = 50, kRight = 300, kBottom = 200, kEdge = 4;
+    for (std::uint32_t y = kTop; y < kBottom; ++y) {
+        for (std::uint32_t x = kLeft; x < kRight; ++x) {
+            std::uint8_t* p = image.pixels.data() + (std::size_t{y} * 400 + x) * 3;
+            p[0] = 40;
+            p[1] = 60;
+            p[2] = 160;
+        }
+    }
+    for (BandLayout layout : {BandLayout::Lines, BandLayout::Columns}) {
+        for (bool black : {false, true}) {
+            PrintRequest request;
+            request.paper = kDieCut50x30;
+            request.oneBitBands = false;
+            request.blackOnly = black;
+            const DevMode dm = JobDevMode(request);
+            JobOptions options;
+            options.layout = layout;
+            options.placement = Placement::ActualSize;
+            options.bandLines = 64;
+            const auto pages = Pages(Print({image}, dm, options));
+            ASSERT_EQ(pages.size(), 1u);
+            const auto& page = pages[0];
+            std::size_t inside = 0, outside = 0;
+            for (std::size_t p = 0; p < page.planes.size(); ++p) {
+                for (std::uint32_t y = 0; y < page.lines; ++y) {
+                    for (std::uint32_t x = 0; x < page.width; ++x) {
+                        if (!page.Dot(p, x, y)) continue;
+                        const bool near = x + kEdge >= kLeft && x < kRight + kEdge && y + kEdge >= kTop &&
+                                          y < kBottom + kEdge;
+                        ++(near ? inside : outside);
+                    }
+                }
+            }
+            const std::string what = std::string(layout == BandLayout::Lines ? "lines" : "columns") +
+                                     (black ? ", black" : ", colour");
+            EXPECT_EQ(outside, 0u) << what;
+            EXPECT_GT(inside, (kRight - kLeft) * (kBottom - kTop) / 4) << what;
+        }
+    }
 }
 
 TEST(PageRaster, AreaWeightsCoverEveryTargetPixelOnce) {

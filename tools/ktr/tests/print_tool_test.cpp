@@ -83,7 +83,7 @@ TEST_F(PrintTool, EveryDotOfTheImageReachesThePort) {
         for (bool colour : {false, true}) {
             std::vector<std::string> args = {"print", file,      "--printer",    "Label",     "--paper", "300",
                                              "--actual-size", "--layout", layout, "--band-lines", "40"};
-            if (colour) args.push_back("--colour");
+            args.push_back(colour ? "--colour" : "--bits");
             const auto run = Ktr(args);
             const std::string what = std::string(layout) + (colour ? ", colour" : ", 1-bit");
             ASSERT_EQ(run.code, 0) << what << ": " << run.err;
@@ -111,7 +111,7 @@ TEST_F(PrintTool, OutputFileHoldsWhatAnInstalledPrinterGets) {
     const auto a = WriteImage("a.png", Cells(200, 120, 6, 1));
     const auto b = WriteImage("b.png", Cells(90, 300, 4, 2, 4));
     const auto out = (folder_ / "job.prn").string();
-    auto run = Ktr({"print", a, b, "-o", out, "--black", "--copies", "2"});
+    auto run = Ktr({"print", a, b, "-o", out, "--black", "--copies", "2", "--bits"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("page 2/2: " + b), std::string::npos) << run.out;
     const std::string stream = ReadFile(out);
@@ -119,7 +119,7 @@ TEST_F(PrintTool, OutputFileHoldsWhatAnInstalledPrinterGets) {
                            "band), " + std::to_string(stream.size()) + " bytes to " + out),
               std::string::npos)
         << run.out;
-    run = Ktr({"print", a, b, "--printer", "Label", "--black", "--copies", "2"});
+    run = Ktr({"print", a, b, "--printer", "Label", "--black", "--copies", "2", "--bits"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(ReadFile(portPath()), stream);
     // Nothing of the temporary printer stays in the store.
