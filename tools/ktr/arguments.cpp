@@ -1,5 +1,6 @@
 #include "tools/ktr/arguments.h"
 
+#include <charconv>
 #include <iostream>
 
 namespace ktr::tool {
@@ -28,7 +29,8 @@ std::optional<ParsedArguments> ParseArguments(Arguments args, std::span<const Op
     ParsedArguments parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const auto word = args[i];
+        // "-o FILE" is the short form of "--output FILE".
+        const auto word = (!optionsEnded && args[i] == "-o") ? std::string_view("--output") : args[i];
         if (optionsEnded || word.size() < 2 || word.substr(0, 2) != "--") {
             parsed.positional.push_back(word);
             continue;
@@ -98,6 +100,19 @@ std::optional<ParsedArguments> ParseCommandLine(std::string_view command, std::s
         return std::nullopt;
     }
     return parsed;
+}
+
+bool ParseInteger(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& out) {
+    std::int64_t value = 0;
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
+    out = value;
+    return true;
 }
 
 } // namespace ktr::tool

@@ -1,8 +1,9 @@
 // A small command-line parser: options of the form --name, --name VALUE or
-// --name=VALUE anywhere after the command, "--" ending them, and the rest
-// as positional words. Every command accepts --help.
+// --name=VALUE anywhere after the command ("-o" standing for "--output"),
+// "--" ending them, and the rest as positional words. Every command accepts --help.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,6 +36,9 @@ private:
     };
     std::vector<Given> given_;
 };
+
+// A whole decimal (or 0x-hex) number within [low, high].
+bool ParseInteger(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& out);
 
 // Parses `args` against `options`. On a malformed command line, returns
 // nullopt with `error` set to a one-line description.

@@ -14,7 +14,8 @@
     X(kDevModeCommand)        \
     X(kPrintCommand)          \
     X(kDumpCommand)           \
-    X(kPreviewCommand)
+    X(kPreviewCommand)        \
+    X(kColourPreviewCommand)
 
 namespace ktr::tool {
 

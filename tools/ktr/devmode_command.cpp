@@ -25,15 +25,6 @@ namespace {
 // Record files larger than this are not read: a record is 1384 bytes.
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 
-// "-o FILE" is the short form of "--output FILE".
-std::vector<std::string_view> WithLongOutput(Arguments args) {
-    std::vector<std::string_view> words(args.begin(), args.end());
-    for (auto& w : words) {
-        if (w == "-o") w = "--output";
-    }
-    return words;
-}
-
 bool ReadRecordFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -77,8 +68,7 @@ constexpr std::string_view kDefaultHelp =
 
 int Default(Arguments args) {
     int code = 0;
-    const auto words = WithLongOutput(args);
-    const auto parsed = ParseCommandLine("devmode default", kDefaultHelp, words, kOutputOption, 1, 1, code);
+    const auto parsed = ParseCommandLine("devmode default", kDefaultHelp, args, kOutputOption, 1, 1, code);
     if (!parsed) return code;
     const auto output = parsed->Value("output");
     if (!output) return UsageError("devmode default", "missing -o FILE");
@@ -103,8 +93,7 @@ constexpr std::string_view kValidateHelp =
 
 int Validate(Arguments args) {
     int code = 0;
-    const auto words = WithLongOutput(args);
-    const auto parsed = ParseCommandLine("devmode validate", kValidateHelp, words, kOutputOption, 2, 2, code);
+    const auto parsed = ParseCommandLine("devmode validate", kValidateHelp, args, kOutputOption, 2, 2, code);
     if (!parsed) return code;
     std::vector<std::uint8_t> bytes;
     std::string error;

@@ -64,19 +64,6 @@ constexpr std::string_view kPrintHelp =
 
 constexpr std::u16string_view kTemporaryPrinter = u"KTR-9100E (ktr print)";
 
-bool ParseNumber(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& out) {
-    std::int64_t value = 0;
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
-    out = value;
-    return true;
-}
-
 // A store of its own for one -o job, removed afterwards.
 class TemporaryStore {
 public:
@@ -156,7 +143,7 @@ bool ReadChoices(const ParsedArguments& parsed, Choices& out, std::string& error
         const auto text = parsed.Value(name);
         if (!text) return true;
         std::int64_t value = 0;
-        if (!ParseNumber(*text, low, high, value)) {
+        if (!ParseInteger(*text, low, high, value)) {
             error = std::string("option --") + name + " needs a number from " + std::to_string(low) + " to " +
                     std::to_string(high);
             return false;
@@ -209,12 +196,7 @@ std::string Seconds(double s) {
     return text;
 }
 
-int Print(Arguments raw) {
-    // "-o FILE" is the usual short form of --output.
-    std::vector<std::string_view> args(raw.begin(), raw.end());
-    for (auto& a : args) {
-        if (a == "-o") a = "--output";
-    }
+int Print(Arguments args) {
     static constexpr OptionSpec options[] = {
         {"printer", true},      {"output", true},     {"paper", true},     {"resolution", true},
         {"copies", true},       {"orientation", true}, {"black", false},   {"bits", false},

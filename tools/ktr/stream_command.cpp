@@ -106,11 +106,7 @@ constexpr std::string_view kPreviewHelp =
     "  -o, --output PAGE.png  the picture to write\n"
     "  --page N               the page to draw (default 1)\n";
 
-int Preview(Arguments raw) {
-    std::vector<std::string_view> args(raw.begin(), raw.end());
-    for (auto& a : args) {
-        if (a == "-o") a = "--output";
-    }
+int Preview(Arguments args) {
     static constexpr OptionSpec options[] = {{"output", true}, {"page", true}};
     int code = 0;
     const auto parsed = ParseCommandLine("preview", kPreviewHelp, args, options, 1, 1, code);

@@ -24,7 +24,10 @@ std::uint32_t PaperCountOf(port::PrinterHandle printer) {
     return count;
 }
 
-void FillColourBlock(ColourBlock& b) {
+} // namespace
+
+ColourBlock DefaultColourBlock() {
+    ColourBlock b{};
     b.planeCount = 4;
     b.matchingMode = 6;
     b.gammaSelect = 2;
@@ -36,9 +39,8 @@ void FillColourBlock(ColourBlock& b) {
     b.matchingParams[2] = 1;
     b.targetFlags = 2;
     b.processFlags = 1;
+    return b;
 }
-
-} // namespace
 
 bool LoadModelText(std::uint64_t model, std::uint32_t id, char16_t* field, std::size_t fieldChars) {
     std::uint32_t bytes = 0;
@@ -99,7 +101,7 @@ bool BuildDefaultDevMode(std::uint64_t model, port::PrinterHandle printer, DevMo
     dm.currentPaper = paper;
     dm.paperCount = PaperCountOf(printer);
     dm.paperOptionD = 1;
-    FillColourBlock(dm.colourBlock);
+    dm.colourBlock = DefaultColourBlock();
     LoadModelText(model, kTextEntrySetDefault, dm.entrySetName, std::size(dm.entrySetName));
     dm.entrySetNumber = 1;
     dm.pagesPerSide = 1;

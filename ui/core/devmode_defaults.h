@@ -18,6 +18,9 @@ bool BuildDefaultDevMode(std::uint64_t model, port::PrinterHandle printer, DevMo
 // The same with a model handle of its own; false when none can be had.
 bool BuildDefaultDevMode(port::PrinterHandle printer, DevMode& out);
 
+// The colour settings of a new device mode.
+ColourBlock DefaultColourBlock();
+
 // The model's UI text `id` into a fixed field (cut to fit, NUL-terminated);
 // false when the text cannot be had.
 bool LoadModelText(std::uint64_t model, std::uint32_t id, char16_t* field, std::size_t fieldChars);

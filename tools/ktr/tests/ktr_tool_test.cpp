@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -16,21 +13,11 @@
 
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "tests/support/run_ktr.h"
 #include "tests/support/temp_store.h"
 
 namespace ktr::test {
 namespace {
-
-struct ToolRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteText(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -40,36 +27,7 @@ class KtrTool : public ::testing::Test {
 protected:
     static constexpr char kPrinter[] = "KTR-9100E Label";
 
-    // Runs ktr with `args`; its output goes through files, so any amount
-    // of it is taken whole.
-    ToolRun Ktr(const std::vector<std::string>& args) {
-        const char* bin = std::getenv("KTR_BIN_DIR");
-        EXPECT_NE(bin, nullptr);
-        const auto program = std::filesystem::path(bin ? bin : ".") / "ktr";
-        const auto outFile = store_.folder() / "stdout";
-        const auto errFile = store_.folder() / "stderr";
-        const pid_t child = fork();
-        if (child == 0) {
-            const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int in = open("/dev/null", O_RDONLY);
-            if (out < 0 || err < 0 || in < 0) _exit(126);
-            dup2(out, 1);
-            dup2(err, 2);
-            dup2(in, 0);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        ToolRun run;
-        int status = 0;
-        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.code = WEXITSTATUS(status);
-        run.out = ReadText(outFile);
-        run.err = ReadText(errFile);
-        return run;
-    }
+    ToolRun Ktr(const std::vector<std::string>& args) { return RunKtr(store_.folder(), args); }
 
     void Ok(const std::vector<std::string>& args) {
         const auto run = Ktr(args);
@@ -351,7 +309,7 @@ TEST_F(KtrTool, DevModeDefaultValidateShow) {
     Ok({"printer", "add", kPrinter});
     const auto record = store_.folder() / "default.dm";
     Ok({"devmode", "default", kPrinter, "-o", record.string()});
-    std::string bytes = ReadText(record);
+    std::string bytes = ReadFileText(record);
     ASSERT_EQ(bytes.size(), 1384u);
 
     auto run = Ktr({"devmode", "show", record.string()});
@@ -374,7 +332,7 @@ TEST_F(KtrTool, DevModeDefaultValidateShow) {
     run = Ktr({"devmode", "validate", kPrinter, spoiled.string(), "-o", repaired.string()});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "usable\n");
-    const std::string fixed = ReadText(repaired);
+    const std::string fixed = ReadFileText(repaired);
     ASSERT_EQ(fixed.size(), 1384u);
     EXPECT_EQ(fixed[86], 1);
     EXPECT_EQ(static_cast<unsigned char>(fixed[90]) | static_cast<unsigned char>(fixed[91]) << 8, 1200);

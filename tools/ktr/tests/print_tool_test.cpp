@@ -3,9 +3,6 @@
 // and the errors.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,20 +12,10 @@
 
 #include "outside/render/tests/render_fixture.h"
 #include "platform/image_codec.h"
+#include "tests/support/run_ktr.h"
 
 namespace ktr::render::test {
 namespace {
-
-struct ToolRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
@@ -39,32 +26,7 @@ protected:
         folder_ = std::filesystem::path(portPath()).parent_path();
     }
 
-    ToolRun Ktr(const std::vector<std::string>& args) {
-        const char* bin = std::getenv("KTR_BIN_DIR");
-        EXPECT_NE(bin, nullptr);
-        const auto program = std::filesystem::path(bin ? bin : ".") / "ktr";
-        const auto outFile = folder_ / "stdout";
-        const auto errFile = folder_ / "stderr";
-        const pid_t child = fork();
-        if (child == 0) {
-            const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0) _exit(126);
-            dup2(out, 1);
-            dup2(err, 2);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        ToolRun run;
-        int status = 0;
-        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.code = WEXITSTATUS(status);
-        run.out = ReadFile(outFile);
-        run.err = ReadFile(errFile);
-        return run;
-    }
+    ktr::test::ToolRun Ktr(const std::vector<std::string>& args) { return ktr::test::RunKtr(folder_, args); }
 
     std::string WriteImage(const char* name, const port::Image& image) {
         const auto path = (folder_ / name).string();
@@ -96,7 +58,7 @@ TEST_F(PrintTool, EveryDotOfTheImageReachesThePort) {
             request.paper = 300;
             request.oneBitBands = !colour;
             const DevMode dm = JobDevMode(request);
-            const auto pages = Pages(Bytes(ReadFile(portPath())));
+            const auto pages = Pages(Bytes(ktr::test::ReadFileText(portPath())));
             ASSERT_EQ(pages.size(), 1u) << what;
             ExpectPageDots(pages[0], dm, [&](std::uint32_t x, std::uint32_t y) {
                 return x < image.width && y < image.height ? PixelOf(image, x, y) : Rgb{255, 255, 255};
@@ -114,14 +76,14 @@ TEST_F(PrintTool, OutputFileHoldsWhatAnInstalledPrinterGets) {
     auto run = Ktr({"print", a, b, "-o", out, "--black", "--copies", "2", "--bits"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("page 2/2: " + b), std::string::npos) << run.out;
-    const std::string stream = ReadFile(out);
+    const std::string stream = ktr::test::ReadFileText(out);
     EXPECT_NE(run.out.find("printed 2 pages as job 1 (600 dpi, black, 1-bit bands, lines layout, 256 lines per "
                            "band), " + std::to_string(stream.size()) + " bytes to " + out),
               std::string::npos)
         << run.out;
     run = Ktr({"print", a, b, "--printer", "Label", "--black", "--copies", "2", "--bits"});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(ReadFile(portPath()), stream);
+    EXPECT_EQ(ktr::test::ReadFileText(portPath()), stream);
     // Nothing of the temporary printer stays in the store.
     EXPECT_EQ(port::ListPrinters()->size(), 1u);
 }
@@ -214,7 +176,7 @@ TEST_F(PrintTool, DumpAndPreviewReadTheJobBack) {
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("has 1 page, not 2"), std::string::npos) << run.err;
 
-    const std::string stream = ReadFile(portPath());
+    const std::string stream = ktr::test::ReadFileText(portPath());
     const auto cut = folder_ / "cut.prn";
     // Cut inside the page's records: both name the offset of the record cut short.
     std::ofstream(cut, std::ios::binary) << stream.substr(0, stream.size() / 2);
