@@ -18,10 +18,8 @@
 #include "platform/text.h"
 #include "tools/ktr/arguments.h"
 #include "tools/ktr/command.h"
+#include "tools/ktr/install_event.h"
 #include "tools/ktr/stored_value.h"
-#include "ui/core/devmode_defaults.h"
-#include "ui/core/model_factory_data.h"
-#include "ui/core/printer_settings.h"
 
 namespace ktr::tool {
 
@@ -100,22 +98,6 @@ public:
 private:
     std::filesystem::path folder_;
 };
-
-// What the driver's install event gives a new printer: the installed
-// printer-data values and the default device mode.
-bool InstallTemporaryPrinter(port::PrinterHandle printer, std::string& error) {
-    const std::uint64_t model = DifmMapper(difm::kMapperKind, kModelName);
-    if (model == 0) {
-        error = "the device-information library does not know the model";
-        return false;
-    }
-    DevMode dm{};
-    const bool ok = WriteInstalledValues(PrinterSettings(printer), ModelFactoryData(model)) &&
-                    BuildDefaultDevMode(model, printer, dm) && port::SetPrinterDevMode(printer, BytesOf(dm));
-    DifmUnMapper(difm::kMapperKind, model);
-    if (!ok) error = "cannot set up the temporary printer: " + port::LastError();
-    return ok;
-}
 
 // The file a printer's documents land in, when its first port is a file
 // port with a path.
@@ -236,7 +218,7 @@ int Print(Arguments args) {
     }
     OpenedPrinter printer(name, output ? port::PrinterAccess::Administer : port::PrinterAccess::Use);
     if (!printer) return Failure("print", port::LastError());
-    if (output && !InstallTemporaryPrinter(printer.get(), error)) return Failure("print", error);
+    if (output && !RunInstallEvent(name, error)) return Failure("print", "cannot set up the temporary printer: " + error);
     if (!output) target = PortFile(printer.get());
 
     DevMode dm{};

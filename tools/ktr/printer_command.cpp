@@ -8,7 +8,7 @@
 #include "platform/text.h"
 #include "tools/ktr/arguments.h"
 #include "tools/ktr/command.h"
-#include "ui/zrt45ui.h"
+#include "tools/ktr/install_event.h"
 #include "tools/ktr/stored_value.h"
 #include "tools/ktr/value_text.h"
 
@@ -22,18 +22,6 @@ constexpr char16_t kDefaultPort[] = u"FILE:";
 // `printer show` abbreviates BINARY values longer than this.
 constexpr std::size_t kShownBinaryBytes = 16;
 
-// ---------------------------------------------------------------------------
-// The driver's install event on the printer just added: its default device
-// mode and every installed printer-data value. On false the printer is
-// removed again and `error` is reported.
-bool RunInstallEvent(std::u16string_view printerName, std::string& error) {
-    const std::u16string name(printerName);
-    if (DrvPrinterEvent(name.c_str(), PRINTER_EVENT_INITIALIZE, 0, 0)) return true;
-    error = port::LastError();
-    if (error.empty()) error = "the driver could not set the printer up";
-    return false;
-}
-// ---------------------------------------------------------------------------
 
 constexpr std::string_view kAddHelp =
     "usage: ktr printer add NAME [--port PORT] [--share NAME] [--server NAME]\n"
