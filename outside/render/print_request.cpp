@@ -5,6 +5,7 @@
 #include "outside/di/zrt45di.h"
 #include "platform/text.h"
 #include "ui/core/devmode_defaults.h"
+#include "ui/core/paper_extent.h"
 #include "ui/core/printer_settings.h"
 
 namespace ktr::render {
@@ -58,15 +59,9 @@ bool FindPaper(port::PrinterHandle printer, const Model& model, std::uint32_t nu
 void ApplyPaper(const PaperRecord& paper, DevMode& dm) {
     dm.currentPaper = paper;
     dm.dmPaperSize = static_cast<std::int16_t>(paper.paperNumber);
-    std::uint32_t width = paper.paperWidth;
-    std::uint32_t length = paper.paperLength;
-    // Labels on a liner take the liners and the gap with them.
-    if (paper.paperKind == kPaperKindLabelOnLiner) {
-        width += paper.leftLiner + paper.rightLiner;
-        length += paper.labelGap;
-    }
-    dm.dmPaperWidth = static_cast<std::int16_t>(width);
-    dm.dmPaperLength = static_cast<std::int16_t>(length);
+    const PaperExtent extent = PhysicalExtent(paper);
+    dm.dmPaperWidth = static_cast<std::int16_t>(extent.width);
+    dm.dmPaperLength = static_cast<std::int16_t>(extent.length);
     SetFieldText(dm.dmFormName, FieldText(paper.paperName));
 }
 

@@ -7,6 +7,7 @@
 #include "outside/di/zrt45di.h"
 #include "platform/text.h"
 #include "ui/core/model_handle.h"
+#include "ui/core/paper_extent.h"
 #include "ui/core/printer_settings.h"
 
 namespace ktr {
@@ -71,14 +72,9 @@ bool BuildDefaultDevMode(std::uint64_t model, port::PrinterHandle printer, DevMo
     dm.dmFields = kDriverFields;
     dm.dmOrientation = 1;
     dm.dmPaperSize = static_cast<std::int16_t>(paper.paperNumber);
-    std::uint32_t width = paper.paperWidth;
-    std::uint32_t length = paper.paperLength;
-    if (paper.paperKind == kPaperKindLabelOnLiner) {
-        width += paper.leftLiner + paper.rightLiner;
-        length += paper.labelGap;
-    }
-    dm.dmPaperWidth = static_cast<std::int16_t>(width);
-    dm.dmPaperLength = static_cast<std::int16_t>(length);
+    const PaperExtent extent = PhysicalExtent(paper);
+    dm.dmPaperWidth = static_cast<std::int16_t>(extent.width);
+    dm.dmPaperLength = static_cast<std::int16_t>(extent.length);
     dm.dmScale = 100;
     dm.dmCopies = 1;
     dm.dmDefaultSource = 7;
