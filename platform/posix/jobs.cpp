@@ -151,7 +151,6 @@ bool CancelJob(PrinterHandle printer, std::uint32_t jobId) {
     // A document of this handle stops at once; one of another handle or
     // process at its next write.
     if (p->document && p->document->jobId == jobId) {
-        Fail("job " + std::to_string(jobId) + " was cancelled");
         p->document->writer->Abandon();
         p->document.reset();
     }

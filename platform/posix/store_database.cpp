@@ -325,7 +325,11 @@ namespace ktr::port {
 bool SelectStore(std::string_view path) {
     if (path.empty()) return posix::Fail("the store path must not be empty");
     if (path.find('\0') != std::string_view::npos) return posix::Fail("the store path holds a NUL character");
-    if (::setenv("KTR_STORE", std::string(path).c_str(), 1) != 0) return posix::Fail("cannot set KTR_STORE");
+    // Absolute, so programs started from another folder find the same store.
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(std::filesystem::path(path), ec);
+    if (ec) return posix::Fail("cannot resolve the store path " + std::string(path) + ": " + ec.message());
+    if (::setenv("KTR_STORE", absolute.c_str(), 1) != 0) return posix::Fail("cannot set KTR_STORE");
     return true;
 }
 

@@ -139,6 +139,12 @@ TEST(StoreLocation, VariableThenDataFolderThenHome) {
         ASSERT_TRUE(port::AddPrinter(printer)) << port::LastError();
         EXPECT_TRUE(std::filesystem::exists(scratch.folder() / "chosen" / "s.db"));
         EXPECT_FALSE(port::SelectStore(""));
+        // Kept absolute for programs started in another folder.
+        const auto cwd = std::filesystem::current_path();
+        std::filesystem::current_path(scratch.folder());
+        ASSERT_TRUE(port::SelectStore("rel/s.db"));
+        std::filesystem::current_path(cwd);
+        EXPECT_EQ(std::string(std::getenv("KTR_STORE")), (scratch.folder() / "rel" / "s.db").string());
     }
 }
 
