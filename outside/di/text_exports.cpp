@@ -64,7 +64,10 @@ KTR_EXPORT std::int32_t DifmGetRealDataMsg(std::uint64_t handle, std::uint32_t i
         message = &fromText;
     }
     if (!Deliver(message->text, text, textBytes)) return 0;
-    if (!Deliver(message->caption, caption, captionBytes)) return 0;
+    // The caption may be left out altogether.
+    if (caption != nullptr || captionBytes != nullptr) {
+        if (!Deliver(message->caption, caption, captionBytes)) return 0;
+    }
     if (style != nullptr) *style = message->style;
     return 1;
 }

@@ -159,7 +159,8 @@ KTR_EXPORT std::int32_t DifmUnMapper(std::uint32_t kind, std::uint64_t handle);
 KTR_EXPORT std::int32_t DifmGetRealDataStr(std::uint64_t handle, std::uint32_t id,
                                            char16_t* buffer, std::uint32_t* bytes);
 // Same protocol for both the text and the caption; the two are sized and
-// filled independently (either buffer may be null for a size query).
+// filled independently (either buffer may be null for a size query; caption
+// and captionBytes both null leave the caption out). style may be null.
 KTR_EXPORT std::int32_t DifmGetRealDataMsg(std::uint64_t handle, std::uint32_t id,
                                            char16_t* text, std::uint32_t* textBytes,
                                            char16_t* caption, std::uint32_t* captionBytes,
