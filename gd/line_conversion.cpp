@@ -42,6 +42,50 @@ bool ConvertColourBand(CommandContext& c, const std::uint8_t* source, std::uint3
     return true;
 }
 
+namespace {
+
+// Transposes an 8 x 8 bit block: byte r of `rows` (from the most
+// significant) is row r; byte c of the result is column c, row 0 in its
+// most significant bit.
+std::uint64_t TransposeBits(std::uint64_t rows) {
+    std::uint64_t t = (rows ^ (rows >> 7)) & 0x00AA00AA00AA00AAull;
+    rows ^= t ^ (t << 7);
+    t = (rows ^ (rows >> 14)) & 0x0000CCCC0000CCCCull;
+    rows ^= t ^ (t << 14);
+    t = (rows ^ (rows >> 28)) & 0x00000000F0F0F0F0ull;
+    rows ^= t ^ (t << 28);
+    return rows;
+}
+
+// A rotated 1-bit plane: source row k holds page column k, and output line
+// j takes bit extent - 1 - j of every row. Eight rows and eight bits are
+// turned at a time.
+void TurnMonoPlane(const std::uint8_t* plane, std::uint32_t rowBytes, std::uint32_t pixels, std::uint32_t lines,
+                   std::uint32_t extent, std::uint8_t* out, std::uint32_t bytesPerLine) {
+    const std::uint32_t bytesPerRow = (extent + 7) / 8;
+    for (std::uint32_t k0 = 0; k0 < pixels; k0 += 8) {
+        const std::uint32_t rows = pixels - k0 < 8 ? pixels - k0 : 8;
+        for (std::uint32_t byte = 0; byte < bytesPerRow; ++byte) {
+            std::uint64_t block = 0;
+            for (std::uint32_t r = 0; r < 8; ++r) {
+                // Rows past the last pixel are white.
+                const std::uint8_t v = r < rows ? plane[std::size_t{k0 + r} * rowBytes + byte] : 0xFF;
+                block = (block << 8) | v;
+            }
+            const std::uint64_t columns = TransposeBits(block);
+            for (std::uint32_t bit = 0; bit < 8; ++bit) {
+                const std::uint32_t index = byte * 8 + bit; // bit of the row, from its first
+                if (index >= extent) break;                 // padding at the end of the row
+                const std::uint32_t j = extent - 1 - index;
+                if (j >= lines) continue;
+                out[std::size_t{j} * bytesPerLine + k0 / 8] = static_cast<std::uint8_t>(columns >> (56 - 8 * bit));
+            }
+        }
+    }
+}
+
+} // namespace
+
 void CopyMonoBand(CommandContext& c, const std::uint8_t* source, std::uint32_t lines, std::uint32_t extent) {
     const DeviceRecord& dr = *c.device;
     const auto& g = c.geometry;
@@ -52,23 +96,13 @@ void CopyMonoBand(CommandContext& c, const std::uint8_t* source, std::uint32_t l
     for (std::uint32_t p = 0; p < g.planes; ++p) {
         const std::uint8_t* plane = source + p * planeStride;
         std::uint8_t* out = memory.plane(p);
-        for (std::uint32_t j = 0; j < lines; ++j, out += g.bytesPerLine) {
-            std::memset(out, 0xFF, g.bytesPerLine);
-            if (!g.rotated) {
-                std::memcpy(out, plane + std::size_t{j} * rowBytes, lineBytes);
-                continue;
-            }
-            const std::uint32_t bit = extent - 1 - j;
-            const std::size_t byteInRow = bit / 8;
-            const std::uint8_t mask = static_cast<std::uint8_t>(0x80u >> (bit % 8));
-            std::memset(out, 0, lineBytes);
-            for (std::uint32_t k = 0; k < g.pixels; ++k) {
-                if (plane[std::size_t{k} * rowBytes + byteInRow] & mask) {
-                    out[k / 8] |= static_cast<std::uint8_t>(0x80u >> (k % 8));
-                }
-            }
-            // Bits past the last pixel stay white, as they do in layout 1.
-            if (g.pixels % 8) out[lineBytes - 1] |= static_cast<std::uint8_t>(0xFFu >> (g.pixels % 8));
+        std::memset(out, 0xFF, std::size_t{g.bytesPerLine} * lines);
+        if (g.rotated) {
+            TurnMonoPlane(plane, rowBytes, g.pixels, lines, extent, out, g.bytesPerLine);
+            continue;
+        }
+        for (std::uint32_t j = 0; j < lines; ++j) {
+            std::memcpy(out + std::size_t{j} * g.bytesPerLine, plane + std::size_t{j} * rowBytes, lineBytes);
         }
     }
 }
