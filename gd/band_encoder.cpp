@@ -134,8 +134,10 @@ std::uint32_t BandPlanes(std::int32_t planeCount) {
 
 std::int32_t StartDocument(CommandContext& c, std::intptr_t, std::intptr_t) {
     if (!(c.device->startFlags & kStartCommandsSent) && !WriteStartCommands(c)) return 0;
-    // The page geometry is known by now; the engine needs the line width.
-    if (!SetUpGeometry(c)) return 0;
+    // The engine is told the line width when the device record already
+    // holds it; 0 lets the engine size its buffers for the widest line, and
+    // every page start gives it the page's own width.
+    if (!SetUpGeometry(c)) c.geometry.pixels = 0;
     return StartColourEngine(c) ? 1 : 0;
 }
 

@@ -114,6 +114,13 @@ TEST_F(ColourPathTest, HeadShadingOffsetsAddTheMarginBeyondTheMinimum) {
     EXPECT_EQ(c->engineParams.headShadingOffset[0], 236 + 30);
 }
 
+TEST_F(ColourPathTest, EngineStartsBeforeTheBandGeometryIsKnown) {
+    job.record().extent88 = 0;
+    job.record().extent92 = 0;
+    auto* c = Start();
+    EXPECT_EQ(c->engineParams.lineWidth, 0u);
+}
+
 TEST_F(ColourPathTest, MissingRegistrationFailsAndUnloads) {
     ASSERT_TRUE(settings().Delete(pd::APUI_REGPOSITION));
     Start(false);
