@@ -1,5 +1,6 @@
 #include "cc/tetrahedral.h"
 
+#include "cc/pixel_runs.h"
 #include "cc/tables.h"
 
 namespace ktr::cc {
@@ -73,53 +74,20 @@ void InterpolatePixel(const std::uint8_t* lut, const std::uint8_t* gamma, std::u
 
 void InterpolateLine(std::uint8_t* rgb, std::uint32_t width, const std::uint8_t* lut, const std::uint8_t* gamma)
 {
-    std::uint8_t* r = rgb;
-    std::uint8_t* g = rgb + width;
-    std::uint8_t* b = rgb + 2 * std::size_t(width);
-    bool known = false;
-    std::uint8_t inR = 0, inG = 0, inB = 0;
-    std::uint8_t res[3] = {0, 0, 0};
-    for (std::uint32_t x = 0; x < width; ++x) {
-        if (r[x] == 255 && g[x] == 255 && b[x] == 255)
-            continue; // white passes unchanged, without GAMMA
-        if (!known || r[x] != inR || g[x] != inG || b[x] != inB) {
-            known = true;
-            inR = r[x];
-            inG = g[x];
-            inB = b[x];
-            InterpolatePixel(lut, gamma, inR, inG, inB, res);
-        }
-        r[x] = res[0];
-        g[x] = res[1];
-        b[x] = res[2];
-    }
+    // White passes unchanged, without GAMMA.
+    MapColouredPixels(rgb, width, [lut, gamma](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t* out) {
+        InterpolatePixel(lut, gamma, r, g, b, out);
+    });
 }
 
 void LookUpNodesLine(std::uint8_t* rgb, std::uint32_t width, const std::uint8_t* lut, const std::uint8_t* gamma)
 {
-    std::uint8_t* r = rgb;
-    std::uint8_t* g = rgb + width;
-    std::uint8_t* b = rgb + 2 * std::size_t(width);
-    bool known = false;
-    std::uint8_t inR = 0, inG = 0, inB = 0;
-    std::uint8_t res[3] = {0, 0, 0};
-    for (std::uint32_t x = 0; x < width; ++x) {
-        if (r[x] == 255 && g[x] == 255 && b[x] == 255)
-            continue;
-        if (!known || r[x] != inR || g[x] != inG || b[x] != inB) {
-            known = true;
-            inR = r[x];
-            inG = g[x];
-            inB = b[x];
-            const std::uint8_t* node =
-                lut + (inR / kLutNodeStep) * kStepR + (inG / kLutNodeStep) * kStepG + (inB / kLutNodeStep) * kStepB;
-            for (int c = 0; c < 3; ++c)
-                res[c] = gamma[node[c]];
-        }
-        r[x] = res[0];
-        g[x] = res[1];
-        b[x] = res[2];
-    }
+    MapColouredPixels(rgb, width, [lut, gamma](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t* out) {
+        const std::uint8_t* node =
+            lut + (r / kLutNodeStep) * kStepR + (g / kLutNodeStep) * kStepG + (b / kLutNodeStep) * kStepB;
+        for (int c = 0; c < 3; ++c)
+            out[c] = gamma[node[c]];
+    });
 }
 
 } // namespace ktr::cc
