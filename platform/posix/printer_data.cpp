@@ -102,14 +102,7 @@ std::optional<std::vector<std::u16string>> ListPrinterData(PrinterHandle printer
     if (!p || !PrinterStillExists(*p)) return std::nullopt;
     Statement q(*p->db, "SELECT name FROM printer_data WHERE printer_id = ?1 ORDER BY name");
     q.Bind(1, p->printerId);
-    std::vector<std::u16string> names;
-    for (;;) {
-        switch (q.Next()) {
-        case Statement::Step::Error: return std::nullopt;
-        case Statement::Step::Done: return names;
-        case Statement::Step::Row: names.push_back(FromUtf8(q.Text(0))); break;
-        }
-    }
+    return ReadNames(q);
 }
 
 } // namespace ktr::port

@@ -125,14 +125,7 @@ std::optional<std::vector<std::u16string>> ListPrinters() {
     auto db = Database::Open();
     if (!db) return std::nullopt;
     Statement q(*db, "SELECT name FROM printers ORDER BY name");
-    std::vector<std::u16string> names;
-    for (;;) {
-        switch (q.Next()) {
-        case Statement::Step::Error: return std::nullopt;
-        case Statement::Step::Done: return names;
-        case Statement::Step::Row: names.push_back(FromUtf8(q.Text(0))); break;
-        }
-    }
+    return ReadNames(q);
 }
 
 } // namespace ktr::port

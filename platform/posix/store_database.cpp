@@ -14,6 +14,7 @@
 
 #include "platform/posix/last_error.h"
 #include "platform/spooler.h"
+#include "platform/text.h"
 
 namespace ktr::port::posix {
 
@@ -316,6 +317,17 @@ bool Transaction::Commit() {
     if (!db_.Exec("COMMIT")) return false; // still open: the destructor rolls back
     open_ = false;
     return true;
+}
+
+std::optional<std::vector<std::u16string>> ReadNames(Statement& q) {
+    std::vector<std::u16string> names;
+    for (;;) {
+        switch (q.Next()) {
+        case Statement::Step::Error: return std::nullopt;
+        case Statement::Step::Done: return names;
+        case Statement::Step::Row: names.push_back(FromUtf8(q.Text(0))); break;
+        }
+    }
 }
 
 } // namespace ktr::port::posix

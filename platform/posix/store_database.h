@@ -84,6 +84,10 @@ public:
     int lastResult() const { return lastResult_; }
 };
 
+// The texts of the first column of every row of `q`, as names; nullopt
+// when a step fails.
+std::optional<std::vector<std::u16string>> ReadNames(Statement& q);
+
 // A write transaction that takes the write lock at its start (so two
 // writers queue instead of failing half-way) and rolls back unless
 // committed.
