@@ -17,14 +17,11 @@ public:
     BitPacker(std::uint8_t* plane, std::uint32_t width) : plane_(plane), last_(width - 1) {}
 
     // Records the decision for pixel x, x following the scan direction.
-    void Put(std::uint32_t x, bool dot)
-    {
-        if (dot)
-            bits_ |= static_cast<std::uint8_t>(0x80u >> (x & 7u));
+    void Put(std::uint32_t x, bool dot) {
+        if (dot) bits_ |= static_cast<std::uint8_t>(0x80u >> (x & 7u));
         const bool byteDone = kLeftToRight ? ((x & 7u) == 7u || x == last_) : ((x & 7u) == 0u);
         if (byteDone) {
-            if (bits_)
-                plane_[x >> 3] |= bits_;
+            if (bits_) plane_[x >> 3] |= bits_;
             bits_ = 0;
         }
     }

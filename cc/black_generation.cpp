@@ -1,6 +1,5 @@
 #include "cc/black_generation.h"
 
-
 namespace ktr::cc {
 
 namespace {
@@ -9,8 +8,7 @@ int Truncate(double v) { return v <= 0.0 ? 0 : static_cast<int>(v); }
 
 // Colour plus its share of the gray component, then the add-back curve
 // weighted by how far the colour is from the strongest one.
-int AddBack(int x1, double rx, int g, double a, double q, int addBack)
-{
+int AddBack(int x1, double rx, int g, double a, double q, int addBack) {
     const int share = static_cast<int>(rx * g * a) % 256; // truncation; never negative
     const double inner = std::min(255, x1 + share);
     return Truncate(std::min(255.0, inner + addBack * ((rx - 1.0) * a + 1.0 + q)));
@@ -18,16 +16,14 @@ int AddBack(int x1, double rx, int g, double a, double q, int addBack)
 
 } // namespace
 
-void BuildChromaticQuotients(const std::uint8_t* ucabg, ChromaticQuotients& out)
-{
+void BuildChromaticQuotients(const std::uint8_t* ucabg, ChromaticQuotients& out) {
     for (int v = 0; v < 256; ++v) {
         out.a[v] = v / 255.0;
         out.q[v] = v == 0 ? 0.0 : double(ucabg[768 + v]) / v;
     }
 }
 
-Inks ChromaticBlack(int c1, int m1, int y1, int g, const std::uint8_t* ucabg, const ChromaticQuotients& quotients)
-{
+Inks ChromaticBlack(int c1, int m1, int y1, int g, const std::uint8_t* ucabg, const ChromaticQuotients& quotients) {
     const int m = (c1 >= m1 && c1 >= y1) ? c1 : (m1 >= y1 ? m1 : y1);
     // The strongest colour's own ratio is exactly 1.
     double rc = c1 == m ? 1.0 : double(c1) / m;

@@ -21,8 +21,7 @@ enum class BlackMode {
 };
 
 // `ucabg` holds the four 256-entry curves one after another.
-inline Inks SimpleBlack(int c1, int m1, int y1, int g, const std::uint8_t* ucabg)
-{
+inline Inks SimpleBlack(int c1, int m1, int y1, int g, const std::uint8_t* ucabg) {
     return {std::min(255, c1 + ucabg[g]), std::min(255, m1 + ucabg[256 + g]), std::min(255, y1 + ucabg[512 + g]),
             ucabg[768 + g]};
 }

@@ -11,14 +11,12 @@ namespace ktr::cc {
 template <class T>
 class Buffer {
 public:
-    bool Allocate(std::size_t count)
-    {
+    bool Allocate(std::size_t count) {
         data_.reset(new (std::nothrow) T[count == 0 ? 1 : count]());
         size_ = data_ ? count : 0;
         return data_ != nullptr;
     }
-    void Release()
-    {
+    void Release() {
         data_.reset();
         size_ = 0;
     }

@@ -18,8 +18,7 @@ inline std::uint8_t Scale(std::uint8_t v, std::uint8_t duty) { return static_cas
 
 // `stride` is the distance between a pixel's inks (1 for interleaved input,
 // the line width for planar) and `step` between pixels.
-void ReadCmyk(Mcc4Context& ctx, const std::uint8_t* in, std::size_t stride, std::size_t step)
-{
+void ReadCmyk(Mcc4Context& ctx, const std::uint8_t* in, std::size_t stride, std::size_t step) {
     const std::uint32_t w = ctx.width;
     const PlaneDuties& d = ctx.line.duties;
     if (ctx.planes == kMcc4PlanesBlack) {
@@ -30,8 +29,7 @@ void ReadCmyk(Mcc4Context& ctx, const std::uint8_t* in, std::size_t stride, std:
             any |= k[x];
         }
         std::memset(ctx.DutyPlane(0), kFullDuty, w);
-        if (any)
-            ctx.planeMask |= 1u;
+        if (any) ctx.planeMask |= 1u;
         return;
     }
     std::uint8_t* ink[4] = {ctx.InkPlane(0), ctx.InkPlane(1), ctx.InkPlane(2), ctx.InkPlane(3)};
@@ -47,8 +45,7 @@ void ReadCmyk(Mcc4Context& ctx, const std::uint8_t* in, std::size_t stride, std:
     }
     std::memset(ctx.duty.data(), kFullDuty, 4 * std::size_t(w));
     for (int p = 0; p < 4; ++p) {
-        if (any[p])
-            ctx.planeMask |= 1u << p;
+        if (any[p]) ctx.planeMask |= 1u << p;
     }
 }
 
@@ -58,8 +55,7 @@ void ReadPlanar(Mcc4Context& ctx, const std::uint8_t* in) { ReadCmyk(ctx, in, ct
 
 } // namespace
 
-CmykInputFn CmykReader(std::uint32_t inputFormat)
-{
+CmykInputFn CmykReader(std::uint32_t inputFormat) {
     switch (inputFormat) {
     case kMcc4InputCmyk: return &ReadInterleaved;
     case kMcc4InputCmykPlanar: return &ReadPlanar;

@@ -9,8 +9,8 @@
 #include "cc/adjustment_curves.h"
 #include "cc/black_generation.h"
 #include "cc/buffer.h"
-#include "cc/duty.h"
 #include "cc/dump.h"
+#include "cc/duty.h"
 #include "cc/error_diffusion.h"
 #include "cc/mcc4.h"
 #include "cc/sharpen.h"
@@ -66,7 +66,7 @@ struct Mcc4Context {
     cc::CmykInputFn cmykInput = nullptr; // null for RGB input
     bool vivid = false;
     bool grayTone = false;
-    int sharpness = 0;                   // 0: no sharpening
+    int sharpness = 0; // 0: no sharpening
     cc::Matching matching = cc::Matching::None;
     bool substituteInMatching = false;
     bool substituteInSeparation = false;
@@ -82,17 +82,17 @@ struct Mcc4Context {
     const std::uint8_t* dither = nullptr;
 
     // Curves of this job.
-    cc::Curve balance[4];   // cyan, magenta, yellow, black
-    cc::Curve inkCurve[4];  // balance then density, for cyan, magenta, yellow and gray
-    cc::Curve contrast;     // identity when contrast is 0
-    cc::Curve grayCurve;    // one-plane output by luminance
+    cc::Curve balance[4];  // cyan, magenta, yellow, black
+    cc::Curve inkCurve[4]; // balance then density, for cyan, magenta, yellow and gray
+    cc::Curve contrast;    // identity when contrast is 0
+    cc::Curve grayCurve;   // one-plane output by luminance
     cc::ChromaticQuotients chromatic;
     std::int8_t tone[3] = {0, 0, 0};
 
     // Buffers.
-    cc::Buffer<std::uint8_t> rgb;   // 3 planes
-    cc::Buffer<std::uint8_t> ink;   // 4 planes (planeCount used)
-    cc::Buffer<std::uint8_t> duty;  // 4 planes
+    cc::Buffer<std::uint8_t> rgb;          // 3 planes
+    cc::Buffer<std::uint8_t> ink;          // 4 planes (planeCount used)
+    cc::Buffer<std::uint8_t> duty;         // 4 planes
     cc::Buffer<std::uint8_t> sharpenStore; // 3 lines of 3 planes
     cc::SharpenLines sharpenLines;
     cc::ErrorTables errorTables;
@@ -114,7 +114,9 @@ struct Mcc4Context {
 
     std::uint8_t* InkPlane(int plane) { return ink.data() + plane * std::size_t(width); }
     std::uint8_t* DutyPlane(int plane) { return duty.data() + plane * std::size_t(width); }
-    std::int32_t* HalftoneRow(int plane) { return halftoneRows.data() + plane * std::size_t(cc::ErrorRowLength(width)); }
+    std::int32_t* HalftoneRow(int plane) {
+        return halftoneRows.data() + plane * std::size_t(cc::ErrorRowLength(width));
+    }
     std::int32_t* NodeRow(int plane) { return nodeRows.data() + plane * std::size_t(cc::ErrorRowLength(width)); }
 };
 

@@ -26,17 +26,14 @@ constexpr DefaultDuty kDefaultDuties[] = {
 // Any other code.
 constexpr DefaultDuty kOtherMediaDuty = {{0, 0}, {117, 127, 127, 127}, {102, 102, 102, 102}};
 
-const DefaultDuty& DefaultDutyFor(std::int32_t mediaCode)
-{
+const DefaultDuty& DefaultDutyFor(std::int32_t mediaCode) {
     for (const DefaultDuty& row : kDefaultDuties) {
-        if (row.mediaCode[0] == mediaCode || row.mediaCode[1] == mediaCode)
-            return row;
+        if (row.mediaCode[0] == mediaCode || row.mediaCode[1] == mediaCode) return row;
     }
     return kOtherMediaDuty;
 }
 
-void ToPlaneOrder(const std::uint8_t kcmy[4], std::uint8_t out[4])
-{
+void ToPlaneOrder(const std::uint8_t kcmy[4], std::uint8_t out[4]) {
     out[0] = kcmy[kDutyCyan];
     out[1] = kcmy[kDutyMagenta];
     out[2] = kcmy[kDutyYellow];
@@ -45,11 +42,9 @@ void ToPlaneOrder(const std::uint8_t kcmy[4], std::uint8_t out[4])
 
 } // namespace
 
-void SettleDuties(Mcc4Params& params)
-{
+void SettleDuties(Mcc4Params& params) {
     const std::uint32_t flags = params.deviceFlags;
-    if ((flags & kMcc4DeviceCallerDuties) && (flags & kMcc4DeviceCallerMixedDuties))
-        return;
+    if ((flags & kMcc4DeviceCallerDuties) && (flags & kMcc4DeviceCallerMixedDuties)) return;
     if (flags & kMcc4DeviceCallerDuties) {
         std::memcpy(params.mixedInkDuty, params.singleInkDuty, sizeof params.mixedInkDuty);
         return;
@@ -59,8 +54,7 @@ void SettleDuties(Mcc4Params& params)
     std::memcpy(params.mixedInkDuty, d.mixed, sizeof params.mixedInkDuty);
 }
 
-PlaneDuties DutiesByPlane(const Mcc4Params& params)
-{
+PlaneDuties DutiesByPlane(const Mcc4Params& params) {
     PlaneDuties out;
     ToPlaneOrder(params.singleInkDuty, out.single);
     ToPlaneOrder(params.mixedInkDuty, out.mixed);

@@ -26,16 +26,14 @@ PlaneDuties DutiesByPlane(const Mcc4Params& params);
 inline bool UsesMixedDuty(int c, int m, int y, int k) { return (c != 0) + (m != 0) + (y != 0) + (k != 0) >= 2; }
 
 // Writes one pixel's duty into the four duty planes (`width` bytes each).
-inline void WriteDuty(std::uint8_t* duty, std::uint32_t width, std::uint32_t x, const std::uint8_t group[4])
-{
+inline void WriteDuty(std::uint8_t* duty, std::uint32_t width, std::uint32_t x, const std::uint8_t group[4]) {
     duty[x] = group[0];
     duty[width + x] = group[1];
     duty[2 * std::size_t(width) + x] = group[2];
     duty[3 * std::size_t(width) + x] = group[3];
 }
 
-inline bool DutyUnset(const std::uint8_t* duty, std::uint32_t width, std::uint32_t x)
-{
+inline bool DutyUnset(const std::uint8_t* duty, std::uint32_t width, std::uint32_t x) {
     return (duty[x] | duty[width + x] | duty[2 * std::size_t(width) + x] | duty[3 * std::size_t(width) + x]) == 0;
 }
 

@@ -10,8 +10,7 @@ namespace ktr::cc {
 inline std::uint8_t ClampChannel(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
 // Vivid formula for one pixel.
-inline void VividPixel(int r, int g, int b, std::uint8_t out[3])
-{
+inline void VividPixel(int r, int g, int b, std::uint8_t out[3]) {
     const int rg = r - g;
     const int bg = b - g;
     const int d = (rg < 0 ? -rg : rg) + (bg < 0 ? -bg : bg);

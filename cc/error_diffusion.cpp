@@ -30,21 +30,18 @@ struct Carry {
     std::int32_t f2 = 0;    // ... of the pixel before, due two pixels on
 };
 
-inline std::int32_t ScaledAmount(std::uint8_t a, std::uint8_t d)
-{
+inline std::int32_t ScaledAmount(std::uint8_t a, std::uint8_t d) {
     return static_cast<std::int32_t>((std::uint32_t(a) * kErrorUnit * d) / 255u);
 }
 
 template <int kStep>
 void Diffuse(const std::uint8_t* amount, const std::uint8_t* duty, std::int32_t* row, std::uint32_t width,
-             const ErrorTables& tables, std::uint8_t* out)
-{
+             const ErrorTables& tables, std::uint8_t* out) {
     const std::int32_t* t0 = tables.t[0];
     const std::int32_t* t1 = tables.t[1];
     const std::int32_t* t2 = tables.t[2];
     const std::int32_t* t3 = tables.t[3];
-    if (width == 0)
-        return;
+    if (width == 0) return;
     BitPacker<(kStep > 0)> packer(out, width);
     Carry c;
     std::uint32_t x = kStep > 0 ? 0 : width - 1;
@@ -52,8 +49,7 @@ void Diffuse(const std::uint8_t* amount, const std::uint8_t* duty, std::int32_t*
     for (std::uint32_t n = 0; n < width; ++n, x += kStep, entry += kStep) {
         std::int32_t acc = ScaledAmount(amount[x], duty[x]) + *entry + c.right + c.f2;
         const bool dot = acc >= kDotThreshold;
-        if (dot)
-            acc -= kFullDot;
+        if (dot) acc -= kFullDot;
         packer.Put(x, dot);
         const int i = (acc >> 12) & 255;
         c.right = t0[i];
@@ -69,8 +65,7 @@ void Diffuse(const std::uint8_t* amount, const std::uint8_t* duty, std::int32_t*
 }
 
 // Distributes the error e of one plane in the joint pass.
-inline void Spread(Carry& c, std::int32_t* entry, int step, std::int32_t e, std::int32_t remainder)
-{
+inline void Spread(Carry& c, std::int32_t* entry, int step, std::int32_t e, std::int32_t remainder) {
     c.right = kFineNext * e / 100;
     entry[-2 * step] = c.p2 + kFineBackTwo * e / 100;
     c.p2 = c.p1 + kFineBackOne * e / 100;
@@ -80,10 +75,8 @@ inline void Spread(Carry& c, std::int32_t* entry, int step, std::int32_t e, std:
 }
 
 template <int kStep>
-void DiffuseJoint(const JointPlanes& p, std::uint32_t width, int shift)
-{
-    if (width == 0)
-        return;
+void DiffuseJoint(const JointPlanes& p, std::uint32_t width, int shift) {
+    if (width == 0) return;
     BitPacker<(kStep > 0)> cyanBits(p.out[0], width);
     BitPacker<(kStep > 0)> magentaBits(p.out[1], width);
     Carry cc, cm;
@@ -106,10 +99,8 @@ void DiffuseJoint(const JointPlanes& p, std::uint32_t width, int shift)
             else
                 (accC >= kDotThreshold ? dotC : dotM) = true;
         }
-        if (dotC)
-            accC -= kFullDot;
-        if (dotM)
-            accM -= kFullDot;
+        if (dotC) accC -= kFullDot;
+        if (dotM) accM -= kFullDot;
         cyanBits.Put(x, dotC);
         magentaBits.Put(x, dotM);
         const std::int32_t remC = accC % kErrorUnit;
@@ -128,8 +119,7 @@ void DiffuseJoint(const JointPlanes& p, std::uint32_t width, int shift)
 
 } // namespace
 
-void BuildErrorTables(ErrorTables& tables)
-{
+void BuildErrorTables(ErrorTables& tables) {
     for (int i = 0; i < 256; ++i) {
         const bool positive = i < 128;
         const int e = positive ? i : 255 - i; // magnitude
@@ -138,32 +128,27 @@ void BuildErrorTables(ErrorTables& tables)
         tables.t[1][i] = sign * (kBelowPermille * e / 1000) * kErrorUnit;
         tables.t[2][i] = sign * (kBackOnePermille * e / 1000) * kErrorUnit;
         tables.t[3][i] = sign * (kBackTwoPermille * e / 1000) * kErrorUnit;
-        for (int k = 0; k < 4; ++k)
-            tables.t[4 + k][i] = kNodeShares[k] * (positive ? i : i - 255);
+        for (int k = 0; k < 4; ++k) tables.t[4 + k][i] = kNodeShares[k] * (positive ? i : i - 255);
     }
 }
 
 void DiffusePlane(const std::uint8_t* amount, const std::uint8_t* duty, std::int32_t* row, std::uint32_t width,
-                  bool leftToRight, const ErrorTables& tables, std::uint8_t* out)
-{
+                  bool leftToRight, const ErrorTables& tables, std::uint8_t* out) {
     if (leftToRight)
         Diffuse<1>(amount, duty, row, width, tables, out);
     else
         Diffuse<-1>(amount, duty, row, width, tables, out);
 }
 
-void DiffuseCyanMagenta(const JointPlanes& planes, std::uint32_t width, bool leftToRight, int shift)
-{
+void DiffuseCyanMagenta(const JointPlanes& planes, std::uint32_t width, bool leftToRight, int shift) {
     if (leftToRight)
         DiffuseJoint<1>(planes, width, shift);
     else
         DiffuseJoint<-1>(planes, width, shift);
 }
 
-int JointFadeShift(std::uint32_t lastLine, std::uint32_t lineIndex)
-{
-    if (lastLine == 0 || lineIndex <= lastLine || lineIndex - lastLine == 1)
-        return 0;
+int JointFadeShift(std::uint32_t lastLine, std::uint32_t lineIndex) {
+    if (lastLine == 0 || lineIndex <= lastLine || lineIndex - lastLine == 1) return 0;
     const std::uint32_t d = lineIndex - lastLine;
     return d > kMaxFadeShift ? kMaxFadeShift : static_cast<int>(d);
 }

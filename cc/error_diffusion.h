@@ -10,8 +10,8 @@
 
 namespace ktr::cc {
 
-inline constexpr std::int32_t kErrorUnit = 4096;            // one ink step
-inline constexpr std::int32_t kFullDot = 255 * kErrorUnit;  // one dot
+inline constexpr std::int32_t kErrorUnit = 4096;           // one ink step
+inline constexpr std::int32_t kFullDot = 255 * kErrorUnit; // one dot
 inline constexpr std::int32_t kDotThreshold = 128 * kErrorUnit;
 inline constexpr std::int32_t kBothDotsThreshold = 383 * kErrorUnit; // fine diffusion, cyan + magenta
 inline constexpr int kErrorRowGuard = 2;

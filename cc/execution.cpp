@@ -14,11 +14,9 @@ namespace ktr::cc {
 
 namespace {
 
-void MatchColours(Mcc4Context& ctx)
-{
+void MatchColours(Mcc4Context& ctx) {
     std::uint8_t* rgb = ctx.rgb.data();
-    if (ctx.substituteInMatching)
-        SubstituteLine(ctx.receiptColours, rgb, ctx.duty.data(), ctx.width);
+    if (ctx.substituteInMatching) SubstituteLine(ctx.receiptColours, rgb, ctx.duty.data(), ctx.width);
     if (ctx.matching == Matching::Interpolate) {
         InterpolateLine(rgb, ctx.width, ctx.lut, ctx.gamma);
         return;
@@ -31,34 +29,25 @@ void MatchColours(Mcc4Context& ctx)
 }
 
 // RGB input up to the ink working line; false when the line fails.
-bool ConvertRgb(Mcc4Context& ctx, const std::uint8_t* in)
-{
+bool ConvertRgb(Mcc4Context& ctx, const std::uint8_t* in) {
     const std::uint32_t flags = ctx.deviceFlags;
     std::uint8_t* rgb = ctx.rgb.data();
     std::memset(ctx.duty.data(), 0, 4 * std::size_t(ctx.width));
     ctx.unpack(in, rgb, ctx.width);
-    if (flags & kMcc4DeviceLogInput)
-        ctx.inputLog.StoreRgb(ctx.line.index, rgb);
-    if (flags & kMcc4DeviceDumpRgb)
-        DumpRgbPlanes(ctx.diagnosticRoot, rgb, ctx.width);
-    if (ctx.vivid)
-        VividLine(rgb, ctx.width);
-    if (ctx.grayTone)
-        GrayToneLine(rgb, ctx.width, ctx.tone);
+    if (flags & kMcc4DeviceLogInput) ctx.inputLog.StoreRgb(ctx.line.index, rgb);
+    if (flags & kMcc4DeviceDumpRgb) DumpRgbPlanes(ctx.diagnosticRoot, rgb, ctx.width);
+    if (ctx.vivid) VividLine(rgb, ctx.width);
+    if (ctx.grayTone) GrayToneLine(rgb, ctx.width, ctx.tone);
     if (ctx.sharpness != 0 && !SharpenLine(ctx.sharpenLines, ctx.sharpness, rgb, ctx.width, ctx.line.index))
         return false;
-    if (ctx.matching != Matching::None)
-        MatchColours(ctx);
-    if (flags & kMcc4DeviceLogMatched)
-        ctx.matchedLog.StoreRgb(ctx.line.index, rgb);
-    if (ctx.substituteInSeparation)
-        SubstituteLine(ctx.receiptColours, rgb, ctx.duty.data(), ctx.width);
+    if (ctx.matching != Matching::None) MatchColours(ctx);
+    if (flags & kMcc4DeviceLogMatched) ctx.matchedLog.StoreRgb(ctx.line.index, rgb);
+    if (ctx.substituteInSeparation) SubstituteLine(ctx.receiptColours, rgb, ctx.duty.data(), ctx.width);
     ctx.separate(ctx);
     return true;
 }
 
-std::int32_t Execute(Mcc4Context& ctx, const std::uint8_t* in, std::uint8_t* out)
-{
+std::int32_t Execute(Mcc4Context& ctx, const std::uint8_t* in, std::uint8_t* out) {
     const Mcc4Params& params = *ctx.params;
     ctx.line.index = params.lineIndex;
     ctx.line.duties = DutiesByPlane(params);
@@ -67,8 +56,7 @@ std::int32_t Execute(Mcc4Context& ctx, const std::uint8_t* in, std::uint8_t* out
         ctx.cmykInput(ctx, in);
     else if (!ConvertRgb(ctx, in))
         return 0;
-    if (ctx.deviceFlags & kMcc4DeviceLogResult)
-        ctx.resultLog.StoreInk(ctx.line.index, ctx.ink.data(), ctx.planes);
+    if (ctx.deviceFlags & kMcc4DeviceLogResult) ctx.resultLog.StoreInk(ctx.line.index, ctx.ink.data(), ctx.planes);
     if (ctx.eightBitOutput)
         CopyEightBitPlanes(ctx, out);
     else
@@ -82,10 +70,8 @@ std::int32_t Execute(Mcc4Context& ctx, const std::uint8_t* in, std::uint8_t* out
 
 } // namespace ktr::cc
 
-KTR_EXPORT std::int32_t MCC4Execution(ktr::Mcc4Context* handle, const std::uint8_t* in, std::uint8_t* out)
-{
-    if (!handle || !handle->params || !in || !out)
-        return 0;
+KTR_EXPORT std::int32_t MCC4Execution(ktr::Mcc4Context* handle, const std::uint8_t* in, std::uint8_t* out) {
+    if (!handle || !handle->params || !in || !out) return 0;
     try {
         return ktr::cc::Execute(*handle, in, out);
     } catch (...) {

@@ -9,25 +9,20 @@ namespace ktr::cc {
 
 namespace {
 
-void DiffuseOne(Mcc4Context& ctx, int plane, bool leftToRight, std::uint8_t* out)
-{
-    if (!(ctx.planeMask & (1u << plane)))
-        return; // its error row waits for the next line with ink
+void DiffuseOne(Mcc4Context& ctx, int plane, bool leftToRight, std::uint8_t* out) {
+    if (!(ctx.planeMask & (1u << plane))) return; // its error row waits for the next line with ink
     DiffusePlane(ctx.InkPlane(plane), ctx.DutyPlane(plane), ctx.HalftoneRow(plane), ctx.width, leftToRight,
                  ctx.errorTables, out + std::size_t(plane) * PlaneBytes(ctx.width));
 }
 
 } // namespace
 
-void HalftoneErrorDiffusion(Mcc4Context& ctx, std::uint8_t* out)
-{
+void HalftoneErrorDiffusion(Mcc4Context& ctx, std::uint8_t* out) {
     const bool leftToRight = HalftoneLeftToRight(ctx.line.index);
-    for (int p = 0; p < ctx.planes; ++p)
-        DiffuseOne(ctx, p, leftToRight, out);
+    for (int p = 0; p < ctx.planes; ++p) DiffuseOne(ctx, p, leftToRight, out);
 }
 
-void HalftoneFineErrorDiffusion(Mcc4Context& ctx, std::uint8_t* out)
-{
+void HalftoneFineErrorDiffusion(Mcc4Context& ctx, std::uint8_t* out) {
     const std::uint32_t index = ctx.line.index;
     const bool leftToRight = HalftoneLeftToRight(index);
     if (ctx.planeMask & 3u) {
@@ -43,8 +38,7 @@ void HalftoneFineErrorDiffusion(Mcc4Context& ctx, std::uint8_t* out)
     DiffuseOne(ctx, 3, leftToRight, out);
 }
 
-void CopyEightBitPlanes(Mcc4Context& ctx, std::uint8_t* out)
-{
+void CopyEightBitPlanes(Mcc4Context& ctx, std::uint8_t* out) {
     std::memcpy(out, ctx.ink.data(), std::size_t(ctx.planes) * ctx.width);
 }
 

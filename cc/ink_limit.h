@@ -7,11 +7,9 @@ namespace ktr::cc {
 
 inline constexpr int kTotalInkLimit = 510;
 
-inline void LimitTotalInk(Inks& v)
-{
+inline void LimitTotalInk(Inks& v) {
     const int total = v.c + v.m + v.y + v.k;
-    if (total <= kTotalInkLimit)
-        return;
+    if (total <= kTotalInkLimit) return;
     v.c = v.c * kTotalInkLimit / total;
     v.m = v.m * kTotalInkLimit / total;
     v.y = v.y * kTotalInkLimit / total;

@@ -62,22 +62,22 @@ inline constexpr int kDutyMagenta = 2;
 inline constexpr int kDutyYellow = 3;
 
 struct Mcc4Params {
-    ColourBlock colour;                     // 0   copy of the device mode's colour block
-    std::uint8_t singleInkDuty[4];          // 96  K, C, M, Y: pixels with at most one ink
-    std::uint32_t lineWidth;                // 100 pixels per line
-    std::uint32_t lineCount;                // 104 lines of the bitmap (preview only)
-    std::uint32_t lineIndex;                // 108 current line of the page, 0 first
-    std::uint32_t inputFormat;              // 112 kMcc4Input*
-    std::uint8_t callerReserved116[4];      // 116 not read by the engine
-    std::int32_t headShadingOffset[4];      // 120 per head row; not read by the engine
-    std::uint8_t callerReserved136[8];      // 136
-    const std::uint8_t* headShadingData;    // 144 APGD_HSDATA or null; not read by the engine
-    std::uint8_t callerReserved152[12];     // 152
-    std::uint32_t substitutionCount;        // 164 receipt-colour entries
+    ColourBlock colour;                         // 0   copy of the device mode's colour block
+    std::uint8_t singleInkDuty[4];              // 96  K, C, M, Y: pixels with at most one ink
+    std::uint32_t lineWidth;                    // 100 pixels per line
+    std::uint32_t lineCount;                    // 104 lines of the bitmap (preview only)
+    std::uint32_t lineIndex;                    // 108 current line of the page, 0 first
+    std::uint32_t inputFormat;                  // 112 kMcc4Input*
+    std::uint8_t callerReserved116[4];          // 116 not read by the engine
+    std::int32_t headShadingOffset[4];          // 120 per head row; not read by the engine
+    std::uint8_t callerReserved136[8];          // 136
+    const std::uint8_t* headShadingData;        // 144 APGD_HSDATA or null; not read by the engine
+    std::uint8_t callerReserved152[12];         // 152
+    std::uint32_t substitutionCount;            // 164 receipt-colour entries
     const Mcc4ReceiptColour* substitutionTable; // 168 APGD_RECEIPTCOL or null
-    std::uint8_t callerReserved176[8];      // 176
-    std::uint32_t deviceFlags;              // 184 APGD_DWMCC4DEVFLAG, kMcc4Device* bits
-    std::uint8_t mixedInkDuty[4];           // 188 K, C, M, Y: pixels with two or more inks
+    std::uint8_t callerReserved176[8];          // 176
+    std::uint32_t deviceFlags;                  // 184 APGD_DWMCC4DEVFLAG, kMcc4Device* bits
+    std::uint8_t mixedInkDuty[4];               // 188 K, C, M, Y: pixels with two or more inks
 };
 
 static_assert(sizeof(Mcc4Params) == kMcc4ParamsSize);
@@ -100,22 +100,23 @@ static_assert(offsetof(Mcc4Params, mixedInkDuty) == 188);
 
 // inputFormat codes. Bit 30 selects CMYK input, bit 1 planar input, bit 31
 // the 3-byte pixel.
-inline constexpr std::uint32_t kMcc4InputRgb = 1;                 // R, G, B, ignored byte
-inline constexpr std::uint32_t kMcc4InputRgb3 = 0x80000001u;      // R, G, B
-inline constexpr std::uint32_t kMcc4InputRgbPlanar = 2;           // R plane, G plane, B plane
+inline constexpr std::uint32_t kMcc4InputRgb = 1;                  // R, G, B, ignored byte
+inline constexpr std::uint32_t kMcc4InputRgb3 = 0x80000001u;       // R, G, B
+inline constexpr std::uint32_t kMcc4InputRgbPlanar = 2;            // R plane, G plane, B plane
 inline constexpr std::uint32_t kMcc4InputRgbPlanar3 = 0x80000002u; // same layout as 2
-inline constexpr std::uint32_t kMcc4InputCmyk = 0x40000001u;      // C, M, Y, K
+inline constexpr std::uint32_t kMcc4InputCmyk = 0x40000001u;       // C, M, Y, K
 inline constexpr std::uint32_t kMcc4InputCmykPlanar = 0x40000002u; // C, M, Y, K planes
 inline constexpr std::uint32_t kMcc4InputCmykBit = 0x40000000u;
 inline constexpr std::uint32_t kMcc4InputPlanarBit = 0x2u;
 inline constexpr std::uint32_t kMcc4InputThreeByteBit = 0x80000000u;
 
 // deviceFlags bits
-inline constexpr std::uint32_t kMcc4DeviceLinearToneCurves = 0x1;       // TRC 126
+inline constexpr std::uint32_t kMcc4DeviceLinearToneCurves = 0x1;        // TRC 126
 inline constexpr std::uint32_t kMcc4DeviceNeutralBlackGeneration = 0x10; // UCABG 119
 inline constexpr std::uint32_t kMcc4DeviceNoBlackGeneration = 0x20;
 inline constexpr std::uint32_t kMcc4DeviceSkipMatching = 0x40;
-inline constexpr std::uint32_t kMcc4DevicePrimaryColours = 0x100; // exactly this value: primary-colour separation; as a bit: skip matching
+inline constexpr std::uint32_t kMcc4DevicePrimaryColours =
+    0x100; // exactly this value: primary-colour separation; as a bit: skip matching
 inline constexpr std::uint32_t kMcc4DeviceCallerDuties = 0x400;
 inline constexpr std::uint32_t kMcc4DeviceCallerMixedDuties = 0x800;
 inline constexpr std::uint32_t kMcc4DeviceSimpleBlackGeneration = 0x2000;

@@ -14,8 +14,7 @@ constexpr int kHalfSteps = 2 * 255 + 2;
 
 struct LevelTable {
     std::uint8_t level[kHalfSteps];
-    constexpr LevelTable() : level()
-    {
+    constexpr LevelTable() : level() {
         for (int h = 0; h < kHalfSteps; ++h) {
             // h half steps: below 17 (8.5 steps) -> 0, from 493 (246.5) -> 255.
             level[h] = h < 17 ? 0 : (h >= 493 ? 255 : static_cast<std::uint8_t>(kLutNodeStep * ((h - 17) / 34 + 1)));
@@ -24,10 +23,8 @@ struct LevelTable {
 };
 constexpr LevelTable kLevels;
 
-inline std::int32_t NodeLevel(std::int32_t acc)
-{
-    if (acc < 0)
-        return 0;
+inline std::int32_t NodeLevel(std::int32_t acc) {
+    if (acc < 0) return 0;
     const std::int32_t h = acc >> kHalfStepShift;
     return h >= kHalfSteps ? 255 : kLevels.level[h];
 }
@@ -41,10 +38,8 @@ struct NodeCarry {
 // serial error chains overlap.
 template <int kStep>
 void Quantise(std::uint8_t* const planes[3], std::int32_t* const rows[3], std::uint32_t width,
-              const ErrorTables& tables)
-{
-    if (width == 0)
-        return;
+              const ErrorTables& tables) {
+    if (width == 0) return;
     const std::int32_t* t4 = tables.t[4];
     const std::int32_t* t5 = tables.t[5];
     const std::int32_t* t6 = tables.t[6];
@@ -80,8 +75,7 @@ void Quantise(std::uint8_t* const planes[3], std::int32_t* const rows[3], std::u
 } // namespace
 
 void QuantiseToNodes(std::uint8_t* const planes[3], std::int32_t* const rows[3], std::uint32_t width, bool leftToRight,
-                     const ErrorTables& tables)
-{
+                     const ErrorTables& tables) {
     if (leftToRight)
         Quantise<1>(planes, rows, width, tables);
     else

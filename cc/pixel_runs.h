@@ -10,8 +10,7 @@ namespace ktr::cc {
 // unchanged, by convert(red, green, blue, out[3]). Label lines are mostly
 // runs, so a pixel equal to the one before reuses its result.
 template <typename Convert>
-inline void MapColouredPixels(std::uint8_t* rgb, std::uint32_t width, Convert&& convert)
-{
+inline void MapColouredPixels(std::uint8_t* rgb, std::uint32_t width, Convert&& convert) {
     std::uint8_t* r = rgb;
     std::uint8_t* g = rgb + width;
     std::uint8_t* b = rgb + 2 * std::size_t(width);
@@ -19,8 +18,7 @@ inline void MapColouredPixels(std::uint8_t* rgb, std::uint32_t width, Convert&& 
     std::uint8_t inR = 0, inG = 0, inB = 0;
     std::uint8_t res[3] = {0, 0, 0};
     for (std::uint32_t x = 0; x < width; ++x) {
-        if (r[x] == 255 && g[x] == 255 && b[x] == 255)
-            continue;
+        if (r[x] == 255 && g[x] == 255 && b[x] == 255) continue;
         if (!known || r[x] != inR || g[x] != inG || b[x] != inB) {
             known = true;
             inR = r[x];

@@ -32,15 +32,13 @@ struct Bitmap {
 };
 
 template <class T>
-T Read(const std::uint8_t* p)
-{
+T Read(const std::uint8_t* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-Bitmap ReadHeader(const std::uint8_t* p)
-{
+Bitmap ReadHeader(const std::uint8_t* p) {
     return {Read<std::uint32_t>(p), Read<std::int32_t>(p + 4), Read<std::int32_t>(p + 8), Read<std::uint16_t>(p + 14),
             Read<std::uint32_t>(p + 16)};
 }
@@ -51,14 +49,12 @@ std::int64_t Rows(const Bitmap& b) { return b.height < 0 ? -std::int64_t(b.heigh
 
 std::int64_t RowBytes(const Bitmap& b) { return (3 * std::int64_t(b.width) + 3) & ~std::int64_t(3); }
 
-bool UsableSize(const Bitmap& b)
-{
+bool UsableSize(const Bitmap& b) {
     return b.headerSize >= kInfoHeaderSize && b.headerSize <= kMaxHeaderSize && b.width > 0 && b.width <= kMaxSide &&
            b.height != 0 && Rows(b) <= kMaxSide && RowBytes(b) * Rows(b) <= kMaxPixelBytes;
 }
 
-void Vivid(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t width, std::uint32_t rows, std::size_t rowBytes)
-{
+void Vivid(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t width, std::uint32_t rows, std::size_t rowBytes) {
     for (std::uint32_t y = 0; y < rows; ++y) {
         const std::uint8_t* s = src + y * rowBytes;
         std::uint8_t* d = dst + y * rowBytes;
@@ -73,12 +69,10 @@ void Vivid(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t width, std:
 }
 
 bool Sharpen(const SharpenKernel& k, std::uint8_t* pixels, std::uint32_t width, std::uint32_t rows,
-             std::size_t rowBytes)
-{
+             std::size_t rowBytes) {
     const std::size_t size = rows * rowBytes;
     std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[size]);
-    if (!copy)
-        return false;
+    if (!copy) return false;
     std::memcpy(copy.get(), pixels, size);
     for (std::uint32_t y = 1; y + 1 < rows; ++y) {
         const std::uint8_t* above = copy.get() + (y - 1) * rowBytes;
@@ -86,23 +80,19 @@ bool Sharpen(const SharpenKernel& k, std::uint8_t* pixels, std::uint32_t width, 
         const std::uint8_t* below = middle + rowBytes;
         std::uint8_t* out = pixels + y * rowBytes;
         for (std::size_t i = 3; i + 3 < 3 * std::size_t(width); ++i) {
-            const int neighbours =
-                above[i - 3] + above[i] + above[i + 3] + middle[i - 3] + middle[i + 3] + below[i - 3] + below[i] + below[i + 3];
+            const int neighbours = above[i - 3] + above[i] + above[i + 3] + middle[i - 3] + middle[i + 3] +
+                                   below[i - 3] + below[i] + below[i + 3];
             out[i] = SharpenValue(k, middle[i], neighbours);
         }
     }
     return true;
 }
 
-std::int32_t Preview(const std::uint8_t* src, std::uint8_t* dst, const void* previewSettings)
-{
+std::int32_t Preview(const std::uint8_t* src, std::uint8_t* dst, const void* previewSettings) {
     const Bitmap bmp = ReadHeader(src);
-    if (bmp.bitCount != 24)
-        return kMcc4PreviewNot24Bit;
-    if (bmp.compression != 0)
-        return kMcc4PreviewCompressed;
-    if (!UsableSize(bmp))
-        return kMcc4PreviewBadSize;
+    if (bmp.bitCount != 24) return kMcc4PreviewNot24Bit;
+    if (bmp.compression != 0) return kMcc4PreviewCompressed;
+    if (!UsableSize(bmp)) return kMcc4PreviewBadSize;
 
     // The job record the preview works from: the settings from cyanBalance
     // on, the bitmap's size, everything else 0.
@@ -123,15 +113,14 @@ std::int32_t Preview(const std::uint8_t* src, std::uint8_t* dst, const void* pre
     std::memmove(dst, src, kInfoHeaderSize);
     std::memmove(pixels, srcPixels, rows * rowBytes);
 
-    if (cb.vivid == 1)
-        Vivid(srcPixels, pixels, width, rows, rowBytes);
+    if (cb.vivid == 1) Vivid(srcPixels, pixels, width, rows, rowBytes);
     SharpenKernel kernel;
     if (cb.sharpness != 0 && SharpenKernelFor(cb.sharpness, kernel) && !Sharpen(kernel, pixels, width, rows, rowBytes))
         return kMcc4PreviewBadSize;
-    const std::uint8_t* gamma =
-        cb.gammaSelect >= 1 && cb.gammaSelect <= 3 ? FindTable(TableType::Gamma, kGammaTableBase + cb.gammaSelect) : nullptr;
-    if (!gamma)
-        return kMcc4PreviewNoGamma;
+    const std::uint8_t* gamma = cb.gammaSelect >= 1 && cb.gammaSelect <= 3
+                                    ? FindTable(TableType::Gamma, kGammaTableBase + cb.gammaSelect)
+                                    : nullptr;
+    if (!gamma) return kMcc4PreviewNoGamma;
 
     // GAMMA, balance, density and contrast composed into one curve per
     // channel, in blue, green, red order of the pixel bytes.
@@ -151,8 +140,7 @@ std::int32_t Preview(const std::uint8_t* src, std::uint8_t* dst, const void* pre
     for (int c = 0; c < 3; ++c) {
         Curve balance;
         BuildPreviewBalanceCurve(balanceSums[c], balance);
-        for (int v = 0; v < 256; ++v)
-            curve[c][v] = contrast[density[balance[gamma[v]]]];
+        for (int v = 0; v < 256; ++v) curve[c][v] = contrast[density[balance[gamma[v]]]];
     }
     std::int8_t tone[3];
     ToneOffsets(cb.toneSelect, tone);
@@ -180,14 +168,12 @@ std::int32_t Preview(const std::uint8_t* src, std::uint8_t* dst, const void* pre
 
 } // namespace ktr::cc
 
-KTR_EXPORT std::int32_t MCC4Preview(const void* src, void* dst, const void* previewSettings)
-{
-    if (!src || !dst || !previewSettings)
-        return ktr::kMcc4PreviewNullPointer;
-    if (src == dst)
-        return ktr::kMcc4PreviewSameBitmap;
+KTR_EXPORT std::int32_t MCC4Preview(const void* src, void* dst, const void* previewSettings) {
+    if (!src || !dst || !previewSettings) return ktr::kMcc4PreviewNullPointer;
+    if (src == dst) return ktr::kMcc4PreviewSameBitmap;
     try {
-        return ktr::cc::Preview(static_cast<const std::uint8_t*>(src), static_cast<std::uint8_t*>(dst), previewSettings);
+        return ktr::cc::Preview(static_cast<const std::uint8_t*>(src), static_cast<std::uint8_t*>(dst),
+                                previewSettings);
     } catch (...) {
         return ktr::kMcc4PreviewBadSize;
     }

@@ -11,8 +11,7 @@ namespace ktr::cc {
 namespace {
 
 template <BlackMode kMode, bool kInkLimit>
-Inks Separate(const Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
+Inks Separate(const Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     r = ctx.contrast[r];
     g = ctx.contrast[g];
     b = ctx.contrast[b];
@@ -31,16 +30,14 @@ Inks Separate(const Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8
         v = ChromaticBlack(c1, m1, y1, gray, ctx.ucabg, ctx.chromatic);
     }
     v = ApplyToneCurves(ctx.trc, v);
-    if constexpr (kInkLimit)
-        LimitTotalInk(v);
+    if constexpr (kInkLimit) LimitTotalInk(v);
     return v;
 }
 
 constexpr std::uint32_t kCacheKeyValid = 1u << 24;
 
 template <BlackMode kMode, bool kInkLimit>
-Inks SeparateCached(Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
+Inks SeparateCached(Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     const std::uint32_t key = r | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | kCacheKeyValid;
     const std::uint32_t slot = (key * 0x9E3779B1u) >> (32 - kSeparationCacheBits);
     std::uint64_t& entry = ctx.separationCache.data()[slot];
@@ -56,8 +53,7 @@ Inks SeparateCached(Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8
 }
 
 template <BlackMode kMode, bool kInkLimit, bool kKeepFixedDuty>
-void SeparateColour(Mcc4Context& ctx)
-{
+void SeparateColour(Mcc4Context& ctx) {
     const std::uint32_t w = ctx.width;
     const std::uint8_t* rp = ctx.rgb.data();
     const std::uint8_t* gp = rp + w;
@@ -104,10 +100,8 @@ void SeparateColour(Mcc4Context& ctx)
 }
 
 template <BlackMode kMode>
-SeparationFn Pick(bool inkLimit, bool keepFixedDuty)
-{
-    if (inkLimit)
-        return keepFixedDuty ? &SeparateColour<kMode, true, true> : &SeparateColour<kMode, true, false>;
+SeparationFn Pick(bool inkLimit, bool keepFixedDuty) {
+    if (inkLimit) return keepFixedDuty ? &SeparateColour<kMode, true, true> : &SeparateColour<kMode, true, false>;
     return keepFixedDuty ? &SeparateColour<kMode, false, true> : &SeparateColour<kMode, false, false>;
 }
 
@@ -118,25 +112,22 @@ struct PrimaryColour {
 
 // The exact RGB values that print as solid inks; everything else gives none.
 constexpr PrimaryColour kPrimaryColours[] = {
-    {{0, 255, 255}, {255, 0, 0, 0}},     {{255, 0, 255}, {0, 255, 0, 0}},     {{255, 255, 0}, {0, 0, 255, 0}},
-    {{0, 0, 0}, {0, 0, 0, 255}},         {{0, 0, 255}, {255, 255, 0, 0}},     {{0, 255, 0}, {255, 0, 255, 0}},
-    {{255, 0, 0}, {0, 255, 255, 0}},     {{2, 255, 255}, {255, 0, 0, 255}},   {{255, 2, 255}, {0, 255, 0, 255}},
-    {{255, 255, 2}, {0, 0, 255, 255}},   {{2, 2, 2}, {255, 255, 255, 0}},     {{1, 1, 1}, {255, 255, 255, 255}},
+    {{0, 255, 255}, {255, 0, 0, 0}},   {{255, 0, 255}, {0, 255, 0, 0}},   {{255, 255, 0}, {0, 0, 255, 0}},
+    {{0, 0, 0}, {0, 0, 0, 255}},       {{0, 0, 255}, {255, 255, 0, 0}},   {{0, 255, 0}, {255, 0, 255, 0}},
+    {{255, 0, 0}, {0, 255, 255, 0}},   {{2, 255, 255}, {255, 0, 0, 255}}, {{255, 2, 255}, {0, 255, 0, 255}},
+    {{255, 255, 2}, {0, 0, 255, 255}}, {{2, 2, 2}, {255, 255, 255, 0}},   {{1, 1, 1}, {255, 255, 255, 255}},
 };
 
-const Inks* PrimaryInks(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
+const Inks* PrimaryInks(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     for (const PrimaryColour& p : kPrimaryColours) {
-        if (p.rgb[0] == r && p.rgb[1] == g && p.rgb[2] == b)
-            return &p.inks;
+        if (p.rgb[0] == r && p.rgb[1] == g && p.rgb[2] == b) return &p.inks;
     }
     return nullptr;
 }
 
 } // namespace
 
-SeparationFn ColourSeparation(BlackMode mode, bool inkLimit, bool keepFixedDuty)
-{
+SeparationFn ColourSeparation(BlackMode mode, bool inkLimit, bool keepFixedDuty) {
     switch (mode) {
     case BlackMode::Removed: return Pick<BlackMode::Removed>(inkLimit, keepFixedDuty);
     case BlackMode::Simple: return Pick<BlackMode::Simple>(inkLimit, keepFixedDuty);
@@ -146,20 +137,20 @@ SeparationFn ColourSeparation(BlackMode mode, bool inkLimit, bool keepFixedDuty)
 }
 
 Inks SeparatePixel(const Mcc4Context& ctx, BlackMode mode, bool inkLimit, std::uint8_t r, std::uint8_t g,
-                   std::uint8_t b)
-{
+                   std::uint8_t b) {
     switch (mode) {
     case BlackMode::Removed:
-        return inkLimit ? Separate<BlackMode::Removed, true>(ctx, r, g, b) : Separate<BlackMode::Removed, false>(ctx, r, g, b);
+        return inkLimit ? Separate<BlackMode::Removed, true>(ctx, r, g, b)
+                        : Separate<BlackMode::Removed, false>(ctx, r, g, b);
     case BlackMode::Simple:
-        return inkLimit ? Separate<BlackMode::Simple, true>(ctx, r, g, b) : Separate<BlackMode::Simple, false>(ctx, r, g, b);
+        return inkLimit ? Separate<BlackMode::Simple, true>(ctx, r, g, b)
+                        : Separate<BlackMode::Simple, false>(ctx, r, g, b);
     case BlackMode::Auto: break;
     }
     return inkLimit ? Separate<BlackMode::Auto, true>(ctx, r, g, b) : Separate<BlackMode::Auto, false>(ctx, r, g, b);
 }
 
-void SeparateGray(Mcc4Context& ctx)
-{
+void SeparateGray(Mcc4Context& ctx) {
     const std::uint32_t w = ctx.width;
     const std::uint8_t* rp = ctx.rgb.data();
     const std::uint8_t* gp = rp + w;
@@ -182,15 +173,13 @@ void SeparateGray(Mcc4Context& ctx)
         any |= k;
         duty[x] = blackDuty;
     }
-    if (any)
-        ctx.planeMask |= 1u;
+    if (any) ctx.planeMask |= 1u;
 }
 
 // Duties: the primary colours print with the duties of the standard
 // separation (single or mixed by the number of inks), so that they print
 // at the stock's ink amount.
-void SeparatePrimary(Mcc4Context& ctx)
-{
+void SeparatePrimary(Mcc4Context& ctx) {
     const std::uint32_t w = ctx.width;
     const std::uint8_t* rp = ctx.rgb.data();
     const std::uint8_t* gp = rp + w;
@@ -209,8 +198,7 @@ void SeparatePrimary(Mcc4Context& ctx)
         ink[2][x] = static_cast<std::uint8_t>(v->y);
         ink[3][x] = static_cast<std::uint8_t>(v->k);
         mask |= (v->c ? 1u : 0u) | (v->m ? 2u : 0u) | (v->y ? 4u : 0u) | (v->k ? 8u : 0u);
-        WriteDuty(duty, w, x,
-                  UsesMixedDuty(v->c, v->m, v->y, v->k) ? ctx.line.duties.mixed : ctx.line.duties.single);
+        WriteDuty(duty, w, x, UsesMixedDuty(v->c, v->m, v->y, v->k) ? ctx.line.duties.mixed : ctx.line.duties.single);
     }
     ctx.planeMask |= mask;
 }

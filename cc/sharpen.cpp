@@ -5,8 +5,7 @@
 
 namespace ktr::cc {
 
-bool SharpenKernelFor(int sharpness, SharpenKernel& out)
-{
+bool SharpenKernelFor(int sharpness, SharpenKernel& out) {
     switch (sharpness) {
     case 1: out = {13, 5}; return true;
     case 2: out = {11, 3}; return true;
@@ -16,10 +15,8 @@ bool SharpenKernelFor(int sharpness, SharpenKernel& out)
 }
 
 void SharpenRow(const SharpenKernel& k, const std::uint8_t* above, const std::uint8_t* middle,
-                const std::uint8_t* below, std::uint8_t* out, std::uint32_t width)
-{
-    if (width == 0)
-        return;
+                const std::uint8_t* below, std::uint8_t* out, std::uint32_t width) {
+    if (width == 0) return;
     out[0] = middle[0];
     out[width - 1] = middle[width - 1];
     for (std::uint32_t x = 1; x + 1 < width; ++x) {
@@ -29,11 +26,9 @@ void SharpenRow(const SharpenKernel& k, const std::uint8_t* above, const std::ui
     }
 }
 
-bool SharpenLine(SharpenLines& lines, int sharpness, std::uint8_t* rgb, std::uint32_t width, std::uint32_t lineIndex)
-{
+bool SharpenLine(SharpenLines& lines, int sharpness, std::uint8_t* rgb, std::uint32_t width, std::uint32_t lineIndex) {
     SharpenKernel kernel;
-    if (!SharpenKernelFor(sharpness, kernel) || !lines.above || !lines.middle || !lines.below)
-        return false;
+    if (!SharpenKernelFor(sharpness, kernel) || !lines.above || !lines.middle || !lines.below) return false;
     const std::size_t lineBytes = 3 * std::size_t(width);
     if (lineIndex == 0) {
         std::memset(lines.above, 255, lineBytes);

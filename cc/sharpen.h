@@ -17,8 +17,7 @@ bool SharpenKernelFor(int sharpness, SharpenKernel& out);
 
 // One filtered value from the 3 x 3 neighbourhood (rows above, middle,
 // below; columns x - 1, x, x + 1 of each), clamped.
-inline std::uint8_t SharpenValue(const SharpenKernel& k, int centre, int neighbourSum)
-{
+inline std::uint8_t SharpenValue(const SharpenKernel& k, int centre, int neighbourSum) {
     const int v = (k.centre * centre - neighbourSum) / k.divisor;
     return static_cast<std::uint8_t>(v <= 0 ? 0 : (v > 255 ? 255 : v));
 }

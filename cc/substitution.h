@@ -19,14 +19,11 @@ public:
     std::uint32_t count() const { return count_; }
 
     // The first active entry whose source is (r, g, b), or null.
-    const Mcc4ReceiptColour* Find(std::uint8_t r, std::uint8_t g, std::uint8_t b) const
-    {
-        if (!(redPresent_[r >> 3] & (1u << (r & 7))))
-            return nullptr;
+    const Mcc4ReceiptColour* Find(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
+        if (!(redPresent_[r >> 3] & (1u << (r & 7)))) return nullptr;
         const Mcc4ReceiptColour* e = entries_.data();
         for (std::uint32_t i = 0; i < count_; ++i) {
-            if (e[i].source[0] == r && e[i].source[1] == g && e[i].source[2] == b)
-                return &e[i];
+            if (e[i].source[0] == r && e[i].source[1] == g && e[i].source[2] == b) return &e[i];
         }
         return nullptr;
     }

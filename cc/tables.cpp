@@ -16,8 +16,7 @@ constexpr MediaRow kMediaRows[] = {
     {5, {108, 123, 116}}, {7, {110, 124, 117}}, {8, {112, 125, 118}},
 };
 
-std::size_t ExpectedSize(TableType type)
-{
+std::size_t ExpectedSize(TableType type) {
     switch (type) {
     case TableType::Dither: return kDitherTableSize;
     case TableType::Gamma: return kGammaTableSize;
@@ -30,8 +29,7 @@ std::size_t ExpectedSize(TableType type)
 
 } // namespace
 
-bool MediaTableNumbers(int mediaLowByte, MediaTables& out)
-{
+bool MediaTableNumbers(int mediaLowByte, MediaTables& out) {
     for (const MediaRow& row : kMediaRows) {
         if (row.lowByte == mediaLowByte) {
             out = row.tables;
@@ -41,12 +39,10 @@ bool MediaTableNumbers(int mediaLowByte, MediaTables& out)
     return false;
 }
 
-const std::uint8_t* FindTable(TableType type, int number)
-{
+const std::uint8_t* FindTable(TableType type, int number) {
     for (std::size_t i = 0; i < tabledata::kDirectoryCount; ++i) {
         const TableResource& r = tabledata::kDirectory[i];
-        if (r.type == type && r.number == number)
-            return r.size == ExpectedSize(type) ? r.data : nullptr;
+        if (r.type == type && r.number == number) return r.size == ExpectedSize(type) ? r.data : nullptr;
     }
     return nullptr;
 }

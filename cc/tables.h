@@ -23,13 +23,13 @@ inline constexpr std::size_t kTrcTableSize = 6 * 256;
 inline constexpr std::size_t kUcabgTableSize = 4 * 256;
 inline constexpr std::size_t kDitherTableSize = 4 * 16 * 16;
 
-inline constexpr int kLutNodes = 16;     // per axis
-inline constexpr int kLutNodeStep = 17;  // input value between nodes
+inline constexpr int kLutNodes = 16;        // per axis
+inline constexpr int kLutNodeStep = 17;     // input value between nodes
 inline constexpr int kGammaTableBase = 126; // GAMMA 126 + gammaSelect
 inline constexpr int kDitherTable = 130;
 inline constexpr int kLinearTrc = 126;
 inline constexpr int kNeutralUcabg = 119;
-inline constexpr int kDitherSize = 16;   // matrix side
+inline constexpr int kDitherSize = 16; // matrix side
 
 // The tables of one media (by the low byte of mediaCode). Numbers without
 // data make loading fail.

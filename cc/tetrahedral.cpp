@@ -19,8 +19,7 @@ struct Axis {
                   // top node is never passed (its weight is 0 then anyway)
 };
 
-Axis AxisOf(std::uint8_t v, int step)
-{
+Axis AxisOf(std::uint8_t v, int step) {
     const int fraction = v % kLutNodeStep;
     return {(v / kLutNodeStep) * step, fraction, fraction ? step : 0};
 }
@@ -52,8 +51,7 @@ constexpr Order kOrders[8] = {
 } // namespace
 
 void InterpolatePixel(const std::uint8_t* lut, const std::uint8_t* gamma, std::uint8_t r, std::uint8_t g,
-                      std::uint8_t b, std::uint8_t out[3])
-{
+                      std::uint8_t b, std::uint8_t out[3]) {
     const Axis axes[3] = {AxisOf(r, kStepR), AxisOf(g, kStepG), AxisOf(b, kStepB)};
     const int fr = axes[0].fraction, fg = axes[1].fraction, fb = axes[2].fraction;
     const Order& o = kOrders[(fr > fg) << 2 | (fg > fb) << 1 | (fr > fb)];
@@ -68,25 +66,21 @@ void InterpolatePixel(const std::uint8_t* lut, const std::uint8_t* gamma, std::u
     const int w1 = a1.fraction - a2.fraction;
     const int w2 = a2.fraction - a3.fraction;
     const int w3 = a3.fraction;
-    for (int c = 0; c < 3; ++c)
-        out[c] = gamma[(n000[c] * w0 + v1[c] * w1 + v2[c] * w2 + n111[c] * w3) / kLutNodeStep];
+    for (int c = 0; c < 3; ++c) out[c] = gamma[(n000[c] * w0 + v1[c] * w1 + v2[c] * w2 + n111[c] * w3) / kLutNodeStep];
 }
 
-void InterpolateLine(std::uint8_t* rgb, std::uint32_t width, const std::uint8_t* lut, const std::uint8_t* gamma)
-{
+void InterpolateLine(std::uint8_t* rgb, std::uint32_t width, const std::uint8_t* lut, const std::uint8_t* gamma) {
     // White passes unchanged, without GAMMA.
     MapColouredPixels(rgb, width, [lut, gamma](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t* out) {
         InterpolatePixel(lut, gamma, r, g, b, out);
     });
 }
 
-void LookUpNodesLine(std::uint8_t* rgb, std::uint32_t width, const std::uint8_t* lut, const std::uint8_t* gamma)
-{
+void LookUpNodesLine(std::uint8_t* rgb, std::uint32_t width, const std::uint8_t* lut, const std::uint8_t* gamma) {
     MapColouredPixels(rgb, width, [lut, gamma](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t* out) {
         const std::uint8_t* node =
             lut + (r / kLutNodeStep) * kStepR + (g / kLutNodeStep) * kStepG + (b / kLutNodeStep) * kStepB;
-        for (int c = 0; c < 3; ++c)
-            out[c] = gamma[node[c]];
+        for (int c = 0; c < 3; ++c) out[c] = gamma[node[c]];
     });
 }
 

@@ -8,8 +8,7 @@
 
 namespace ktr::cc {
 
-inline Inks ApplyToneCurves(const std::uint8_t* trc, const Inks& v)
-{
+inline Inks ApplyToneCurves(const std::uint8_t* trc, const Inks& v) {
     return {trc[v.c], trc[256 + v.m], trc[512 + v.y], trc[768 + v.k]};
 }
 

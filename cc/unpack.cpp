@@ -7,8 +7,7 @@ namespace ktr::cc {
 namespace {
 
 template <int kBytesPerPixel>
-void UnpackInterleaved(const std::uint8_t* in, std::uint8_t* rgb, std::uint32_t width)
-{
+void UnpackInterleaved(const std::uint8_t* in, std::uint8_t* rgb, std::uint32_t width) {
     std::uint8_t* r = rgb;
     std::uint8_t* g = rgb + width;
     std::uint8_t* b = rgb + 2 * std::size_t(width);
@@ -19,15 +18,13 @@ void UnpackInterleaved(const std::uint8_t* in, std::uint8_t* rgb, std::uint32_t 
     }
 }
 
-void UnpackPlanar(const std::uint8_t* in, std::uint8_t* rgb, std::uint32_t width)
-{
+void UnpackPlanar(const std::uint8_t* in, std::uint8_t* rgb, std::uint32_t width) {
     std::memcpy(rgb, in, 3 * std::size_t(width));
 }
 
 } // namespace
 
-UnpackFn RgbUnpacker(std::uint32_t inputFormat)
-{
+UnpackFn RgbUnpacker(std::uint32_t inputFormat) {
     switch (inputFormat) {
     case kMcc4InputRgb: return &UnpackInterleaved<4>;
     case kMcc4InputRgb3: return &UnpackInterleaved<3>;
@@ -37,8 +34,7 @@ UnpackFn RgbUnpacker(std::uint32_t inputFormat)
     }
 }
 
-bool KnownInputFormat(std::uint32_t inputFormat)
-{
+bool KnownInputFormat(std::uint32_t inputFormat) {
     return RgbUnpacker(inputFormat) != nullptr || CmykReader(inputFormat) != nullptr;
 }
 

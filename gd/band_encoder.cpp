@@ -65,8 +65,8 @@ BandSizes PageSizes(const CommandContext& c) {
     // Room for the packed plane-band and, in the colour path, for the
     // engine's bit lines of every plane (more than 2 H when bands are only
     // a line or two high).
-    sizes.compression = std::max({2 * sizes.planeBand, PackBitsBound(sizes.planeBand),
-                                  std::size_t{g.planes} * g.bytesPerLine});
+    sizes.compression =
+        std::max({2 * sizes.planeBand, PackBitsBound(sizes.planeBand), std::size_t{g.planes} * g.bytesPerLine});
     sizes.peakBlocks = c.peakBlocks;
     return sizes;
 }

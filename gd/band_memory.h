@@ -16,8 +16,8 @@ inline constexpr std::uint32_t kCounterSlots = kMaxPlanes + 1; // the seventh fo
 
 struct BandSizes {
     std::size_t lineBuffer = 0;
-    std::size_t planeBand = 0;   // H = bytes per plane line × band lines
-    std::uint32_t planes = 0;    // plane-band buffers
+    std::size_t planeBand = 0; // H = bytes per plane line × band lines
+    std::uint32_t planes = 0;  // plane-band buffers
     std::size_t compression = 0;
     std::uint32_t peakBlocks = 0;
 };

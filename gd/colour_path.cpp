@@ -79,8 +79,8 @@ void ApplyMediaDuties(CommandContext& c, const PrinterSettings& settings) {
     if (c.engineParams.deviceFlags != 0 || media < kFirstDutyMedia || media > kLastDutyMedia) return;
     const auto table = settings.MediaTable();
     if (!table) return;
-    const auto it = std::find_if(table->begin(), table->end(),
-                                 [&](const MediaRecord& r) { return r.mediaNumber == media; });
+    const auto it =
+        std::find_if(table->begin(), table->end(), [&](const MediaRecord& r) { return r.mediaNumber == media; });
     if (it == table->end()) return;
     for (int i = 0; i < 4; ++i) {
         c.engineParams.singleInkDuty[i] = DutyByte(it->inkDuty[i]);
@@ -92,8 +92,15 @@ void ApplyMediaDuties(CommandContext& c, const PrinterSettings& settings) {
 // Minimum left margin of a paper kind, in 0.1 mm.
 std::int64_t MinimumLeftMargin(std::uint32_t kind) {
     switch (kind) {
-    case 0: case 16: return 15;
-    case 1: case 2: case 3: case 7: case 17: case 18: case 19: return 27;
+    case 0:
+    case 16: return 15;
+    case 1:
+    case 2:
+    case 3:
+    case 7:
+    case 17:
+    case 18:
+    case 19: return 27;
     case 8: return 13;
     case 9: return 5;
     default: return 0;
@@ -133,15 +140,14 @@ bool ReadEngineSettings(CommandContext& c) {
     if (auto receipt = settings.Bytes(pd::APGD_RECEIPTCOL)) {
         c.receiptColours = std::move(*receipt);
         p.substitutionCount = static_cast<std::uint32_t>(c.receiptColours.size() / sizeof(Mcc4ReceiptColour));
-        p.substitutionTable = p.substitutionCount
-                                  ? reinterpret_cast<const Mcc4ReceiptColour*>(c.receiptColours.data())
-                                  : nullptr;
+        p.substitutionTable =
+            p.substitutionCount ? reinterpret_cast<const Mcc4ReceiptColour*>(c.receiptColours.data()) : nullptr;
     }
 
     if (c.devMode->colourBlock.substitutionOn & kSubstitutionHeadShading) {
         std::uint32_t needed = 0;
-        const bool exists = port::GetPrinterData(c.printer, pd::APGD_HSDATA, nullptr, nullptr, 0, &needed) ==
-                            port::kErrorMoreData;
+        const bool exists =
+            port::GetPrinterData(c.printer, pd::APGD_HSDATA, nullptr, nullptr, 0, &needed) == port::kErrorMoreData;
         if (exists) {
             if (auto shading = settings.Bytes(pd::APGD_HSDATA)) {
                 c.headShading = std::move(*shading);

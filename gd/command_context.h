@@ -32,7 +32,7 @@ struct BandGeometry {
     std::uint32_t planes = 0;    // 1, 4 or 6
     std::uint32_t planeCode = 0; // of the band format command
     bool rotated = false;
-    bool monoBands = false;      // the renderer hands 1-bit planes
+    bool monoBands = false; // the renderer hands 1-bit planes
 };
 
 struct CommandContext {
@@ -47,21 +47,21 @@ struct CommandContext {
     std::uint32_t skipLines = 0;     // blank lines not yet fed
     std::uint32_t engineFlags = 0;
     BandMemory bandMemory;
-    std::uint32_t compression = 1;   // PackBits
+    std::uint32_t compression = 1; // PackBits
     std::uint32_t peakBlocks = 40;
     std::uint32_t peakBlockWidth = 0;
     BandGeometry geometry;
     std::uint64_t model = 0;
     Mcc4Context* engine = nullptr;
     Mcc4Params engineParams{};
-    DeviceRecord* device = nullptr;  // null in device-mode mode
+    DeviceRecord* device = nullptr; // null in device-mode mode
     DevMode* devMode = nullptr;
     std::uint32_t planeCounter = 0;
     std::unique_ptr<std::uint8_t[]> formBlock;
     // Colour path buffers that live as long as the engine.
     std::vector<std::uint8_t> receiptColours;
     std::vector<std::uint8_t> headShading;
-    std::uint8_t jobParameter = 0;   // set by the caller before channel 20
+    std::uint8_t jobParameter = 0; // set by the caller before channel 20
 };
 
 } // namespace ktr::gd

@@ -100,8 +100,7 @@ KTR_EXPORT void* OpenCommandTransform(void* record, ktr::port::PrinterHandle pri
     return ktr::gd::Open(record, printer);
 }
 
-KTR_EXPORT std::int32_t ExecCommandTransform(void* context, std::uint32_t channel, std::intptr_t a,
-                                             std::intptr_t b) {
+KTR_EXPORT std::int32_t ExecCommandTransform(void* context, std::uint32_t channel, std::intptr_t a, std::intptr_t b) {
     if (context == nullptr) return 0;
     return ktr::gd::Exec(*static_cast<CommandContext*>(context), channel, a, b);
 }

@@ -69,8 +69,8 @@ void CountDots(const std::uint8_t* band, std::size_t bytesPerLine, std::size_t l
     }
 }
 
-void ComputePeaks(const std::uint32_t* counters, std::uint32_t columns, std::uint32_t blockWidth,
-                  std::uint32_t blocks, std::uint32_t* peaks) {
+void ComputePeaks(const std::uint32_t* counters, std::uint32_t columns, std::uint32_t blockWidth, std::uint32_t blocks,
+                  std::uint32_t* peaks) {
     std::fill(peaks, peaks + blocks, 0u);
     if (blocks == 0) return;
     std::uint32_t position = 1;

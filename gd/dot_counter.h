@@ -19,7 +19,7 @@ void CountDots(const std::uint8_t* band, std::size_t bytesPerLine, std::size_t l
 // The largest counter of each peak block, over columns 0 .. columns - 1.
 // The first block covers one column fewer than blockWidth, later blocks
 // blockWidth columns, and the remainder falls into the last block.
-void ComputePeaks(const std::uint32_t* counters, std::uint32_t columns, std::uint32_t blockWidth,
-                  std::uint32_t blocks, std::uint32_t* peaks);
+void ComputePeaks(const std::uint32_t* counters, std::uint32_t columns, std::uint32_t blockWidth, std::uint32_t blocks,
+                  std::uint32_t* peaks);
 
 } // namespace ktr::gd

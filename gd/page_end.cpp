@@ -26,17 +26,17 @@ constexpr std::uint32_t kSinglePlaneSlot = 3;
 
 // The 128-byte parameter block of the page-end setting command.
 struct PageEndBlock {
-    std::uint16_t kind;             // 0   1
-    std::uint8_t reserved2[34];     // 2
-    std::uint8_t marker;            // 36  2
-    std::uint8_t reserved37;        // 37
-    std::uint16_t peakBlocks;       // 38
-    const std::uint32_t* peaks;     // 40  plane after plane, peakBlocks values each
-    std::uint8_t reserved48[24];    // 48
+    std::uint16_t kind;              // 0   1
+    std::uint8_t reserved2[34];      // 2
+    std::uint8_t marker;             // 36  2
+    std::uint8_t reserved37;         // 37
+    std::uint16_t peakBlocks;        // 38
+    const std::uint32_t* peaks;      // 40  plane after plane, peakBlocks values each
+    std::uint8_t reserved48[24];     // 48
     const std::uint32_t* extraPeaks; // 72 the stored-form mask plane, else null
-    std::uint32_t hasExtra;         // 80
-    std::uint8_t planesReported;    // 84
-    std::uint8_t reserved85[43];    // 85
+    std::uint32_t hasExtra;          // 80
+    std::uint8_t planesReported;     // 84
+    std::uint8_t reserved85[43];     // 85
 };
 static_assert(sizeof(PageEndBlock) == 128);
 static_assert(offsetof(PageEndBlock, marker) == 36);
@@ -118,8 +118,8 @@ bool WritePageEnd(CommandContext& c) {
 bool WriteJobEnd(CommandContext& c) {
     const DevMode& dm = *c.devMode;
     CommandBuffer buffer;
-    const auto end = buffer.Add(DifmGetEsc_s, c.model, static_cast<std::uint16_t>(dm.jobEndValue & 0xFFFF),
-                                difm::kPhaseJobEnd);
+    const auto end =
+        buffer.Add(DifmGetEsc_s, c.model, static_cast<std::uint16_t>(dm.jobEndValue & 0xFFFF), difm::kPhaseJobEnd);
     if (end < 0) return false;
     if (dm.cutControl != 0 && (dm.cutFlags & kCutBit1MarkEnds)) {
         buffer.data()[end + difm::kEndFlagsIndex] |= kCutFlagMarkEnds;

@@ -26,8 +26,7 @@ inline constexpr std::uint32_t kLastJobChannel = 60;
 KTR_EXPORT void* OpenCommandTransform(void* record, ktr::port::PrinterHandle printer);
 // Runs one channel; 1 on success, 0 on failure or for an unknown channel.
 // `a` and `b` go to the handlers of channels 1 to 3.
-KTR_EXPORT std::int32_t ExecCommandTransform(void* context, std::uint32_t channel, std::intptr_t a,
-                                             std::intptr_t b);
+KTR_EXPORT std::int32_t ExecCommandTransform(void* context, std::uint32_t channel, std::intptr_t a, std::intptr_t b);
 // 1 on success; 0 when the model handle cannot be released or the colour
 // engine cannot be closed (the context then stays allocated).
 KTR_EXPORT std::int32_t CloseCommandTransform(void* context);

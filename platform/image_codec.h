@@ -16,8 +16,8 @@ namespace ktr::port {
 struct Image {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::uint32_t channels = 0;        // 3: R, G, B; 4: R, G, B, A (not premultiplied)
-    std::vector<std::uint8_t> pixels;  // rows top-down, width × channels bytes each
+    std::uint32_t channels = 0;       // 3: R, G, B; 4: R, G, B, A (not premultiplied)
+    std::vector<std::uint8_t> pixels; // rows top-down, width × channels bytes each
 };
 
 // The largest image a decoder accepts, so that a small file cannot ask for

@@ -59,7 +59,9 @@ public:
 
 private:
     static bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-    static bool IsBlank(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    static bool IsBlank(std::uint8_t c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
 
     void SkipBlanksAndComments() {
         while (pos_ < bytes_.size()) {

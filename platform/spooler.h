@@ -30,13 +30,13 @@ using PrinterHandle = void*;
 
 // Error codes of the printer-data calls (the spooler's values).
 inline constexpr std::uint32_t kOk = 0;
-inline constexpr std::uint32_t kErrorFileNotFound = 2;     // no such value
-inline constexpr std::uint32_t kErrorAccessDenied = 5;     // the handle may not change the printer
+inline constexpr std::uint32_t kErrorFileNotFound = 2; // no such value
+inline constexpr std::uint32_t kErrorAccessDenied = 5; // the handle may not change the printer
 inline constexpr std::uint32_t kErrorInvalidHandle = 6;
 inline constexpr std::uint32_t kErrorInvalidParameter = 87;
 inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
-inline constexpr std::uint32_t kErrorMoreData = 234;       // buffer too small; `needed` holds the size
-inline constexpr std::uint32_t kErrorStoreFailed = 1359;   // the store could not be read or written
+inline constexpr std::uint32_t kErrorMoreData = 234;     // buffer too small; `needed` holds the size
+inline constexpr std::uint32_t kErrorStoreFailed = 1359; // the store could not be read or written
 
 // Printer-data value types (registry types).
 enum class DataType : std::uint32_t { Sz = 1, Binary = 3, Dword = 4 };
@@ -47,9 +47,9 @@ enum class PrinterAccess { Use, Administer };
 
 struct PrinterInfo2 {
     std::u16string printerName;
-    std::u16string serverName;  // empty for a local printer
-    std::u16string shareName;   // empty when not shared
-    std::u16string portName;    // comma-separated list of ports
+    std::u16string serverName; // empty for a local printer
+    std::u16string shareName;  // empty when not shared
+    std::u16string portName;   // comma-separated list of ports
     std::u16string driverName;
     std::uint32_t attributes = 0;
     std::vector<std::uint8_t> devMode; // empty when the printer has none
@@ -110,8 +110,7 @@ KTR_PORT_API bool CancelJob(PrinterHandle printer, std::uint32_t jobId);
 KTR_PORT_API std::uint32_t StartDocument(PrinterHandle printer, std::u16string_view documentName,
                                          std::u16string_view dataType);
 // Accepts up to `size` bytes; `written` tells how many were taken.
-KTR_PORT_API bool WriteDocument(PrinterHandle printer, const void* data, std::uint32_t size,
-                                std::uint32_t* written);
+KTR_PORT_API bool WriteDocument(PrinterHandle printer, const void* data, std::uint32_t size, std::uint32_t* written);
 KTR_PORT_API bool EndDocument(PrinterHandle printer);
 
 // Administration of the store (adding and removing printers, listing them).

@@ -58,7 +58,11 @@ std::u16string FromUtf8(std::string_view text) {
                 c = b & (0x7F >> len);
                 for (std::size_t k = 1; k < len; ++k) {
                     const auto cb = static_cast<unsigned char>(text[i + k]);
-                    if ((cb & 0xC0) != 0x80) { c = 0xFFFD; len = k; break; }
+                    if ((cb & 0xC0) != 0x80) {
+                        c = 0xFFFD;
+                        len = k;
+                        break;
+                    }
                     c = (c << 6) | (cb & 0x3F);
                 }
             }

@@ -4,8 +4,8 @@
 
 #include <exception>
 
-#include "ui/core/devmode_conversion.h"
 #include "ui/core/device_capabilities.h"
+#include "ui/core/devmode_conversion.h"
 #include "ui/core/document_events.h"
 #include "ui/core/job_attributes.h"
 #include "ui/core/printer_events.h"
@@ -25,9 +25,7 @@ Result Guarded(Result onFailure, Call call) {
 
 // The document sheet itself is not part of this library yet; a start
 // reason is refused so the host shows no empty sheet.
-std::int32_t DocumentSheet(const PROPSHEETUI_INFO& info) {
-    return info.Reason == PROPSHEETUI_REASON_INIT ? -1 : 1;
-}
+std::int32_t DocumentSheet(const PROPSHEETUI_INFO& info) { return info.Reason == PROPSHEETUI_REASON_INIT ? -1 : 1; }
 
 } // namespace
 

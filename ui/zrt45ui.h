@@ -24,5 +24,5 @@ KTR_EXPORT ktr::BOOL DrvDriverEvent(std::uint32_t event, std::uint32_t level, st
 KTR_EXPORT ktr::BOOL DrvUpgradePrinter(std::uint32_t level, std::uint8_t* upgradeInfo);
 KTR_EXPORT int DrvDocumentEvent(ktr::port::PrinterHandle printer, void* hdc, int event, std::uint32_t sizeIn,
                                 void* input, std::uint32_t sizeOut, void* output);
-KTR_EXPORT ktr::BOOL DrvQueryJobAttributes(ktr::port::PrinterHandle printer, ktr::DevMode* devMode,
-                                           std::uint32_t level, std::uint8_t* attributes);
+KTR_EXPORT ktr::BOOL DrvQueryJobAttributes(ktr::port::PrinterHandle printer, ktr::DevMode* devMode, std::uint32_t level,
+                                           std::uint8_t* attributes);

@@ -23,8 +23,7 @@ constexpr std::uint32_t kDistinctLines = 64;
 enum Content { kLabel, kPhoto, kLabelPage };
 
 // A label line: white ground, solid colour blocks, black text strokes.
-std::vector<std::uint8_t> LabelLine(std::uint32_t line)
-{
+std::vector<std::uint8_t> LabelLine(std::uint32_t line) {
     std::vector<std::uint8_t> px(4 * kHeadWidth, 255);
     auto fill = [&](std::uint32_t from, std::uint32_t to, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         for (std::uint32_t x = from; x < to && x < kHeadWidth; ++x) {
@@ -33,17 +32,15 @@ std::vector<std::uint8_t> LabelLine(std::uint32_t line)
             px[4 * x + 2] = b;
         }
     };
-    fill(200, 1400, 230, 30, 40);   // red band
-    fill(1600, 2600, 20, 80, 160);  // blue block
-    fill(2800, 3200, 250, 200, 0);  // yellow mark
-    for (std::uint32_t x = 3400 + (line % 7) * 3; x < 4900; x += 37)
-        fill(x, x + 9, 0, 0, 0);    // text strokes
+    fill(200, 1400, 230, 30, 40);                                                             // red band
+    fill(1600, 2600, 20, 80, 160);                                                            // blue block
+    fill(2800, 3200, 250, 200, 0);                                                            // yellow mark
+    for (std::uint32_t x = 3400 + (line % 7) * 3; x < 4900; x += 37) fill(x, x + 9, 0, 0, 0); // text strokes
     return px;
 }
 
 // A photographic line: smooth gradients with noise, every pixel different.
-std::vector<std::uint8_t> PhotoLine(std::uint32_t line)
-{
+std::vector<std::uint8_t> PhotoLine(std::uint32_t line) {
     std::mt19937 rng(line);
     std::vector<std::uint8_t> px(4 * kHeadWidth);
     for (std::uint32_t x = 0; x < kHeadWidth; ++x) {
@@ -57,8 +54,7 @@ std::vector<std::uint8_t> PhotoLine(std::uint32_t line)
 
 // The standard colour job: four planes, matching through the 3-D table,
 // the colour block's other defaults.
-Mcc4Params ColourJob(std::int32_t halftone, std::int32_t processFlags)
-{
+Mcc4Params ColourJob(std::int32_t halftone, std::int32_t processFlags) {
     Mcc4Params p;
     std::memset(&p, 0, sizeof p);
     p.colour.planeCount = kMcc4PlanesColour;
@@ -77,22 +73,19 @@ Mcc4Params ColourJob(std::int32_t halftone, std::int32_t processFlags)
 struct Lines {
     Content content;
     std::vector<std::vector<std::uint8_t>> label, photo;
-    explicit Lines(Content c) : content(c)
-    {
+    explicit Lines(Content c) : content(c) {
         for (std::uint32_t i = 0; i < kDistinctLines; ++i) {
             label.push_back(LabelLine(i));
             photo.push_back(PhotoLine(i));
         }
     }
-    const std::uint8_t* For(std::uint32_t line) const
-    {
+    const std::uint8_t* For(std::uint32_t line) const {
         const bool isPhoto = content == kPhoto || (content == kLabelPage && line >= kPageLines * 2 / 3);
         return (isPhoto ? photo : label)[line % kDistinctLines].data();
     }
 };
 
-void Run(benchmark::State& state, std::uint32_t linesPerIteration)
-{
+void Run(benchmark::State& state, std::uint32_t linesPerIteration) {
     const auto halftone = static_cast<std::int32_t>(state.range(0));
     const auto content = static_cast<Content>(state.range(1));
     const auto processFlags = static_cast<std::int32_t>(state.range(2));
@@ -133,22 +126,18 @@ void BM_Line(benchmark::State& state) { Run(state, 1); }
 // One page per iteration, from a fresh context.
 void BM_Page(benchmark::State& state) { Run(state, kPageLines); }
 
-void LineArgs(benchmark::internal::Benchmark* b)
-{
+void LineArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"halftone", "content", "process"});
     for (int content : {kLabel, kPhoto}) {
         for (int halftone : {1, 2, 3}) {
-            for (int process : {1, 0})
-                b->Args({halftone, content, process});
+            for (int process : {1, 0}) b->Args({halftone, content, process});
         }
     }
 }
 
-void PageArgs(benchmark::internal::Benchmark* b)
-{
+void PageArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"halftone", "content", "process"});
-    for (int halftone : {1, 2, 3})
-        b->Args({halftone, kLabelPage, 1});
+    for (int halftone : {1, 2, 3}) b->Args({halftone, kLabelPage, 1});
     b->Unit(benchmark::kMillisecond);
 }
 

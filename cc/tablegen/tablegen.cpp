@@ -22,10 +22,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint8_t ToByte(double v)
-{
-    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
-}
+std::uint8_t ToByte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); }
 
 // ---------------------------------------------------------------------------
 // Monotone piecewise cubic Hermite interpolation (Fritsch-Carlson with the
@@ -40,8 +37,7 @@ struct Knot {
 
 class MonotoneCurve {
 public:
-    explicit MonotoneCurve(std::vector<Knot> knots) : k_(std::move(knots)), d_(k_.size())
-    {
+    explicit MonotoneCurve(std::vector<Knot> knots) : k_(std::move(knots)), d_(k_.size()) {
         const std::size_t n = k_.size();
         std::vector<double> h(n - 1), delta(n - 1);
         for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -61,11 +57,9 @@ public:
         }
     }
 
-    double operator()(double x) const
-    {
+    double operator()(double x) const {
         std::size_t i = 0;
-        while (i + 2 < k_.size() && x >= k_[i + 1].x)
-            ++i;
+        while (i + 2 < k_.size() && x >= k_[i + 1].x) ++i;
         const double h = k_[i + 1].x - k_[i].x;
         const double s = (x - k_[i].x) / h;
         const double s2 = s * s;
@@ -79,42 +73,35 @@ private:
     std::vector<double> d_;
 };
 
-Bytes Sample(const MonotoneCurve& curve)
-{
+Bytes Sample(const MonotoneCurve& curve) {
     Bytes out(256);
-    for (int i = 0; i < 256; ++i)
-        out[i] = ToByte(curve(i));
+    for (int i = 0; i < 256; ++i) out[i] = ToByte(curve(i));
     return out;
 }
 
 // Knots at every integer of [from, to] on the identity, so that the curve
 // is exactly the identity there and joins the rest smoothly.
-void AppendIdentity(std::vector<Knot>& knots, int from, int to)
-{
-    for (int i = from; i <= to; ++i)
-        knots.push_back({double(i), double(i)});
+void AppendIdentity(std::vector<Knot>& knots, int from, int to) {
+    for (int i = from; i <= to; ++i) knots.push_back({double(i), double(i)});
 }
 
 // ---------------------------------------------------------------------------
 // GAMMA 127, 128, 129
 
-Bytes Gamma(double gamma)
-{
+Bytes Gamma(double gamma) {
     Bytes out(256);
-    for (int i = 0; i < 256; ++i)
-        out[i] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(i / 255.0, gamma)));
+    for (int i = 0; i < 256; ++i) out[i] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(i / 255.0, gamma)));
     return out;
 }
 
 // ---------------------------------------------------------------------------
 // DITHER 130
 
-Bytes Dither()
-{
+Bytes Dither() {
     static constexpr int kBase[8][8] = {
-        {192, 144, 208, 80, 200, 152, 216, 88},  {64, 0, 160, 32, 72, 8, 168, 40},
+        {192, 144, 208, 80, 200, 152, 216, 88},   {64, 0, 160, 32, 72, 8, 168, 40},
         {240, 112, 224, 176, 248, 120, 232, 184}, {128, 48, 96, 16, 136, 56, 104, 24},
-        {92, 220, 148, 196, 84, 212, 156, 204},  {12, 172, 36, 68, 4, 164, 44, 76},
+        {92, 220, 148, 196, 84, 212, 156, 204},   {12, 172, 36, 68, 4, 164, 44, 76},
         {188, 236, 116, 244, 180, 228, 124, 252}, {60, 108, 20, 132, 52, 100, 28, 140},
     };
     // Offsets of the quarters: top left, top right, bottom left, bottom right.
@@ -134,32 +121,28 @@ Bytes Dither()
 // ---------------------------------------------------------------------------
 // TRC: six curves, cyan, magenta, yellow, black, then two identities.
 
-Bytes Identity()
-{
+Bytes Identity() {
     Bytes out(256);
-    for (int i = 0; i < 256; ++i)
-        out[i] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 256; ++i) out[i] = static_cast<std::uint8_t>(i);
     return out;
 }
 
-Bytes ToneCurve(std::array<double, 5> at16_64_128_192_240)
-{
+Bytes ToneCurve(std::array<double, 5> at16_64_128_192_240) {
     const auto& v = at16_64_128_192_240;
-    return Sample(MonotoneCurve({{0, 0}, {1, 1}, {16, v[0]}, {64, v[1]}, {128, v[2]}, {192, v[3]}, {240, v[4]}, {255, 255}}));
+    return Sample(
+        MonotoneCurve({{0, 0}, {1, 1}, {16, v[0]}, {64, v[1]}, {128, v[2]}, {192, v[3]}, {240, v[4]}, {255, 255}}));
 }
 
-Bytes MediaTrc()
-{
+Bytes MediaTrc() {
     Bytes out;
-    for (const Bytes& curve : {ToneCurve({11, 43, 88, 145, 206}), ToneCurve({13, 45, 90, 146, 218}),
-                               ToneCurve({12, 47, 95, 153, 212}), ToneCurve({12, 46, 94, 156, 217}), Identity(),
-                               Identity()})
+    for (const Bytes& curve :
+         {ToneCurve({11, 43, 88, 145, 206}), ToneCurve({13, 45, 90, 146, 218}), ToneCurve({12, 47, 95, 153, 212}),
+          ToneCurve({12, 46, 94, 156, 217}), Identity(), Identity()})
         out.insert(out.end(), curve.begin(), curve.end());
     return out;
 }
 
-Bytes LinearTrc()
-{
+Bytes LinearTrc() {
     Bytes out;
     for (int c = 0; c < 6; ++c) {
         const Bytes id = Identity();
@@ -171,8 +154,7 @@ Bytes LinearTrc()
 // ---------------------------------------------------------------------------
 // UCABG: cyan, magenta, yellow add-back and black generation by gray g.
 
-Bytes MediaUcabg()
-{
+Bytes MediaUcabg() {
     // Add-back rises with the gray component, peaks in the dark tones where
     // black takes over, and is 0 again at full gray. The points at 127 fix
     // the mid-gray result of the simple rule.
@@ -188,16 +170,14 @@ Bytes MediaUcabg()
     return out;
 }
 
-Bytes NeutralUcabg()
-{
+Bytes NeutralUcabg() {
     std::vector<Knot> addBack;
     AppendIdentity(addBack, 0, 129);
     addBack.insert(addBack.end(), {{160, 147}, {192, 135}, {224, 85}, {255, 0}});
     const Bytes add = Sample(MonotoneCurve(addBack));
     const Bytes black = Sample(MonotoneCurve({{0, 0}, {159, 0}, {160, 24}, {192, 92}, {224, 222}, {255, 255}}));
     Bytes out;
-    for (int c = 0; c < 3; ++c)
-        out.insert(out.end(), add.begin(), add.end());
+    for (int c = 0; c < 3; ++c) out.insert(out.end(), add.begin(), add.end());
     out.insert(out.end(), black.begin(), black.end());
     return out;
 }
@@ -220,11 +200,9 @@ struct LutDesign {
     std::array<double, 3> atBlue;  // correction added at the blue corner
 };
 
-Bytes Lut(const LutDesign& design)
-{
+Bytes Lut(const LutDesign& design) {
     std::vector<MonotoneCurve> tone;
-    for (int c = 0; c < 3; ++c)
-        tone.emplace_back(std::vector<Knot>{{0, 0}, {136, design.gray136[c]}, {255, 255}});
+    for (int c = 0; c < 3; ++c) tone.emplace_back(std::vector<Knot>{{0, 0}, {136, design.gray136[c]}, {255, 255}});
     Bytes out(16 * 16 * 16 * 3);
     for (int b = 0; b < 16; ++b) {
         for (int g = 0; g < 16; ++g) {
@@ -256,8 +234,7 @@ struct Entry {
     const char* array;
 };
 
-std::string Render(const std::vector<Array>& arrays, const std::vector<Entry>& entries)
-{
+std::string Render(const std::vector<Array>& arrays, const std::vector<Entry>& entries) {
     std::ostringstream s;
     s << "// Generated by cc/tablegen/tablegen.cpp; do not edit. Regenerate with the\n"
          "// cc_regenerate_tables build target (method: cc/tables/README.md).\n"
@@ -266,13 +243,11 @@ std::string Render(const std::vector<Array>& arrays, const std::vector<Entry>& e
     for (const Array& a : arrays) {
         s << "\nconst std::uint8_t " << a.name << "[" << a.data.size() << "] = {\n";
         for (std::size_t i = 0; i < a.data.size(); ++i) {
-            if (i % 16 == 0)
-                s << "   ";
+            if (i % 16 == 0) s << "   ";
             char buf[8];
             std::snprintf(buf, sizeof buf, " %3u,", unsigned(a.data[i]));
             s << buf;
-            if (i % 16 == 15 || i + 1 == a.data.size())
-                s << "\n";
+            if (i % 16 == 15 || i + 1 == a.data.size()) s << "\n";
         }
         s << "};\n";
     }
@@ -286,8 +261,7 @@ std::string Render(const std::vector<Array>& arrays, const std::vector<Entry>& e
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: cc_tablegen <output file>\n");
         return 2;
@@ -295,25 +269,19 @@ int main(int argc, char** argv)
     const LutDesign lut102{{172, 173, 172}, {25, 0, 0}, {0, 143, 0}};
     const LutDesign lut104{{178, 180, 174}, {0, 0, 0}, {0, 132, 0}};
     const std::vector<Array> arrays = {
-        {"kGamma127", Gamma(1.4)},
-        {"kGamma128", Gamma(1.8)},
-        {"kGamma129", Gamma(2.2)},
-        {"kLut102", Lut(lut102)},
-        {"kLut104", Lut(lut104)},
-        {"kTrc120", MediaTrc()},
-        {"kTrc126", LinearTrc()},
-        {"kUcabg113", MediaUcabg()},
-        {"kUcabg119", NeutralUcabg()},
+        {"kGamma127", Gamma(1.4)}, {"kGamma128", Gamma(1.8)},   {"kGamma129", Gamma(2.2)},
+        {"kLut102", Lut(lut102)},  {"kLut104", Lut(lut104)},    {"kTrc120", MediaTrc()},
+        {"kTrc126", LinearTrc()},  {"kUcabg113", MediaUcabg()}, {"kUcabg119", NeutralUcabg()},
         {"kDither130", Dither()},
     };
     // Tables that hold the same data share one array.
     const std::vector<Entry> entries = {
-        {"Gamma", 127, "kGamma127"},     {"Gamma", 128, "kGamma128"},      {"Gamma", 129, "kGamma129"},
-        {"Lut", 102, "kLut102"},   {"Lut", 104, "kLut104"},      {"Lut", 106, "kLut102"},
-        {"Lut", 108, "kLut102"},   {"Trc", 120, "kTrc120"},       {"Trc", 121, "kTrc120"},
-        {"Trc", 122, "kTrc120"},      {"Trc", 123, "kTrc120"},       {"Trc", 126, "kTrc126"},
-        {"Ucabg", 113, "kUcabg113"},  {"Ucabg", 114, "kUcabg113"},   {"Ucabg", 115, "kUcabg113"},
-        {"Ucabg", 116, "kUcabg113"},  {"Ucabg", 119, "kUcabg119"}, {"Dither", 130, "kDither130"},
+        {"Gamma", 127, "kGamma127"}, {"Gamma", 128, "kGamma128"}, {"Gamma", 129, "kGamma129"},
+        {"Lut", 102, "kLut102"},     {"Lut", 104, "kLut104"},     {"Lut", 106, "kLut102"},
+        {"Lut", 108, "kLut102"},     {"Trc", 120, "kTrc120"},     {"Trc", 121, "kTrc120"},
+        {"Trc", 122, "kTrc120"},     {"Trc", 123, "kTrc120"},     {"Trc", 126, "kTrc126"},
+        {"Ucabg", 113, "kUcabg113"}, {"Ucabg", 114, "kUcabg113"}, {"Ucabg", 115, "kUcabg113"},
+        {"Ucabg", 116, "kUcabg113"}, {"Ucabg", 119, "kUcabg119"}, {"Dither", 130, "kDither130"},
     };
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out << Render(arrays, entries);

@@ -19,34 +19,29 @@ namespace fs = std::filesystem;
 
 class DumpFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         folder_ = fs::temp_directory_path() / ("cc_dump_" + std::to_string(::getpid()) + "_" +
                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         ::setenv(kDumpDirVariable, folder_.c_str(), 1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ::unsetenv(kDumpDirVariable);
         fs::remove_all(folder_);
     }
-    std::vector<std::uint8_t> Read(const fs::path& p)
-    {
+    std::vector<std::uint8_t> Read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
     fs::path folder_;
 };
 
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at)
-{
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
 }
 
-TEST_F(DumpFolder, RgbPlanesOfTheLastLine)
-{
+TEST_F(DumpFolder, RgbPlanesOfTheLastLine) {
     Mcc4Params p = test::DefaultParams(3);
     p.deviceFlags = kMcc4DeviceDumpRgb;
     auto ctx = test::Open(p);
@@ -61,8 +56,7 @@ TEST_F(DumpFolder, RgbPlanesOfTheLastLine)
     EXPECT_EQ(Read(folder_ / "BMPOUT" / "RGBData_B.txt"), (std::vector<std::uint8_t>{2, 4, 20}));
 }
 
-TEST_F(DumpFolder, BitmapLogsAreWrittenAtClose)
-{
+TEST_F(DumpFolder, BitmapLogsAreWrittenAtClose) {
     Mcc4Params p = test::DefaultParams(2);
     p.deviceFlags = kMcc4DeviceLogInput | kMcc4DeviceLogMatched | kMcc4DeviceLogResult;
     for (int page = 0; page < 2; ++page) {
@@ -104,16 +98,17 @@ TEST_F(DumpFolder, BitmapLogsAreWrittenAtClose)
     EXPECT_EQ(U32(bmp, 54), 0x00FFFFFFu);
     EXPECT_EQ(U32(bmp, 58), 0u);
     // Row 0: blue, green, red per pixel, then padding.
-    EXPECT_EQ(std::vector<std::uint8_t>(bmp.begin() + 62, bmp.begin() + 68), (std::vector<std::uint8_t>{0, 0, 255, 3, 2, 1}));
+    EXPECT_EQ(std::vector<std::uint8_t>(bmp.begin() + 62, bmp.begin() + 68),
+              (std::vector<std::uint8_t>{0, 0, 255, 3, 2, 1}));
 
     // The result log shows red ink (magenta + yellow) as red.
     const auto result = Read(logs / "MccRltCMYK000.bmp");
     ASSERT_GE(result.size(), 65u);
-    EXPECT_EQ(std::vector<std::uint8_t>(result.begin() + 62, result.begin() + 65), (std::vector<std::uint8_t>{0, 0, 255}));
+    EXPECT_EQ(std::vector<std::uint8_t>(result.begin() + 62, result.begin() + 65),
+              (std::vector<std::uint8_t>{0, 0, 255}));
 }
 
-TEST(Dump, NothingWithoutAFolder)
-{
+TEST(Dump, NothingWithoutAFolder) {
     ::unsetenv(kDumpDirVariable);
     EXPECT_EQ(DiagnosticRoot(), "");
     BitmapLog log;

@@ -15,8 +15,7 @@ namespace {
 using test::DefaultParams;
 using test::Open;
 
-std::vector<std::uint8_t> Photo(std::uint32_t width, std::uint32_t seed)
-{
+std::vector<std::uint8_t> Photo(std::uint32_t width, std::uint32_t seed) {
     // Smooth gradients with noise, so that runs are short and every
     // tetrahedron and black-generation branch is visited.
     std::mt19937 rng(seed);
@@ -30,8 +29,7 @@ std::vector<std::uint8_t> Photo(std::uint32_t width, std::uint32_t seed)
     return line;
 }
 
-std::vector<std::uint8_t> RunPage(Mcc4Params& p, Mcc4Context*& ctx, std::uint32_t lines)
-{
+std::vector<std::uint8_t> RunPage(Mcc4Params& p, Mcc4Context*& ctx, std::uint32_t lines) {
     const std::uint32_t planeBytes = PlaneBytes(p.lineWidth);
     std::vector<std::uint8_t> page;
     for (std::uint32_t line = 0; line < lines; ++line) {
@@ -44,8 +42,7 @@ std::vector<std::uint8_t> RunPage(Mcc4Params& p, Mcc4Context*& ctx, std::uint32_
     return page;
 }
 
-TEST(Execution, RefusesMissingArguments)
-{
+TEST(Execution, RefusesMissingArguments) {
     Mcc4Params p = DefaultParams(8);
     auto ctx = Open(p);
     ASSERT_TRUE(ctx);
@@ -56,8 +53,7 @@ TEST(Execution, RefusesMissingArguments)
     EXPECT_EQ(MCC4Execution(ctx.get(), in.data(), out.data()), 1);
 }
 
-TEST(Execution, UnknownSharpnessFailsEveryLine)
-{
+TEST(Execution, UnknownSharpnessFailsEveryLine) {
     Mcc4Params p = DefaultParams(8);
     p.colour.sharpness = 4;
     auto ctx = Open(p);
@@ -69,15 +65,13 @@ TEST(Execution, UnknownSharpnessFailsEveryLine)
     }
 }
 
-TEST(Execution, InputLayoutsGiveTheSameResult)
-{
+TEST(Execution, InputLayoutsGiveTheSameResult) {
     constexpr std::uint32_t w = 40;
     const auto rgba = Photo(w, 3);
     std::vector<std::uint8_t> rgb3, planar(3 * w);
     for (std::uint32_t x = 0; x < w; ++x) {
         rgb3.insert(rgb3.end(), {rgba[4 * x], rgba[4 * x + 1], rgba[4 * x + 2]});
-        for (int c = 0; c < 3; ++c)
-            planar[c * w + x] = rgba[4 * x + c];
+        for (int c = 0; c < 3; ++c) planar[c * w + x] = rgba[4 * x + c];
     }
     std::vector<std::uint8_t> expected;
     using Layout = std::pair<std::uint32_t, const std::vector<std::uint8_t>*>;
@@ -90,14 +84,12 @@ TEST(Execution, InputLayoutsGiveTheSameResult)
         ASSERT_TRUE(ctx);
         std::vector<std::uint8_t> out(4 * w, 0);
         ASSERT_EQ(MCC4Execution(ctx.get(), line->data(), out.data()), 1);
-        if (expected.empty())
-            expected = out;
+        if (expected.empty()) expected = out;
         EXPECT_EQ(out, expected) << std::hex << format;
     }
 }
 
-TEST(Execution, OnlySetBitsOfInkedPlanesAreWritten)
-{
+TEST(Execution, OnlySetBitsOfInkedPlanesAreWritten) {
     // A magenta-free line (pure cyan) into an output that is not clear: the
     // planes without ink keep the caller's bytes.
     Mcc4Params p = DefaultParams(16);
@@ -112,8 +104,7 @@ TEST(Execution, OnlySetBitsOfInkedPlanesAreWritten)
     EXPECT_EQ(out, (std::vector<std::uint8_t>{0xFF, 0xFF, 0x24, 0x24, 0x24, 0x24, 0x24, 0x24}));
 }
 
-TEST(Execution, VividAndGrayToneAreForColourOutputOnly)
-{
+TEST(Execution, VividAndGrayToneAreForColourOutputOnly) {
     constexpr std::uint32_t w = 24;
     std::vector<std::uint8_t> outs[2];
     for (int vivid = 0; vivid < 2; ++vivid) {
@@ -132,8 +123,7 @@ TEST(Execution, VividAndGrayToneAreForColourOutputOnly)
     EXPECT_EQ(outs[0], outs[1]);
 }
 
-TEST(Execution, SharpeningDelaysTheLineByOne)
-{
+TEST(Execution, SharpeningDelaysTheLineByOne) {
     // The matched log holds the RGB line after sharpening (no matching here):
     // line 0, then line 0 sharpened, then line 1 sharpened.
     Mcc4Params p = DefaultParams(3);
@@ -154,13 +144,11 @@ TEST(Execution, SharpeningDelaysTheLineByOne)
     const std::uint8_t want[3][3] = {{100, 120, 100}, {100, 81, 100}, {40, 102, 60}};
     for (int row = 0; row < 3; ++row) {
         const std::uint8_t* logged = ctx->matchedLog.data() + row * 12; // (3 * 3 + 3) & ~3
-        for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(logged[3 * x], want[row][x]) << "row " << row << " pixel " << x;
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(logged[3 * x], want[row][x]) << "row " << row << " pixel " << x;
     }
 }
 
-TEST(Execution, ResetStartsThePageAfresh)
-{
+TEST(Execution, ResetStartsThePageAfresh) {
     Mcc4Params p = DefaultParams(33);
     p.colour.matchingMode = 0;
     p.colour.matchingTable = 1;
@@ -178,16 +166,15 @@ TEST(Execution, ResetStartsThePageAfresh)
 // Every method and matching path on photographic content, at odd widths
 // (partial last bytes, both scan directions); the sanitizer build watches
 // the buffers.
-TEST(Execution, AllPathsOnPhotographicContent)
-{
+TEST(Execution, AllPathsOnPhotographicContent) {
     struct Path {
         std::int32_t planes, halftone, matchingMode, processFlags, substitutionOn, sharpness, vivid, monochrome;
         std::uint32_t flags;
     } paths[] = {
-        {4, 1, 0, 0, 0, 0, 0, 0, 0},      {4, 2, 0, 1, 0, 0, 0, 0, 0},      {4, 3, 0, 1, 1, 0, 0, 0, 0},
-        {4, 3, 6, 1, 1, 0, 0, 0, 0},      {4, 3, 0, 0, 0, 3, 1, 0, 0},      {4, 2, 0, 0, 0, 1, 0, 1, 0x2000},
-        {4, 3, 6, 2, 0, 0, 0, 0, 0x20},   {4, 1, 6, 0, 0, 0, 0, 0, 0x100},  {1, 3, 6, 0, 0, 2, 0, 0, 0x11},
-        {1, 1, 6, 0, 0, 0, 0, 0, 0},      {4, 3, 0, 1, 0, 0, 0, 0, 0x40},
+        {4, 1, 0, 0, 0, 0, 0, 0, 0},    {4, 2, 0, 1, 0, 0, 0, 0, 0},     {4, 3, 0, 1, 1, 0, 0, 0, 0},
+        {4, 3, 6, 1, 1, 0, 0, 0, 0},    {4, 3, 0, 0, 0, 3, 1, 0, 0},     {4, 2, 0, 0, 0, 1, 0, 1, 0x2000},
+        {4, 3, 6, 2, 0, 0, 0, 0, 0x20}, {4, 1, 6, 0, 0, 0, 0, 0, 0x100}, {1, 3, 6, 0, 0, 2, 0, 0, 0x11},
+        {1, 1, 6, 0, 0, 0, 0, 0, 0},    {4, 3, 0, 1, 0, 0, 0, 0, 0x40},
     };
     const Mcc4ReceiptColour receipt[] = {{0x13, {10, 20, 30}, {50, 60, 70}, 1}};
     for (std::uint32_t width : {1u, 7u, 333u}) {
@@ -211,9 +198,9 @@ TEST(Execution, AllPathsOnPhotographicContent)
             const auto page = RunPage(p, ctx, 6);
             EXPECT_EQ(MCC4Close(ctx), 1);
             bool anyDot = false;
-            for (auto b : page)
-                anyDot |= b != 0;
-            EXPECT_TRUE(anyDot || path.flags == 0x100 || width == 1) << "width " << width << " path " << (&path - paths);
+            for (auto b : page) anyDot |= b != 0;
+            EXPECT_TRUE(anyDot || path.flags == 0x100 || width == 1)
+                << "width " << width << " path " << (&path - paths);
         }
     }
 }

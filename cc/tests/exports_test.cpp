@@ -11,8 +11,7 @@
 namespace ktr::cc {
 namespace {
 
-TEST(Exports, EntryPointsResolveByName)
-{
+TEST(Exports, EntryPointsResolveByName) {
     const char* bin = std::getenv("KTR_BIN_DIR");
     ASSERT_NE(bin, nullptr) << "KTR_BIN_DIR is set by the test runner";
     const std::string path = std::string(bin) + "/ZRT45CC.so";

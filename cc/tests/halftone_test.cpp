@@ -14,27 +14,23 @@
 namespace ktr::cc {
 namespace {
 
-const std::uint8_t* DitherRow(int plane, int row)
-{
+const std::uint8_t* DitherRow(int plane, int row) {
     return FindTable(TableType::Dither, kDitherTable) + plane * 256 + row * 16;
 }
 
-std::vector<std::uint8_t> Dither(std::uint8_t amount, std::uint8_t duty, int plane, int row, std::uint32_t width)
-{
+std::vector<std::uint8_t> Dither(std::uint8_t amount, std::uint8_t duty, int plane, int row, std::uint32_t width) {
     std::vector<std::uint8_t> a(width, amount), d(width, duty), out(PlaneBytes(width), 0);
     DitherPlane(a.data(), d.data(), DitherRow(plane, row), width, out.data());
     return out;
 }
 
-TEST(OrderedDither, FullAndNoDuty)
-{
+TEST(OrderedDither, FullAndNoDuty) {
     EXPECT_EQ(Dither(255, 255, 0, 0, 20), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xF0}));
     EXPECT_EQ(Dither(255, 255, 3, 5, 20), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xF0}));
     EXPECT_EQ(Dither(255, 0, 0, 0, 20), (std::vector<std::uint8_t>{0, 0, 0}));
 }
 
-TEST(OrderedDither, HalfAmountAgainstTheFirstRow)
-{
+TEST(OrderedDither, HalfAmountAgainstTheFirstRow) {
     // Row 0 of plane 0: 192 144 208 80 200 152 216 88, then +3. Only the
     // columns 3, 7, 11 and 15 are below 128.
     EXPECT_EQ(Dither(128, 255, 0, 0, 16), (std::vector<std::uint8_t>{0x11, 0x11}));
@@ -44,8 +40,7 @@ TEST(OrderedDither, HalfAmountAgainstTheFirstRow)
     EXPECT_EQ(Dither(255, 128, 0, 0, 16), (std::vector<std::uint8_t>{0x11, 0x11}));
 }
 
-TEST(OrderedDither, RowFollowsTheLineIndex)
-{
+TEST(OrderedDither, RowFollowsTheLineIndex) {
     Mcc4Params p = test::DefaultParams(16);
     test::FullDuties(p);
     p.colour.halftoneMethod = kMcc4HalftoneDither;
@@ -64,15 +59,13 @@ TEST(OrderedDither, RowFollowsTheLineIndex)
     }
 }
 
-ErrorTables Tables()
-{
+ErrorTables Tables() {
     ErrorTables t;
     BuildErrorTables(t);
     return t;
 }
 
-TEST(ErrorDiffusion, Tables)
-{
+TEST(ErrorDiffusion, Tables) {
     const ErrorTables t = Tables();
     EXPECT_EQ(t.t[0][65], 32 * 4096);
     EXPECT_EQ(t.t[1][65], 18 * 4096);
@@ -88,8 +81,7 @@ TEST(ErrorDiffusion, Tables)
     }
 }
 
-TEST(ErrorDiffusion, FlatFullAmountDotsEveryPixel)
-{
+TEST(ErrorDiffusion, FlatFullAmountDotsEveryPixel) {
     const ErrorTables t = Tables();
     constexpr std::uint32_t w = 21;
     std::vector<std::uint8_t> a(w, 255), d(w, 255);
@@ -101,8 +93,7 @@ TEST(ErrorDiffusion, FlatFullAmountDotsEveryPixel)
     }
 }
 
-TEST(ErrorDiffusion, WorkedLineOfHalfAmount)
-{
+TEST(ErrorDiffusion, WorkedLineOfHalfAmount) {
     // Amount 128 at full duty, left to right from a clear row:
     // x0: 128 steps -> dot, error -127 steps (read as -126);
     // x1: 128 - 63 = 65 -> none; x2: 128 + 32 -> dot; x3: 128 - 47 -> none.
@@ -115,8 +106,7 @@ TEST(ErrorDiffusion, WorkedLineOfHalfAmount)
     EXPECT_EQ(row, (std::vector<std::int32_t>{-36864, -53248, -131072, 45056, -61440, 90112, 0, 0}));
 }
 
-TEST(ErrorDiffusion, DutyOf102GivesAboutFortyPercent)
-{
+TEST(ErrorDiffusion, DutyOf102GivesAboutFortyPercent) {
     const ErrorTables t = Tables();
     constexpr std::uint32_t w = 1000;
     std::vector<std::uint8_t> a(w, 255), d(w, 102);
@@ -125,8 +115,7 @@ TEST(ErrorDiffusion, DutyOf102GivesAboutFortyPercent)
     for (std::uint32_t line = 0; line < 100; ++line) {
         std::vector<std::uint8_t> out(PlaneBytes(w), 0);
         DiffusePlane(a.data(), d.data(), row.data(), w, HalftoneLeftToRight(line), t, out.data());
-        for (auto byte : out)
-            dots += std::popcount(unsigned(byte));
+        for (auto byte : out) dots += std::popcount(unsigned(byte));
     }
     EXPECT_NEAR(dots / 100000.0, 0.40, 0.01);
 }
@@ -137,8 +126,7 @@ struct JointCase {
     bool dotC, dotM;
 };
 
-TEST(FineErrorDiffusion, WhichPlaneGetsTheDot)
-{
+TEST(FineErrorDiffusion, WhichPlaneGetsTheDot) {
     const JointCase cases[] = {
         {"S = 400 >= 383: both", 200, 200, true, true},
         {"150 / 140: magenta is due too, it gets the dot", 150, 140, false, true},
@@ -157,8 +145,7 @@ TEST(FineErrorDiffusion, WhichPlaneGetsTheDot)
     }
 }
 
-TEST(FineErrorDiffusion, SharesAndTheDroppedFractionOfAnEmptyPlane)
-{
+TEST(FineErrorDiffusion, SharesAndTheDroppedFractionOfAnEmptyPlane) {
     // Magenta has no ink; its carried 10 steps + 100 travel as 40960 by
     // percentage and the 100 as remainder.
     std::uint8_t zero[2] = {0, 0}, full[2] = {255, 255}, outC = 0, outM = 0;
@@ -173,8 +160,7 @@ TEST(FineErrorDiffusion, SharesAndTheDroppedFractionOfAnEmptyPlane)
     EXPECT_EQ(outC | outM, 0);
 }
 
-TEST(FineErrorDiffusion, FadeShift)
-{
+TEST(FineErrorDiffusion, FadeShift) {
     EXPECT_EQ(JointFadeShift(0, 9), 0) << "no joint line yet";
     EXPECT_EQ(JointFadeShift(8, 9), 0) << "the line before";
     EXPECT_EQ(JointFadeShift(5, 9), 4) << "three lines without cyan or magenta";
@@ -183,8 +169,7 @@ TEST(FineErrorDiffusion, FadeShift)
     EXPECT_EQ(JointFadeShift(12, 9), 0);
 }
 
-TEST(FineErrorDiffusion, JointPassAfterThreeEmptyLinesFadesByFourBits)
-{
+TEST(FineErrorDiffusion, JointPassAfterThreeEmptyLinesFadesByFourBits) {
     // Width 1 at full duty: cyan 128 on line 5 leaves its error in the row;
     // lines 6..8 have no cyan or magenta; on line 9 the carried entry is
     // shifted right by 4 before use.
@@ -203,8 +188,7 @@ TEST(FineErrorDiffusion, JointPassAfterThreeEmptyLinesFadesByFourBits)
     run(5, 60, 0);
     const std::int32_t carried = ctx->HalftoneRow(0)[2];
     ASSERT_NE(carried, 0);
-    for (std::uint32_t line = 6; line <= 8; ++line)
-        run(line, 0, 255);
+    for (std::uint32_t line = 6; line <= 8; ++line) run(line, 0, 255);
     EXPECT_EQ(ctx->HalftoneRow(0)[2], carried) << "the row waits while cyan is skipped";
     EXPECT_EQ(ctx->lastLine[0], 5u);
     // Line 9 (right to left, width 1): acc = 100 steps + carried >> 4.
@@ -215,8 +199,7 @@ TEST(FineErrorDiffusion, JointPassAfterThreeEmptyLinesFadesByFourBits)
     EXPECT_EQ(ctx->HalftoneRow(0)[2], 28 * (dot ? acc - 255 * 4096 : acc) / 100);
 }
 
-TEST(BitPacking, RightToLeftStoresTheLastByteFirst)
-{
+TEST(BitPacking, RightToLeftStoresTheLastByteFirst) {
     std::uint8_t out[2] = {0, 0};
     BitPacker<false> packer(out, 9);
     packer.Put(8, true);
@@ -230,8 +213,7 @@ TEST(BitPacking, RightToLeftStoresTheLastByteFirst)
     EXPECT_EQ(out[0], 0xFF);
 }
 
-TEST(BitPacking, NineFullPixelsInBothDirections)
-{
+TEST(BitPacking, NineFullPixelsInBothDirections) {
     const ErrorTables t = Tables();
     std::vector<std::uint8_t> a(9, 255), d(9, 255);
     for (bool ltr : {true, false}) {
@@ -242,8 +224,7 @@ TEST(BitPacking, NineFullPixelsInBothDirections)
     }
 }
 
-TEST(BitPacking, TenPixelsOnePlane)
-{
+TEST(BitPacking, TenPixelsOnePlane) {
     // Pixel 9 alone is black: bit 6 of the second byte.
     Mcc4Params p = test::DefaultParams(10);
     test::FullDuties(p);

@@ -14,8 +14,7 @@ namespace {
 using test::DefaultParams;
 using test::Open;
 
-TEST(Init, DefaultColourBlockOpens)
-{
+TEST(Init, DefaultColourBlockOpens) {
     Mcc4Params p = DefaultParams(5124);
     auto ctx = Open(p);
     ASSERT_TRUE(ctx);
@@ -29,8 +28,7 @@ struct Refusal {
     std::function<void(Mcc4Params&)> change;
 };
 
-TEST(Init, RefusesJobsItCannotRun)
-{
+TEST(Init, RefusesJobsItCannotRun) {
     const Refusal cases[] = {
         {"six planes", [](Mcc4Params& p) { p.colour.planeCount = 6; }},
         {"two planes", [](Mcc4Params& p) { p.colour.planeCount = 2; }},
@@ -64,8 +62,7 @@ TEST(Init, RefusesJobsItCannotRun)
     }
 }
 
-TEST(Init, AcceptsWhatItCanRun)
-{
+TEST(Init, AcceptsWhatItCanRun) {
     const Refusal cases[] = {
         {"one plane", [](Mcc4Params& p) { p.colour.planeCount = 1; }},
         {"ordered dither", [](Mcc4Params& p) { p.colour.halftoneMethod = 1; }},
@@ -102,8 +99,7 @@ TEST(Init, AcceptsWhatItCanRun)
     }
 }
 
-TEST(Init, EmulationModesMatchThroughTheMediaTable)
-{
+TEST(Init, EmulationModesMatchThroughTheMediaTable) {
     Mcc4Params p = DefaultParams(8);
     p.colour.matchingMode = 7;
     p.colour.matchingTable = 1003;
@@ -121,8 +117,7 @@ struct Duties {
     std::uint8_t mixed[4];
 };
 
-Duties SettledDuties(std::int32_t mediaCode, std::uint32_t flags, Duties given = {})
-{
+Duties SettledDuties(std::int32_t mediaCode, std::uint32_t flags, Duties given = {}) {
     Mcc4Params p = DefaultParams(8);
     p.colour.mediaCode = mediaCode;
     p.deviceFlags = flags;
@@ -136,16 +131,14 @@ Duties SettledDuties(std::int32_t mediaCode, std::uint32_t flags, Duties given =
     return out;
 }
 
-void ExpectDuties(const Duties& d, std::array<int, 4> single, std::array<int, 4> mixed, const char* what)
-{
+void ExpectDuties(const Duties& d, std::array<int, 4> single, std::array<int, 4> mixed, const char* what) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(d.single[i], single[i]) << what << " single byte " << i;
         EXPECT_EQ(d.mixed[i], mixed[i]) << what << " mixed byte " << i;
     }
 }
 
-TEST(Init, DefaultDutiesByMediaCode)
-{
+TEST(Init, DefaultDutiesByMediaCode) {
     ExpectDuties(SettledDuties(0x01020002, 0), {182, 170, 170, 170}, {182, 158, 158, 158}, "0x01020002");
     ExpectDuties(SettledDuties(0x01010001, 0), {140, 150, 155, 150}, {132, 132, 137, 132}, "0x01010001");
     ExpectDuties(SettledDuties(0x01010005, 0), {196, 196, 196, 196}, {162, 173, 162, 196}, "0x01010005");
@@ -155,8 +148,7 @@ TEST(Init, DefaultDutiesByMediaCode)
     ExpectDuties(SettledDuties(0x01030001, 0), {117, 127, 127, 127}, {102, 102, 102, 102}, "0x01030001");
 }
 
-TEST(Init, CallerDuties)
-{
+TEST(Init, CallerDuties) {
     const Duties given{{10, 20, 30, 40}, {50, 60, 70, 80}};
     ExpectDuties(SettledDuties(0x01020002, kMcc4DeviceCallerDuties, given), {10, 20, 30, 40}, {10, 20, 30, 40},
                  "0x400: single copied to mixed");
@@ -166,8 +158,7 @@ TEST(Init, CallerDuties)
                  {182, 158, 158, 158}, "0x800 alone: defaults");
 }
 
-TEST(Init, PlanFollowsTheRecord)
-{
+TEST(Init, PlanFollowsTheRecord) {
     Mcc4Params p = DefaultParams(8);
     p.colour.halftoneMethod = 3;
     p.colour.planeCount = 1;
@@ -201,8 +192,7 @@ TEST(Init, PlanFollowsTheRecord)
     EXPECT_TRUE(skipped->substituteInSeparation) << "receipt colours hold when matching is skipped";
 }
 
-TEST(Reset, NullHandleActsAsInit)
-{
+TEST(Reset, NullHandleActsAsInit) {
     Mcc4Params p = DefaultParams(16);
     Mcc4Context* ctx = MCC4Reset(nullptr, &p);
     ASSERT_NE(ctx, nullptr);

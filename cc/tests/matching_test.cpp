@@ -14,11 +14,9 @@
 namespace ktr::cc {
 namespace {
 
-std::vector<std::uint8_t> IdentityGamma()
-{
+std::vector<std::uint8_t> IdentityGamma() {
     std::vector<std::uint8_t> g(256);
-    for (int i = 0; i < 256; ++i)
-        g[i] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 256; ++i) g[i] = static_cast<std::uint8_t>(i);
     return g;
 }
 
@@ -32,8 +30,7 @@ struct InterpolationCase {
 
 // A table that is 0 except for a few nodes around (1, 0, 0), so that each
 // tetrahedron reads a different set of them.
-TEST(Tetrahedral, WeightsOfTheTetrahedronThatHoldsThePoint)
-{
+TEST(Tetrahedral, WeightsOfTheTetrahedronThatHoldsThePoint) {
     std::vector<std::uint8_t> lut(kLutTableSize, 0);
     NodeRed(lut, 1, 0, 0) = 17;
     NodeRed(lut, 2, 0, 0) = 34;
@@ -59,8 +56,7 @@ TEST(Tetrahedral, WeightsOfTheTetrahedronThatHoldsThePoint)
 }
 
 // The six cases of the tetrahedron table, written out as they are defined.
-std::uint8_t ReferenceRed(const std::vector<std::uint8_t>& lut, int r, int g, int b)
-{
+std::uint8_t ReferenceRed(const std::vector<std::uint8_t>& lut, int r, int g, int b) {
     const int ir = r / 17, ig = g / 17, ib = b / 17, fr = r % 17, fg = g % 17, fb = b % 17;
     auto n = [&](int dr, int dg, int db) {
         // A vertex beyond node 15 only ever has weight 0.
@@ -86,8 +82,7 @@ std::uint8_t ReferenceRed(const std::vector<std::uint8_t>& lut, int r, int g, in
     return static_cast<std::uint8_t>(sum / 17);
 }
 
-TEST(Tetrahedral, AgreesWithTheCaseTableEverywhere)
-{
+TEST(Tetrahedral, AgreesWithTheCaseTableEverywhere) {
     std::vector<std::uint8_t> lut(kLutTableSize);
     std::uint32_t seed = 12345;
     for (auto& v : lut) {
@@ -106,8 +101,7 @@ TEST(Tetrahedral, AgreesWithTheCaseTableEverywhere)
     }
 }
 
-TEST(Tetrahedral, NodesMapExactlyThroughGamma)
-{
+TEST(Tetrahedral, NodesMapExactlyThroughGamma) {
     const std::uint8_t* lut = FindTable(TableType::Lut, 102);
     const std::uint8_t* gamma = FindTable(TableType::Gamma, 128);
     for (int b = 0; b < 16; ++b) {
@@ -116,15 +110,13 @@ TEST(Tetrahedral, NodesMapExactlyThroughGamma)
                 std::uint8_t out[3];
                 InterpolatePixel(lut, gamma, std::uint8_t(17 * r), std::uint8_t(17 * g), std::uint8_t(17 * b), out);
                 const std::uint8_t* node = lut + 3 * (256 * b + 16 * g + r);
-                for (int c = 0; c < 3; ++c)
-                    ASSERT_EQ(out[c], gamma[node[c]]) << r << "," << g << "," << b;
+                for (int c = 0; c < 3; ++c) ASSERT_EQ(out[c], gamma[node[c]]) << r << "," << g << "," << b;
             }
         }
     }
 }
 
-TEST(Tetrahedral, LineKeepsWhiteAndRepeatsRuns)
-{
+TEST(Tetrahedral, LineKeepsWhiteAndRepeatsRuns) {
     const std::uint8_t* lut = FindTable(TableType::Lut, 102);
     const std::uint8_t* gamma = FindTable(TableType::Gamma, 128);
     // white, green, green, a mid colour
@@ -147,8 +139,7 @@ TEST(Tetrahedral, LineKeepsWhiteAndRepeatsRuns)
 // Quantises one plane, run as all three planes of a line: they must come out
 // alike, being independent.
 void QuantisePlane(std::uint8_t* plane, std::int32_t* row, std::uint32_t width, bool leftToRight,
-                   const ErrorTables& tables)
-{
+                   const ErrorTables& tables) {
     std::vector<std::uint8_t> g(plane, plane + width), b(plane, plane + width);
     std::vector<std::int32_t> rowG(row, row + ErrorRowLength(width)), rowB(rowG);
     std::uint8_t* const planes[3] = {plane, g.data(), b.data()};
@@ -158,8 +149,7 @@ void QuantisePlane(std::uint8_t* plane, std::int32_t* row, std::uint32_t width, 
     EXPECT_TRUE(std::equal(rowB.begin(), rowB.end(), row));
 }
 
-TEST(NodeQuantisation, FlatEightOnAnEvenLine)
-{
+TEST(NodeQuantisation, FlatEightOnAnEvenLine) {
     ErrorTables tables;
     BuildErrorTables(tables);
     std::vector<std::uint8_t> plane(4, 8);
@@ -173,16 +163,14 @@ TEST(NodeQuantisation, FlatEightOnAnEvenLine)
     EXPECT_EQ(row, (std::vector<std::int32_t>{0, 0, -5680, 3856, -2592, 8640, 3456, 2560}));
 }
 
-TEST(NodeQuantisation, LevelsAreTheNodes)
-{
+TEST(NodeQuantisation, LevelsAreTheNodes) {
     ErrorTables tables;
     BuildErrorTables(tables);
     for (int v = 0; v < 256; v += 17) {
         std::vector<std::uint8_t> plane(64, std::uint8_t(v));
         std::vector<std::int32_t> row(ErrorRowLength(64), 0);
         QuantisePlane(plane.data(), row.data(), 64, true, tables);
-        for (auto q : plane)
-            ASSERT_EQ(q, v) << "a node value stays";
+        for (auto q : plane) ASSERT_EQ(q, v) << "a node value stays";
     }
     std::vector<std::uint8_t> plane(1000, 100);
     std::vector<std::int32_t> row(ErrorRowLength(1000), 0);
@@ -198,14 +186,12 @@ TEST(NodeQuantisation, LevelsAreTheNodes)
     EXPECT_NEAR(sum / 4000.0, 100.0, 1.0) << "the mean value is kept";
 }
 
-TEST(Substitution, ActiveEntriesReplaceInTableOrder)
-{
+TEST(Substitution, ActiveEntriesReplaceInTableOrder) {
     const Mcc4ReceiptColour entries[] = {
-        {0x03, {40, 50, 60}, {1, 2, 3}, 1},  // selected, but receipt colours off: ignored
+        {0x03, {40, 50, 60}, {1, 2, 3}, 1},   // selected, but receipt colours off: ignored
         {0x13, {10, 20, 30}, {200, 0, 0}, 2}, // fixed duty
         {0x11, {10, 20, 30}, {0, 0, 0}, 3},   // same source, later: never used
-        {0x11, {70, 80, 90}, {5, 6, 7}, 4},
-        {0x10, {11, 20, 30}, {9, 9, 9}, 5},   // not selected
+        {0x11, {70, 80, 90}, {5, 6, 7}, 4},   {0x10, {11, 20, 30}, {9, 9, 9}, 5}, // not selected
     };
     ReceiptColours colours;
     ASSERT_TRUE(colours.Build(entries, 5));
@@ -222,8 +208,7 @@ TEST(Substitution, ActiveEntriesReplaceInTableOrder)
     }
 }
 
-TEST(Substitution, NoTable)
-{
+TEST(Substitution, NoTable) {
     ReceiptColours colours;
     ASSERT_TRUE(colours.Build(nullptr, 7));
     EXPECT_EQ(colours.count(), 0u);

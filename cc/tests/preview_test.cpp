@@ -23,8 +23,7 @@ struct Bitmap {
 };
 
 Bitmap MakeBitmap(std::int32_t width, std::int32_t height, std::uint8_t fill, std::uint16_t bits = 24,
-                  std::uint32_t compression = 0)
-{
+                  std::uint32_t compression = 0) {
     Bitmap b;
     b.width = width;
     b.height = height;
@@ -49,10 +48,11 @@ struct Settings {
     const void* data() const { return reinterpret_cast<const std::uint8_t*>(&block) + kMcc4PreviewSettingsOffset; }
 };
 
-std::int32_t Render(Bitmap& src, Bitmap& dst, const Settings& s) { return MCC4Preview(src.bytes.data(), dst.bytes.data(), s.data()); }
+std::int32_t Render(Bitmap& src, Bitmap& dst, const Settings& s) {
+    return MCC4Preview(src.bytes.data(), dst.bytes.data(), s.data());
+}
 
-TEST(Preview, ResultCodesInTheirOrder)
-{
+TEST(Preview, ResultCodesInTheirOrder) {
     Settings s;
     Bitmap src = MakeBitmap(4, 4, 128), dst = MakeBitmap(4, 4, 0);
     EXPECT_EQ(MCC4Preview(nullptr, dst.bytes.data(), s.data()), kMcc4PreviewNullPointer);
@@ -73,8 +73,7 @@ TEST(Preview, ResultCodesInTheirOrder)
     EXPECT_EQ(Render(src, dst, s), kMcc4PreviewDone);
 }
 
-TEST(Preview, RefusesBitmapsOfUnusableSize)
-{
+TEST(Preview, RefusesBitmapsOfUnusableSize) {
     Settings s;
     Bitmap dst = MakeBitmap(4, 4, 0);
     struct Case {
@@ -82,9 +81,14 @@ TEST(Preview, RefusesBitmapsOfUnusableSize)
         std::uint32_t headerSize;
         std::int32_t width, height;
     } cases[] = {
-        {"short header", 12, 4, 4},         {"huge header", 1u << 30, 4, 4}, {"width 0", 40, 0, 4},
-        {"negative width", 40, -4, 4},      {"height 0", 40, 4, 0},          {"very wide", 40, 1 << 30, 1},
-        {"very tall", 40, 1, -(1 << 30)},   {"too many pixels", 40, 16000, 16000},
+        {"short header", 12, 4, 4},
+        {"huge header", 1u << 30, 4, 4},
+        {"width 0", 40, 0, 4},
+        {"negative width", 40, -4, 4},
+        {"height 0", 40, 4, 0},
+        {"very wide", 40, 1 << 30, 1},
+        {"very tall", 40, 1, -(1 << 30)},
+        {"too many pixels", 40, 16000, 16000},
     };
     for (const Case& c : cases) {
         Bitmap src = MakeBitmap(1, 1, 0);
@@ -95,22 +99,19 @@ TEST(Preview, RefusesBitmapsOfUnusableSize)
     }
 }
 
-TEST(Preview, DefaultsApplyGammaOnly)
-{
+TEST(Preview, DefaultsApplyGammaOnly) {
     Settings s;
     Bitmap src = MakeBitmap(5, 3, 128), dst = MakeBitmap(5, 3, 0);
     ASSERT_EQ(Render(src, dst, s), kMcc4PreviewDone);
     EXPECT_EQ(0, std::memcmp(dst.bytes.data(), src.bytes.data(), kHeader));
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x) {
-            for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(dst.Pixel(x, y)[c], 97) << "mid gray through GAMMA 1.4";
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(dst.Pixel(x, y)[c], 97) << "mid gray through GAMMA 1.4";
         }
     }
 }
 
-TEST(Preview, TopDownBitmap)
-{
+TEST(Preview, TopDownBitmap) {
     Settings s;
     Bitmap src = MakeBitmap(2, -2, 128), dst = MakeBitmap(2, -2, 0);
     ASSERT_EQ(Render(src, dst, s), kMcc4PreviewDone);
@@ -124,20 +125,27 @@ struct PixelCase {
     std::uint8_t out[3];
 };
 
-TEST(Preview, WorkedPixels)
-{
+TEST(Preview, WorkedPixels) {
     const std::uint8_t* g14 = FindTable(TableType::Gamma, 127);
     const PixelCase cases[] = {
         // cB = 40 + 30 clamped to 50; mB = yB = 30. Red 97 - 50 * 158 / 100.
-        {"balance sums", [](ColourBlock& b) { b.cyanBalance = 40, b.blackBalance = 30; }, {128, 128, 128}, {50, 50, 18}},
-        {"negative balance", [](ColourBlock& b) { b.yellowBalance = -20; }, {128, 128, 128}, {97 + 20 * 158 / 100, 97, 97}},
+        {"balance sums",
+         [](ColourBlock& b) { b.cyanBalance = 40, b.blackBalance = 30; },
+         {128, 128, 128},
+         {50, 50, 18}},
+        {"negative balance",
+         [](ColourBlock& b) { b.yellowBalance = -20; },
+         {128, 128, 128},
+         {97 + 20 * 158 / 100, 97, 97}},
         // 255 - sqrt(158 / 255) * 255 = 54.3.
         {"density", [](ColourBlock& b) { b.density = 50; }, {128, 128, 128}, {54, 54, 54}},
         // 97 + (97 - 127.5) / 2 = 81.75.
         {"contrast", [](ColourBlock& b) { b.contrast = 50; }, {128, 128, 128}, {81, 81, 81}},
         // Y = 97; red +30, green and blue -30.
         {"gray tone", [](ColourBlock& b) { b.monochrome = 1, b.toneSelect = 2; }, {128, 128, 128}, {67, 67, 127}},
-        {"gray tone keeps white", [](ColourBlock& b) { b.monochrome = 1, b.toneSelect = 2; }, {255, 255, 255},
+        {"gray tone keeps white",
+         [](ColourBlock& b) { b.monochrome = 1, b.toneSelect = 2; },
+         {255, 255, 255},
          {255, 255, 255}},
         // Vivid (200, 100, 50) -> (217, 97, 37), then GAMMA 1.4.
         {"vivid", [](ColourBlock& b) { b.vivid = 1; }, {50, 100, 200}, {g14[37], g14[97], g14[217]}},
@@ -148,18 +156,15 @@ TEST(Preview, WorkedPixels)
         Bitmap src = MakeBitmap(1, 1, 0), dst = MakeBitmap(1, 1, 0);
         std::memcpy(src.Pixel(0, 0), c.in, 3);
         ASSERT_EQ(Render(src, dst, s), kMcc4PreviewDone) << c.what;
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(dst.Pixel(0, 0)[i], c.out[i]) << c.what << " byte " << i;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(dst.Pixel(0, 0)[i], c.out[i]) << c.what << " byte " << i;
     }
 }
 
-TEST(Preview, SharpeningLeavesTheBorder)
-{
+TEST(Preview, SharpeningLeavesTheBorder) {
     Settings s;
     s.block.sharpness = 1;
     Bitmap src = MakeBitmap(3, 3, 100), dst = MakeBitmap(3, 3, 0);
-    for (int c = 0; c < 3; ++c)
-        src.Pixel(1, 1)[c] = 150;
+    for (int c = 0; c < 3; ++c) src.Pixel(1, 1)[c] = 150;
     ASSERT_EQ(Render(src, dst, s), kMcc4PreviewDone);
     const std::uint8_t* g14 = FindTable(TableType::Gamma, 127);
     // (13 * 150 - 8 * 100) / 5 = 230.

@@ -19,23 +19,20 @@ using test::RgbLine;
 
 // One line through the engine with 8-bit output: planeCount planes of
 // `width` ink amounts.
-std::vector<std::uint8_t> EightBit(Mcc4Context& ctx, const std::vector<std::uint8_t>& in)
-{
+std::vector<std::uint8_t> EightBit(Mcc4Context& ctx, const std::vector<std::uint8_t>& in) {
     std::vector<std::uint8_t> out(std::size_t(ctx.planes) * ctx.width, 0xEE);
     EXPECT_EQ(MCC4Execution(&ctx, in.data(), out.data()), 1);
     return out;
 }
 
-void ExpectInks(const std::vector<std::uint8_t>& out, std::uint32_t w, std::uint32_t x, Inks want, const char* what)
-{
+void ExpectInks(const std::vector<std::uint8_t>& out, std::uint32_t w, std::uint32_t x, Inks want, const char* what) {
     EXPECT_EQ(out[x], want.c) << what << " cyan";
     EXPECT_EQ(out[w + x], want.m) << what << " magenta";
     EXPECT_EQ(out[2 * w + x], want.y) << what << " yellow";
     EXPECT_EQ(out[3 * w + x], want.k) << what << " black";
 }
 
-void ExpectInks(const Inks& v, Inks want, const char* what)
-{
+void ExpectInks(const Inks& v, Inks want, const char* what) {
     EXPECT_EQ(v.c, want.c) << what << " cyan";
     EXPECT_EQ(v.m, want.m) << what << " magenta";
     EXPECT_EQ(v.y, want.y) << what << " yellow";
@@ -43,8 +40,7 @@ void ExpectInks(const Inks& v, Inks want, const char* what)
 }
 
 // Duty planes of pixel x in plane order (cyan, magenta, yellow, black).
-std::array<int, 4> DutyAt(Mcc4Context& ctx, std::uint32_t x)
-{
+std::array<int, 4> DutyAt(Mcc4Context& ctx, std::uint32_t x) {
     return {ctx.DutyPlane(0)[x], ctx.DutyPlane(1)[x], ctx.DutyPlane(2)[x], ctx.DutyPlane(3)[x]};
 }
 
@@ -53,8 +49,7 @@ constexpr Duty kNoDuty{0, 0, 0, 0};
 constexpr Duty kSingle1{127, 127, 127, 117}; // media 1, plane order
 constexpr Duty kMixed1{102, 102, 102, 102};
 
-TEST(StandardSeparation, DefaultsOnWhiteBlackRedAndMidGray)
-{
+TEST(StandardSeparation, DefaultsOnWhiteBlackRedAndMidGray) {
     Mcc4Params p = DefaultParams(4);
     p.deviceFlags = kMcc4DeviceEightBitOutput;
     auto ctx = Open(p);
@@ -85,8 +80,7 @@ struct PixelCase {
     Inks want;
 };
 
-TEST(StandardSeparation, WorkedPixels)
-{
+TEST(StandardSeparation, WorkedPixels) {
     const PixelCase cases[] = {
         {"simple rule on mid gray", 0x1, nullptr, BlackMode::Auto, true, 128, 128, 128, {85, 56, 54, 0}},
         // (0, 0, 63): g = 192, C1 = M1 = 63, m = 63, a = 63/255, s = 0,
@@ -98,31 +92,57 @@ TEST(StandardSeparation, WorkedPixels)
         {"simple rule forced", 0x1, nullptr, BlackMode::Simple, true, 0, 0, 63, {159, 130, 65, 65}},
         {"no black generation", 0x1, nullptr, BlackMode::Removed, true, 128, 128, 128, {0, 0, 0, 127}},
         // Cyan balance +50: 100 -> 150.
-        {"cyan balance", 0x1, [](Mcc4Params& p) { p.colour.cyanBalance = 50; }, BlackMode::Removed, true, 155, 255,
-         255, {150, 0, 0, 0}},
+        {"cyan balance",
+         0x1,
+         [](Mcc4Params& p) { p.colour.cyanBalance = 50; },
+         BlackMode::Removed,
+         true,
+         155,
+         255,
+         255,
+         {150, 0, 0, 0}},
         // Black balance -50 on the gray component: 150 -> 75.
-        {"black balance", 0x1, [](Mcc4Params& p) { p.colour.blackBalance = -50; }, BlackMode::Removed, true, 105, 105,
-         105, {0, 0, 0, 75}},
+        {"black balance",
+         0x1,
+         [](Mcc4Params& p) { p.colour.blackBalance = -50; },
+         BlackMode::Removed,
+         true,
+         105,
+         105,
+         105,
+         {0, 0, 0, 75}},
         // Density 50: 255 * sqrt(64 / 255) = 127.7.
-        {"density", 0x1, [](Mcc4Params& p) { p.colour.density = 50; }, BlackMode::Removed, true, 191, 255, 255,
+        {"density",
+         0x1,
+         [](Mcc4Params& p) { p.colour.density = 50; },
+         BlackMode::Removed,
+         true,
+         191,
+         255,
+         255,
          {127, 0, 0, 0}},
         // Contrast 50: 200 -> 236.25, 255 -> 255.
-        {"contrast", 0x1, [](Mcc4Params& p) { p.colour.contrast = 50; }, BlackMode::Removed, true, 200, 255, 255,
+        {"contrast",
+         0x1,
+         [](Mcc4Params& p) { p.colour.contrast = 50; },
+         BlackMode::Removed,
+         true,
+         200,
+         255,
+         255,
          {19, 0, 0, 0}},
     };
     for (const PixelCase& c : cases) {
         Mcc4Params p = DefaultParams(4);
         p.deviceFlags = c.deviceFlags;
-        if (c.adjust)
-            c.adjust(p);
+        if (c.adjust) c.adjust(p);
         auto ctx = Open(p);
         ASSERT_TRUE(ctx) << c.what;
         ExpectInks(SeparatePixel(*ctx, c.mode, c.inkLimit, c.r, c.g, c.b), c.want, c.what);
     }
 }
 
-TEST(StandardSeparation, BlackModeAndLimitFromTheRecord)
-{
+TEST(StandardSeparation, BlackModeAndLimitFromTheRecord) {
     struct Plan {
         std::uint32_t flags;
         std::int32_t processFlags;
@@ -144,8 +164,7 @@ TEST(StandardSeparation, BlackModeAndLimitFromTheRecord)
     }
 }
 
-TEST(StandardSeparation, BlackPixelTakesTheBlackBalanceOnly)
-{
+TEST(StandardSeparation, BlackPixelTakesTheBlackBalanceOnly) {
     Mcc4Params p = DefaultParams(2);
     p.deviceFlags = kMcc4DeviceEightBitOutput;
     p.colour.blackBalance = -50;
@@ -156,8 +175,7 @@ TEST(StandardSeparation, BlackPixelTakesTheBlackBalanceOnly)
     ExpectInks(out, 2, 0, {0, 0, 0, 127}, "black at -50%");
 }
 
-TEST(InkLimit, SixHundredScaledToFiveHundredTen)
-{
+TEST(InkLimit, SixHundredScaledToFiveHundredTen) {
     Inks v{200, 150, 150, 100};
     LimitTotalInk(v);
     ExpectInks(v, {170, 127, 127, 85}, "600");
@@ -166,13 +184,11 @@ TEST(InkLimit, SixHundredScaledToFiveHundredTen)
     ExpectInks(atLimit, {255, 255, 0, 0}, "510");
 }
 
-Mcc4ReceiptColour Entry(std::uint8_t flags, std::array<std::uint8_t, 3> from, std::array<std::uint8_t, 3> to)
-{
+Mcc4ReceiptColour Entry(std::uint8_t flags, std::array<std::uint8_t, 3> from, std::array<std::uint8_t, 3> to) {
     return {flags, {from[0], from[1], from[2]}, {to[0], to[1], to[2]}, 1};
 }
 
-TEST(SubstitutionSeparation, WithoutMatchingTheSeparationSubstitutesAndKeepsTheFixedDuty)
-{
+TEST(SubstitutionSeparation, WithoutMatchingTheSeparationSubstitutesAndKeepsTheFixedDuty) {
     const Mcc4ReceiptColour table[] = {Entry(0x03, {40, 50, 60}, {0, 0, 0}), Entry(0x13, {10, 20, 30}, {255, 0, 0})};
     Mcc4Params p = DefaultParams(4);
     p.deviceFlags = kMcc4DeviceEightBitOutput;
@@ -190,8 +206,7 @@ TEST(SubstitutionSeparation, WithoutMatchingTheSeparationSubstitutesAndKeepsTheF
     EXPECT_EQ(DutyAt(*ctx, 3), kSingle1);
 }
 
-TEST(SubstitutionSeparation, InMatchingTheReplacementIsMatchedAndTheDutyKept)
-{
+TEST(SubstitutionSeparation, InMatchingTheReplacementIsMatchedAndTheDutyKept) {
     const Mcc4ReceiptColour table[] = {Entry(0x13, {10, 20, 30}, {0, 255, 255})};
     Mcc4Params p = DefaultParams(3);
     p.deviceFlags = kMcc4DeviceEightBitOutput;
@@ -211,8 +226,7 @@ TEST(SubstitutionSeparation, InMatchingTheReplacementIsMatchedAndTheDutyKept)
     EXPECT_NE(DutyAt(*ctx, 2), (Duty{165, 165, 165, 165}));
 }
 
-TEST(GraySeparation, LuminanceGammaBalanceTone)
-{
+TEST(GraySeparation, LuminanceGammaBalanceTone) {
     Mcc4Params p = DefaultParams(4);
     p.colour.planeCount = 1;
     p.colour.gammaSelect = 1;
@@ -233,22 +247,20 @@ TEST(GraySeparation, LuminanceGammaBalanceTone)
     EXPECT_EQ(k[2], 255 - 97);
     EXPECT_EQ(k[3], 255 - gamma[76]);
     EXPECT_EQ(ctx->DutyPlane(0)[0], 0) << "white gets no duty";
-    for (int x = 1; x < 4; ++x)
-        EXPECT_EQ(ctx->DutyPlane(0)[x], 117) << "black single duty";
+    for (int x = 1; x < 4; ++x) EXPECT_EQ(ctx->DutyPlane(0)[x], 117) << "black single duty";
     EXPECT_EQ(ctx->planeMask, 1u);
 }
 
-TEST(PrimarySeparation, OnlyTheListedValuesPrint)
-{
+TEST(PrimarySeparation, OnlyTheListedValuesPrint) {
     struct Case {
         std::array<std::uint8_t, 3> rgb;
         Inks inks;
     } cases[] = {
-        {{0, 255, 255}, {255, 0, 0, 0}},     {{255, 0, 255}, {0, 255, 0, 0}},     {{255, 255, 0}, {0, 0, 255, 0}},
-        {{0, 0, 0}, {0, 0, 0, 255}},         {{0, 0, 255}, {255, 255, 0, 0}},     {{0, 255, 0}, {255, 0, 255, 0}},
-        {{255, 0, 0}, {0, 255, 255, 0}},     {{2, 255, 255}, {255, 0, 0, 255}},   {{255, 2, 255}, {0, 255, 0, 255}},
-        {{255, 255, 2}, {0, 0, 255, 255}},   {{2, 2, 2}, {255, 255, 255, 0}},     {{1, 1, 1}, {255, 255, 255, 255}},
-        {{254, 0, 0}, {0, 0, 0, 0}},         {{255, 255, 255}, {0, 0, 0, 0}},     {{3, 3, 3}, {0, 0, 0, 0}},
+        {{0, 255, 255}, {255, 0, 0, 0}},   {{255, 0, 255}, {0, 255, 0, 0}},   {{255, 255, 0}, {0, 0, 255, 0}},
+        {{0, 0, 0}, {0, 0, 0, 255}},       {{0, 0, 255}, {255, 255, 0, 0}},   {{0, 255, 0}, {255, 0, 255, 0}},
+        {{255, 0, 0}, {0, 255, 255, 0}},   {{2, 255, 255}, {255, 0, 0, 255}}, {{255, 2, 255}, {0, 255, 0, 255}},
+        {{255, 255, 2}, {0, 0, 255, 255}}, {{2, 2, 2}, {255, 255, 255, 0}},   {{1, 1, 1}, {255, 255, 255, 255}},
+        {{254, 0, 0}, {0, 0, 0, 0}},       {{255, 255, 255}, {0, 0, 0, 0}},   {{3, 3, 3}, {0, 0, 0, 0}},
     };
     Mcc4Params p = DefaultParams(1);
     p.deviceFlags = kMcc4DevicePrimaryColours;
@@ -266,13 +278,12 @@ TEST(PrimarySeparation, OnlyTheListedValuesPrint)
         const Duty duty = DutyAt(*ctx, 0);
         EXPECT_EQ(duty, inks == 0 ? kNoDuty : (inks == 1 ? kSingle1 : kMixed1))
             << int(c.rgb[0]) << "," << int(c.rgb[1]) << "," << int(c.rgb[2]);
-        EXPECT_EQ(ctx->planeMask, (c.inks.c ? 1u : 0u) | (c.inks.m ? 2u : 0u) | (c.inks.y ? 4u : 0u) |
-                                      (c.inks.k ? 8u : 0u));
+        EXPECT_EQ(ctx->planeMask,
+                  (c.inks.c ? 1u : 0u) | (c.inks.m ? 2u : 0u) | (c.inks.y ? 4u : 0u) | (c.inks.k ? 8u : 0u));
     }
 }
 
-TEST(PrimarySeparation, SolidPrimariesPrintDots)
-{
+TEST(PrimarySeparation, SolidPrimariesPrintDots) {
     Mcc4Params p = DefaultParams(16);
     p.deviceFlags = kMcc4DevicePrimaryColours;
     p.colour.halftoneMethod = kMcc4HalftoneDither;
@@ -285,8 +296,7 @@ TEST(PrimarySeparation, SolidPrimariesPrintDots)
     EXPECT_EQ(out[2] | out[3] | out[4] | out[5] | out[6] | out[7], 0);
 }
 
-TEST(CmykInput, ScaledByTheDutyOfThePixel)
-{
+TEST(CmykInput, ScaledByTheDutyOfThePixel) {
     for (std::uint32_t format : {kMcc4InputCmyk, kMcc4InputCmykPlanar}) {
         Mcc4Params p = DefaultParams(3);
         p.deviceFlags = kMcc4DeviceEightBitOutput;
@@ -296,8 +306,7 @@ TEST(CmykInput, ScaledByTheDutyOfThePixel)
         const std::uint8_t px[3][4] = {{200, 0, 0, 0}, {200, 100, 0, 0}, {0, 0, 0, 255}};
         std::vector<std::uint8_t> in(12);
         for (int x = 0; x < 3; ++x) {
-            for (int c = 0; c < 4; ++c)
-                in[format == kMcc4InputCmyk ? 4 * x + c : 3 * c + x] = px[x][c];
+            for (int c = 0; c < 4; ++c) in[format == kMcc4InputCmyk ? 4 * x + c : 3 * c + x] = px[x][c];
         }
         const auto out = EightBit(*ctx, in);
         ExpectInks(out, 3, 0, {200 * 127 / 255, 0, 0, 0}, "one ink: single duty");
@@ -307,8 +316,7 @@ TEST(CmykInput, ScaledByTheDutyOfThePixel)
     }
 }
 
-TEST(CmykInput, PrintsDotsAndOnePlaneTakesBlack)
-{
+TEST(CmykInput, PrintsDotsAndOnePlaneTakesBlack) {
     Mcc4Params p = DefaultParams(8);
     test::FullDuties(p);
     p.inputFormat = kMcc4InputCmyk;
@@ -316,8 +324,7 @@ TEST(CmykInput, PrintsDotsAndOnePlaneTakesBlack)
     auto ctx = Open(p);
     ASSERT_TRUE(ctx);
     std::vector<std::uint8_t> in;
-    for (int x = 0; x < 8; ++x)
-        in.insert(in.end(), {255, 0, 0, 0});
+    for (int x = 0; x < 8; ++x) in.insert(in.end(), {255, 0, 0, 0});
     std::vector<std::uint8_t> out(4, 0);
     ASSERT_EQ(MCC4Execution(ctx.get(), in.data(), out.data()), 1);
     EXPECT_EQ(out, (std::vector<std::uint8_t>{0xFF, 0, 0, 0}));

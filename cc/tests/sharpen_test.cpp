@@ -10,13 +10,9 @@ namespace ktr::cc {
 namespace {
 
 // Three lines of three pixels, the same in each plane.
-std::vector<std::uint8_t> Line(std::uint8_t a, std::uint8_t b, std::uint8_t c)
-{
-    return {a, b, c, a, b, c, a, b, c};
-}
+std::vector<std::uint8_t> Line(std::uint8_t a, std::uint8_t b, std::uint8_t c) { return {a, b, c, a, b, c, a, b, c}; }
 
-TEST(Sharpen, ThreeLinePageReturnsLineZeroThenTheSharpenedLines)
-{
+TEST(Sharpen, ThreeLinePageReturnsLineZeroThenTheSharpenedLines) {
     constexpr std::uint32_t kWidth = 3;
     std::vector<std::uint8_t> store(9 * kWidth, 0);
     SharpenLines lines{store.data(), store.data() + 3 * kWidth, store.data() + 6 * kWidth};
@@ -38,8 +34,7 @@ TEST(Sharpen, ThreeLinePageReturnsLineZeroThenTheSharpenedLines)
     EXPECT_EQ(line, Line(40, 102, 60));
 }
 
-TEST(Sharpen, KernelsAndClamping)
-{
+TEST(Sharpen, KernelsAndClamping) {
     SharpenKernel k;
     ASSERT_TRUE(SharpenKernelFor(1, k));
     EXPECT_EQ(k.centre, 13);
@@ -57,8 +52,7 @@ TEST(Sharpen, KernelsAndClamping)
     EXPECT_EQ(SharpenValue(k, 50, 8 * 100), 0);
 }
 
-TEST(Sharpen, RefusesAnUnknownStrength)
-{
+TEST(Sharpen, RefusesAnUnknownStrength) {
     std::vector<std::uint8_t> store(27, 0), line(9, 0);
     SharpenLines lines{store.data(), store.data() + 9, store.data() + 18};
     EXPECT_FALSE(SharpenLine(lines, 4, line.data(), 3, 0));

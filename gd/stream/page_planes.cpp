@@ -39,7 +39,8 @@ public:
     }
 
     bool Finish(std::size_t streamEnd) {
-        if (inPage_) return Fail(streamEnd, "stream ends inside page " + std::to_string(page_.number) + " (no page end)");
+        if (inPage_)
+            return Fail(streamEnd, "stream ends inside page " + std::to_string(page_.number) + " (no page end)");
         return true;
     }
 
@@ -98,7 +99,8 @@ private:
         } else {
             bool same = page_.planes.size() == n;
             for (std::uint32_t i = 0; same && i < n; ++i) same = page_.planes[i].letter == format.letters[i];
-            if (!same) return Fail(r.offset, std::string("band format changes the planes of the page to ") + format.letters);
+            if (!same)
+                return Fail(r.offset, std::string("band format changes the planes of the page to ") + format.letters);
         }
         if (page_.bytesPerLine == 0 || format.planeBandBytes % page_.bytesPerLine != 0) {
             return Fail(r.offset, "band format of " + std::to_string(format.planeBandBytes) +
@@ -187,8 +189,8 @@ private:
             if (plane.bits.size() != lengthBytes) {
                 return Fail(r.offset, std::string("planes of page ") + std::to_string(page_.number) +
                                           " end at different lines (" + page_.planes[0].letter + " " +
-                                          std::to_string(lengthBytes / page_.bytesPerLine) + ", " + plane.letter +
-                                          " " + std::to_string(plane.bits.size() / page_.bytesPerLine) + ")");
+                                          std::to_string(lengthBytes / page_.bytesPerLine) + ", " + plane.letter + " " +
+                                          std::to_string(plane.bits.size() / page_.bytesPerLine) + ")");
             }
         }
         page_.lines = page_.bytesPerLine ? static_cast<std::uint32_t>(lengthBytes / page_.bytesPerLine) : 0;

@@ -25,15 +25,15 @@ struct PlaneBitmap {
 };
 
 struct PageBitmaps {
-    std::uint32_t number = 0;  // 1 for the job's first page
-    std::size_t offset = 0;    // of the page's set-up record
+    std::uint32_t number = 0; // 1 for the job's first page
+    std::size_t offset = 0;   // of the page's set-up record
     PageSetup setup;
-    std::uint32_t width = 0;   // dots per line: the printed width rounded up
+    std::uint32_t width = 0; // dots per line: the printed width rounded up
     std::uint32_t bytesPerLine = 0;
-    std::uint32_t lines = 0;   // lines of every plane
+    std::uint32_t lines = 0;         // lines of every plane
     std::vector<PlaneBitmap> planes; // in band-format order
     std::optional<PagePeaks> peaks;
-    End end;                   // the page end record
+    End end; // the page end record
     std::uint32_t rasterRecords = 0;
 
     bool Dot(std::size_t plane, std::uint32_t x, std::uint32_t y) const {

@@ -9,9 +9,9 @@ constexpr DotColour kBlack{0, 0, 0};
 constexpr DotColour kCyan{0, 200, 255};
 constexpr DotColour kMagenta{255, 0, 128};
 constexpr DotColour kYellow{255, 255, 0};
-constexpr DotColour kBlue{0, 0, 255};     // cyan and magenta
-constexpr DotColour kGreen{0, 255, 0};    // cyan and yellow
-constexpr DotColour kRed{255, 0, 0};      // magenta and yellow
+constexpr DotColour kBlue{0, 0, 255};      // cyan and magenta
+constexpr DotColour kGreen{0, 255, 0};     // cyan and yellow
+constexpr DotColour kRed{255, 0, 0};       // magenta and yellow
 constexpr DotColour kDarkGreen{0, 128, 0}; // all three
 // Light inks alone.
 constexpr DotColour kLightCyan{150, 230, 255};

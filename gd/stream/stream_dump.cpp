@@ -81,7 +81,7 @@ public:
         case difm::kLetterEnd: {
             End e;
             if (!DecodeEnd(r, e, error)) return false;
-            const char* phase = e.phase == difm::kPhasePageEnd ? "page end"
+            const char* phase = e.phase == difm::kPhasePageEnd  ? "page end"
                                 : e.phase == difm::kPhaseJobEnd ? "job end"
                                                                 : "unknown";
             text = Format("end: value %u, phase %u (%s), flags ", e.value, e.phase, phase) + CutFlagsText(e.flags);
@@ -103,10 +103,11 @@ private:
         width_ = s.ImageWidth();
         letters_.clear();
         cursor_ = 0;
-        text = Format("page set-up: page %u, paper kind %u, format %u, %u dpi, paper %u x %u, top margin %u, "
-                      "left margin %u, printed %u x %u (lines of %u dots), stored page %04x",
-                      page_, s.paperKind, s.format, s.Dpi(), s.paperWidth, s.paperLength, s.topMargin, s.leftMargin,
-                      s.printedWidth, s.printedLength, width_, s.storedPage);
+        text = Format(
+            "page set-up: page %u, paper kind %u, format %u, %u dpi, paper %u x %u, top margin %u, "
+            "left margin %u, printed %u x %u (lines of %u dots), stored page %04x",
+            page_, s.paperKind, s.format, s.Dpi(), s.paperWidth, s.paperLength, s.topMargin, s.leftMargin,
+            s.printedWidth, s.printedLength, width_, s.storedPage);
         return true;
     }
 
@@ -161,7 +162,8 @@ private:
                           peaks.blocks);
             for (const auto& plane : peaks.slots) {
                 const auto top = std::max_element(plane.values.begin(), plane.values.end());
-                const auto used = std::count_if(plane.values.begin(), plane.values.end(), [](auto v) { return v != 0; });
+                const auto used =
+                    std::count_if(plane.values.begin(), plane.values.end(), [](auto v) { return v != 0; });
                 text += Format(" slot %u max %u", plane.slot, top == plane.values.end() ? 0u : *top);
                 if (top != plane.values.end()) text += Format(" (block %td)", top - plane.values.begin());
                 text += Format(" in %td blocks;", used);

@@ -34,7 +34,7 @@ struct PrintSetup {
 // Page set-up; lengths in dots.
 struct PageSetup {
     std::uint8_t paperKind = 0;
-    std::uint8_t format = 0;       // 2 or 3
+    std::uint8_t format = 0; // 2 or 3
     std::uint16_t paperLength = 0;
     std::uint16_t paperWidth = 0;
     std::uint16_t topMargin = 0;
@@ -42,7 +42,7 @@ struct PageSetup {
     std::uint16_t leftMargin = 0;
     std::uint16_t printedWidth = 0;
     std::uint16_t storedPage = 0;
-    std::uint16_t resolution = 0;  // as recorded
+    std::uint16_t resolution = 0; // as recorded
 
     // 1200, any other value is taken as 600.
     std::uint32_t Dpi() const { return resolution == kFineDpi ? kFineDpi : kNormalDpi; }

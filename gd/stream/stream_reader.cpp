@@ -107,8 +107,8 @@ Reader::Step Reader::Next(Record& record) {
             if (left - q < 4) return Fail(at, "\"m\" block " + std::to_string(b + 1) + " header cut short");
             const std::size_t length = Be16(p + q + 2);
             if (left - q - 4 < length) {
-                return Fail(at, "\"m\" block " + std::to_string(b + 1) + " data cut short (" +
-                                      std::to_string(length) + " bytes announced)");
+                return Fail(at, "\"m\" block " + std::to_string(b + 1) + " data cut short (" + std::to_string(length) +
+                                    " bytes announced)");
             }
             q += 4 + length;
         }
@@ -131,7 +131,7 @@ Reader::Step Reader::Next(Record& record) {
     }
     if (left - r.headerBytes < dataBytes) {
         return Fail(at, LetterText(letter) + " data cut short (" + std::to_string(dataBytes) + " bytes announced, " +
-                              std::to_string(left - r.headerBytes) + " left)");
+                            std::to_string(left - r.headerBytes) + " left)");
     }
     r.data = bytes_.subspan(at + r.headerBytes, dataBytes);
     std::size_t end = at + r.headerBytes + dataBytes;

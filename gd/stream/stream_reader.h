@@ -27,7 +27,7 @@ struct FormHeader {
 };
 
 struct Record {
-    std::size_t offset = 0;      // of the ESC byte
+    std::size_t offset = 0; // of the ESC byte
     std::uint8_t letter = 0;
     std::size_t headerBytes = 0; // ESC, letter and length fields
     // The header's length field: data bytes for most letters, the block

@@ -143,14 +143,14 @@ TEST_F(ColourPathTest, MediaCodeAndMatchingSubstitutions) {
         std::int32_t engineMedia, keptMedia, engineMatching, substitution;
     };
     const Case cases[] = {
-        {1001, 0, 6, 0, 600, 1, 1001, 6, 1},                   // temporary
-        {5, 0, 6, 0, 600, 1, 5, 6, 1},                         // temporary
-        {257, 0, 6, 0, 1200, 0x1020001, 0x1020001, 6, 1},      // permanent, fine mode
-        {261, 0, 6, 0, 600, 0x1010005, 0x1010005, 6, 1},       // permanent, half resolution
-        {2, 5, 0, 0, 600, 2, 2, 2, 1},                         // target 4 with bit 0
-        {2, 9, 0, 0, 600, 2, 2, 1, 1},                         // target 8 with bit 0
-        {2, 8, 0, 0, 600, 2, 2, 0, 1},                         // no bit 0: unchanged
-        {2, 0, 6, 1, 600, 2, 2, 6, 0},                         // vivid clears substitution
+        {1001, 0, 6, 0, 600, 1, 1001, 6, 1},              // temporary
+        {5, 0, 6, 0, 600, 1, 5, 6, 1},                    // temporary
+        {257, 0, 6, 0, 1200, 0x1020001, 0x1020001, 6, 1}, // permanent, fine mode
+        {261, 0, 6, 0, 600, 0x1010005, 0x1010005, 6, 1},  // permanent, half resolution
+        {2, 5, 0, 0, 600, 2, 2, 2, 1},                    // target 4 with bit 0
+        {2, 9, 0, 0, 600, 2, 2, 1, 1},                    // target 8 with bit 0
+        {2, 8, 0, 0, 600, 2, 2, 0, 1},                    // no bit 0: unchanged
+        {2, 0, 6, 1, 600, 2, 2, 6, 0},                    // vivid clears substitution
     };
     for (const auto& k : cases) {
         ColourBlock& block = job.devMode().colourBlock;

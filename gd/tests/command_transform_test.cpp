@@ -4,8 +4,8 @@
 
 #include "gd/command_context.h"
 #include "gd/packbits.h"
-#include "gd/record_kind.h"
 #include "gd/page_geometry.h"
+#include "gd/record_kind.h"
 #include "gd/tests/print_job_fixture.h"
 #include "gd/zrt45gd.h"
 #include "ui/core/printer_settings.h"
@@ -189,8 +189,8 @@ TEST_F(CommandTransformTest, RotatedBandsMatchTheLineLayout) {
     job.devMode().currentPaper.bottomMargin = 0;
     // A 37 x 21 page in bands of 8 lines, a diagonal of cyan and a block of black.
     auto ink = [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
-        if (x == y) return 0x00FFFF00u;                    // R=0: cyan
-        if (x > 30 && y > 15) return 0x00000000u;          // black
+        if (x == y) return 0x00FFFF00u;           // R=0: cyan
+        if (x > 30 && y > 15) return 0x00000000u; // black
         return 0xFFFFFFFFu;
     };
     auto run = [&](bool rotated, bool mono) {

@@ -15,10 +15,10 @@ TEST(DotCounting, CountsEveryBitAtItsHeadColumn) {
     };
     std::vector<std::uint32_t> counters(kHeadColumns);
     CountDots(band.data(), 8, 2, 100, counters.data());
-    EXPECT_EQ(counters[100], 2u);  // pixel 0, both lines
-    EXPECT_EQ(counters[139], 1u);  // byte 4 bit 0 = pixel 39
+    EXPECT_EQ(counters[100], 2u); // pixel 0, both lines
+    EXPECT_EQ(counters[139], 1u); // byte 4 bit 0 = pixel 39
     for (unsigned px = 56; px < 63; ++px) EXPECT_EQ(counters[100 + px], 1u) << px;
-    EXPECT_EQ(counters[163], 2u);  // pixel 63 in both lines
+    EXPECT_EQ(counters[163], 2u); // pixel 63 in both lines
     std::uint32_t total = 0;
     for (auto v : counters) total += v;
     EXPECT_EQ(total, 2u + 1 + 7 + 2);
@@ -36,9 +36,9 @@ TEST(DotCounting, IgnoresPixelsPastTheHead) {
 
 TEST(PeakBlocks, FirstBlockIsOneColumnShortAndTheRestFallsIntoTheLast) {
     std::vector<std::uint32_t> counters(kHeadColumns, 0);
-    counters[2] = 5;   // last column of block 0 (width 4: columns 0-2)
-    counters[3] = 6;   // first column of block 1
-    counters[13] = 9;  // past blocks 0-2 (0-2, 3-6, 7-10, 11-14 ...): block 3
+    counters[2] = 5;  // last column of block 0 (width 4: columns 0-2)
+    counters[3] = 6;  // first column of block 1
+    counters[13] = 9; // past blocks 0-2 (0-2, 3-6, 7-10, 11-14 ...): block 3
     std::vector<std::uint32_t> peaks(4);
     ComputePeaks(counters.data(), 20, 4, 4, peaks.data());
     EXPECT_EQ(peaks, (std::vector<std::uint32_t>{5, 6, 0, 9}));

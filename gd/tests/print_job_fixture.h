@@ -24,9 +24,9 @@ std::vector<Record> SplitStream(const std::vector<std::uint8_t>& stream);
 std::string Letters(const std::vector<Record>& records);
 
 struct BandSpec {
-    std::uint32_t pixels = 64;     // W0, pixels per page line
+    std::uint32_t pixels = 64; // W0, pixels per page line
     std::uint32_t pageLines = 8;
-    std::uint32_t bandLines = 8;   // L
+    std::uint32_t bandLines = 8; // L
     bool rotated = false;
     // Fills the source of band n (from 1) of `lines` lines; the buffer is
     // pre-filled white.

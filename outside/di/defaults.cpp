@@ -18,8 +18,7 @@ constexpr std::uint32_t kDotBlockUnit = kHeadColumns / kPeakBlocks; // 128 colum
 // second time byte-swapped into the high bytes (bytes 04 00 00 F0).
 constexpr std::uint32_t kSleepFirst = 4;
 constexpr std::uint32_t kSleepSecond = 240;
-constexpr std::uint32_t kSleepTimer =
-    kSleepFirst | ((kSleepSecond & 0xFF) << 24) | ((kSleepSecond & 0xFF00) << 8);
+constexpr std::uint32_t kSleepTimer = kSleepFirst | ((kSleepSecond & 0xFF) << 24) | ((kSleepSecond & 0xFF00) << 8);
 
 // Every button of the utility page: cleaning (0x1), deep cleaning (0x2),
 // head alignment (0x8), printer information (0x10), standby (0x20), sleep
@@ -101,12 +100,10 @@ std::optional<std::uint32_t> FactoryDefault(std::uint32_t id) {
 
 } // namespace ktr::difm
 
-KTR_EXPORT std::int32_t DifmLoadRegData(std::uint64_t handle, std::uint32_t id, void* out,
-                                        std::uint32_t size) {
+KTR_EXPORT std::int32_t DifmLoadRegData(std::uint64_t handle, std::uint32_t id, void* out, std::uint32_t size) {
     return ktr::difm::LoadValue(handle, id, out, size) ? 1 : 0;
 }
 
-KTR_EXPORT std::int32_t DifmLoadDefValues(std::uint64_t handle, std::uint32_t id, void* out,
-                                          std::uint32_t size) {
+KTR_EXPORT std::int32_t DifmLoadDefValues(std::uint64_t handle, std::uint32_t id, void* out, std::uint32_t size) {
     return ktr::difm::LoadValue(handle, id, out, size) ? 1 : 0;
 }

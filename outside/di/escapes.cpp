@@ -93,8 +93,7 @@ KTR_EXPORT std::int32_t DifmGetEsc_n(std::uint64_t handle, std::uint32_t capacit
 }
 
 KTR_EXPORT std::int32_t DifmGetEsc_u(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
-                                     std::uint32_t* length, std::uint32_t planeBandBytes,
-                                     std::uint32_t planeCode) {
+                                     std::uint32_t* length, std::uint32_t planeBandBytes, std::uint32_t planeCode) {
     if (!CanWrite(handle, out, length)) return 0;
     const char* letters = PlaneLetters(planeCode);
     if (letters == nullptr) return 0;

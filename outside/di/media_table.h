@@ -10,7 +10,7 @@ namespace ktr::difm {
 
 // Base media kinds (the media class the paper page stores as mediaCode).
 inline constexpr std::uint32_t kMediaPlain = 1;
-inline constexpr std::uint32_t kMediaFilm = 2;   // slow-drying: the paper page limits the print speed
+inline constexpr std::uint32_t kMediaFilm = 2; // slow-drying: the paper page limits the print speed
 inline constexpr std::uint32_t kMediaMatte = 257;
 inline constexpr std::uint32_t kMediaGlossy = 258;
 inline constexpr std::uint32_t kMediaSynthetic = 261;

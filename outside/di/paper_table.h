@@ -11,16 +11,16 @@
 namespace ktr::difm {
 
 // Paper kinds (media classes) of the paper record.
-inline constexpr std::uint32_t kKindDieCut = 0;          // labels on a liner, gap sensing
-inline constexpr std::uint32_t kKindMarkContinuous = 1;  // continuous with black marks
+inline constexpr std::uint32_t kKindDieCut = 0;         // labels on a liner, gap sensing
+inline constexpr std::uint32_t kKindMarkContinuous = 1; // continuous with black marks
 inline constexpr std::uint32_t kKindContinuous = 2;
-inline constexpr std::uint32_t kKindMarkLabel = 3;       // die-cut labels with black marks
-inline constexpr std::uint32_t kKindTag = 7;             // continuous tag stock
-inline constexpr std::uint32_t kKindDieCutLiner = 8;     // size counts the gap and the liners
-inline constexpr std::uint32_t kKindMarkTag = 9;         // marked tags, narrow margins
+inline constexpr std::uint32_t kKindMarkLabel = 3;   // die-cut labels with black marks
+inline constexpr std::uint32_t kKindTag = 7;         // continuous tag stock
+inline constexpr std::uint32_t kKindDieCutLiner = 8; // size counts the gap and the liners
+inline constexpr std::uint32_t kKindMarkTag = 9;     // marked tags, narrow margins
 inline constexpr std::uint32_t kKindClearDieCut = 16;
 inline constexpr std::uint32_t kKindClearMarkContinuous = 17;
-inline constexpr std::uint32_t kKindPerforated = 18;     // perforation sensed as a mark
+inline constexpr std::uint32_t kKindPerforated = 18; // perforation sensed as a mark
 inline constexpr std::uint32_t kKindClearMarkLabel = 19;
 
 // The custom-size entry (dmPaperSize 256), always the last preset.

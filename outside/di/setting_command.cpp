@@ -22,13 +22,13 @@ constexpr std::size_t kExtraPointerOffset = 72;
 constexpr std::size_t kExtraFlagOffset = 80;
 constexpr std::size_t kPlaneCountOffset = 84;
 
-constexpr std::uint32_t kPeakSlots = 6;      // slots of the page's peak table
+constexpr std::uint32_t kPeakSlots = 6;       // slots of the page's peak table
 constexpr std::uint32_t kSinglePlaneSlot = 3; // a one-plane job counts into the black slot
 constexpr std::uint32_t kExtraPlaneSlot = 6;
 
 // Page-end block identifiers.
-constexpr std::uint16_t kIdPageEnd = 0x0001;       // planes, extra plane, peak blocks (BE16)
-constexpr std::uint16_t kIdPeakValues = 0x0100;    // | slot: that plane's peak values
+constexpr std::uint16_t kIdPageEnd = 0x0001;    // planes, extra plane, peak blocks (BE16)
+constexpr std::uint16_t kIdPeakValues = 0x0100; // | slot: that plane's peak values
 
 // Setting group identifiers: 0x1000 plus the group's offset in the block.
 constexpr std::uint16_t kIdSettingBase = 0x1000;
@@ -97,8 +97,21 @@ constexpr Group kGroups[] = {
     // sleep timer / power setting: 32-bit switch at 4, value at 8
     {4, 4, {{8, 4}}},
     // head registration: switch at 12, paper type and positions at 16-28
-    {12, 4, {{16, 1}, {17, 1}, {18, 1}, {19, 1}, {20, 1}, {21, 1}, {22, 1}, {23, 1},
-             {24, 1}, {25, 1}, {26, 1}, {27, 1}, {28, 1}}},
+    {12,
+     4,
+     {{16, 1},
+      {17, 1},
+      {18, 1},
+      {19, 1},
+      {20, 1},
+      {21, 1},
+      {22, 1},
+      {23, 1},
+      {24, 1},
+      {25, 1},
+      {26, 1},
+      {27, 1},
+      {28, 1}}},
     // special settings: switch at 48, the three special bytes
     {48, 4, {{52, 1}, {121, 1}, {127, 1}}},
     // store in the printer: switch at 56, the job parameter bytes

@@ -51,8 +51,8 @@ KTR_EXPORT std::int32_t DifmGetRealDataStr(std::uint64_t handle, std::uint32_t i
 }
 
 KTR_EXPORT std::int32_t DifmGetRealDataMsg(std::uint64_t handle, std::uint32_t id, char16_t* text,
-                                           std::uint32_t* textBytes, char16_t* caption,
-                                           std::uint32_t* captionBytes, std::uint32_t* style) {
+                                           std::uint32_t* textBytes, char16_t* caption, std::uint32_t* captionBytes,
+                                           std::uint32_t* style) {
     if (!IsLive(handle)) return 0;
     const Message* message = FindMessage(id);
     Message fromText;

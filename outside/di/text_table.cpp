@@ -55,8 +55,13 @@ bool ParseStyle(std::string_view field, std::uint32_t& style) {
         std::uint32_t bits;
     };
     constexpr Word kWords[] = {
-        {"ok", kMbOk}, {"okcancel", kMbOkCancel}, {"yesno", kMbYesNo}, {"retrycancel", kMbRetryCancel},
-        {"info", kMbIconInformation}, {"warning", kMbIconExclamation}, {"error", kMbIconStop},
+        {"ok", kMbOk},
+        {"okcancel", kMbOkCancel},
+        {"yesno", kMbYesNo},
+        {"retrycancel", kMbRetryCancel},
+        {"info", kMbIconInformation},
+        {"warning", kMbIconExclamation},
+        {"error", kMbIconStop},
         {"question", kMbIconQuestion},
     };
     style = 0;

@@ -10,7 +10,7 @@
 namespace ktr::difm {
 
 struct Message {
-    std::u16string text;    // may hold one %s for the caller's insert
+    std::u16string text; // may hold one %s for the caller's insert
     std::u16string caption;
     std::uint32_t style = 0; // MessageBoxW style
 };

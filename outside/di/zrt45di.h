@@ -156,23 +156,20 @@ KTR_EXPORT std::int32_t DifmUnMapper(std::uint32_t kind, std::uint64_t handle);
 // an unknown number, a bad handle, a null size or a buffer too small even
 // for the terminator.
 
-KTR_EXPORT std::int32_t DifmGetRealDataStr(std::uint64_t handle, std::uint32_t id,
-                                           char16_t* buffer, std::uint32_t* bytes);
+KTR_EXPORT std::int32_t DifmGetRealDataStr(std::uint64_t handle, std::uint32_t id, char16_t* buffer,
+                                           std::uint32_t* bytes);
 // Same protocol for both the text and the caption; the two are sized and
 // filled independently (either buffer may be null for a size query; caption
 // and captionBytes both null leave the caption out). style may be null.
-KTR_EXPORT std::int32_t DifmGetRealDataMsg(std::uint64_t handle, std::uint32_t id,
-                                           char16_t* text, std::uint32_t* textBytes,
-                                           char16_t* caption, std::uint32_t* captionBytes,
+KTR_EXPORT std::int32_t DifmGetRealDataMsg(std::uint64_t handle, std::uint32_t id, char16_t* text,
+                                           std::uint32_t* textBytes, char16_t* caption, std::uint32_t* captionBytes,
                                            std::uint32_t* style);
 
 // ---------------------------------------------------------------------------
 // Factory defaults: size 4 for a 32-bit value, 8 for the resolution pair.
 
-KTR_EXPORT std::int32_t DifmLoadRegData(std::uint64_t handle, std::uint32_t id, void* out,
-                                        std::uint32_t size);
-KTR_EXPORT std::int32_t DifmLoadDefValues(std::uint64_t handle, std::uint32_t id, void* out,
-                                          std::uint32_t size);
+KTR_EXPORT std::int32_t DifmLoadRegData(std::uint64_t handle, std::uint32_t id, void* out, std::uint32_t size);
+KTR_EXPORT std::int32_t DifmLoadDefValues(std::uint64_t handle, std::uint32_t id, void* out, std::uint32_t size);
 
 // ---------------------------------------------------------------------------
 // Paper and media tables. Counts are returned; 0 on failure.
@@ -188,18 +185,19 @@ KTR_EXPORT std::int32_t DifmGetMediaData(std::uint64_t handle, void* buffer);
 // Capabilities. List functions return the entry count and fill `out` when it
 // is not null; scalar functions return the value. -1 for a bad handle.
 
-KTR_EXPORT std::int32_t DifmGetCopiesInf(std::uint64_t handle);             // maximum copies
+KTR_EXPORT std::int32_t DifmGetCopiesInf(std::uint64_t handle);                     // maximum copies
 KTR_EXPORT std::int32_t DifmGetEnumResolutionsInf(std::uint64_t handle, void* out); // (x, y) 32-bit dpi pairs
-KTR_EXPORT std::int32_t DifmGetResolutionInf(std::uint64_t handle, void* out);  // resolution names, 64 bytes each, same order
-KTR_EXPORT std::int32_t DifmGetColorMophingInf(std::uint64_t handle, void* out); // colour mode names, 64 bytes each
+KTR_EXPORT std::int32_t DifmGetResolutionInf(std::uint64_t handle,
+                                             void* out); // resolution names, 64 bytes each, same order
+KTR_EXPORT std::int32_t DifmGetColorMophingInf(std::uint64_t handle, void* out);     // colour mode names, 64 bytes each
 KTR_EXPORT std::int32_t DifmGetColorMophingMcc3Inf(std::uint64_t handle, void* out); // emulation colour modes
-KTR_EXPORT std::int32_t DifmGetGammaInf(std::uint64_t handle, void* out);       // gamma names (gammaSelect 1..3)
-KTR_EXPORT std::int32_t DifmGetGammaMcc3Inf(std::uint64_t handle, void* out);   // emulation gamma names
-KTR_EXPORT std::int32_t DifmGetCurveMcc3Inf(std::uint64_t handle, void* out);   // emulation curve names
-KTR_EXPORT std::int32_t DifmGetMatchingMcc3Inf(std::uint64_t handle, void* out); // emulation matching names
-KTR_EXPORT std::int32_t DifmGetTargetTypeInf(std::uint64_t handle, void* out);  // target types; the first is "Q-517K"
-KTR_EXPORT std::int32_t DifmGetNupInf(std::uint64_t handle, void* out);         // pages per sheet, 32-bit each
-KTR_EXPORT std::int32_t DifmGetBinNamesInf(std::uint64_t handle, void* out);    // 24 char16_t per bin
+KTR_EXPORT std::int32_t DifmGetGammaInf(std::uint64_t handle, void* out);            // gamma names (gammaSelect 1..3)
+KTR_EXPORT std::int32_t DifmGetGammaMcc3Inf(std::uint64_t handle, void* out);        // emulation gamma names
+KTR_EXPORT std::int32_t DifmGetCurveMcc3Inf(std::uint64_t handle, void* out);        // emulation curve names
+KTR_EXPORT std::int32_t DifmGetMatchingMcc3Inf(std::uint64_t handle, void* out);     // emulation matching names
+KTR_EXPORT std::int32_t DifmGetTargetTypeInf(std::uint64_t handle, void* out); // target types; the first is "Q-517K"
+KTR_EXPORT std::int32_t DifmGetNupInf(std::uint64_t handle, void* out);        // pages per sheet, 32-bit each
+KTR_EXPORT std::int32_t DifmGetBinNamesInf(std::uint64_t handle, void* out);   // 24 char16_t per bin
 // Extents: `out` (when not null) receives two 32-bit values, width and
 // length in 0.1 mm; the result packs them as width | length << 16.
 KTR_EXPORT std::int32_t DifmGetDeviceCapsMinExtentInf(std::uint64_t handle, void* out);
@@ -231,8 +229,7 @@ KTR_EXPORT std::int32_t DifmGetEsc_p(std::uint64_t handle, std::uint32_t capacit
 KTR_EXPORT std::int32_t DifmGetEsc_n(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
                                      std::uint32_t* length, std::uint16_t copies);
 KTR_EXPORT std::int32_t DifmGetEsc_u(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
-                                     std::uint32_t* length, std::uint32_t planeBandBytes,
-                                     std::uint32_t planeCode);
+                                     std::uint32_t* length, std::uint32_t planeBandBytes, std::uint32_t planeCode);
 KTR_EXPORT std::int32_t DifmGetEsc_e(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
                                      std::uint32_t* length, std::uint16_t lines);
 KTR_EXPORT std::int32_t DifmGetEsc_E(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,

@@ -23,9 +23,7 @@ std::uint32_t BandShape::RowBytes() const {
     return oneBit ? OneBitRowBytes(Extent88()) : Extent88() * kColourPixelBytes;
 }
 
-std::size_t BandShape::BandBytes() const {
-    return std::size_t{RowBytes()} * Extent92() * (oneBit ? planes : 1);
-}
+std::size_t BandShape::BandBytes() const { return std::size_t{RowBytes()} * Extent92() * (oneBit ? planes : 1); }
 
 BandBuilder::BandBuilder(const BandShape& shape) : shape_(shape), band_(shape.BandBytes(), 0xFF) {}
 

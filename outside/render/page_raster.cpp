@@ -33,9 +33,18 @@ port::Image OrientedRgb(const port::Image& image, std::int32_t degrees) {
         for (std::uint32_t x = 0; x < w; ++x, in += ch) {
             std::uint32_t nx = x, ny = y;
             switch (degrees) {
-            case 90: nx = y; ny = w - 1 - x; break;   // the top edge goes to the left
-            case 180: nx = w - 1 - x; ny = h - 1 - y; break;
-            case 270: nx = h - 1 - y; ny = x; break;  // the top edge goes to the right
+            case 90:
+                nx = y;
+                ny = w - 1 - x;
+                break; // the top edge goes to the left
+            case 180:
+                nx = w - 1 - x;
+                ny = h - 1 - y;
+                break;
+            case 270:
+                nx = h - 1 - y;
+                ny = x;
+                break; // the top edge goes to the right
             default: break;
             }
             std::uint8_t* o = out.pixels.data() + (std::size_t{ny} * out.width + nx) * 3;

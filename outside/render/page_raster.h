@@ -29,7 +29,7 @@ struct AxisWeights {
         std::uint32_t count = 0; // taps in `weights` from `offset`
         std::uint32_t offset = 0;
     };
-    std::vector<Tap> taps;     // one per target pixel
+    std::vector<Tap> taps; // one per target pixel
     std::vector<float> weights;
 };
 AxisWeights AreaWeights(std::uint32_t from, std::uint32_t to);
@@ -38,8 +38,7 @@ class PageRaster {
 public:
     // `image` must be 3-channel (OrientedRgb). False with `error` when the
     // page or the image is empty.
-    bool Prepare(port::Image image, std::uint32_t width, std::uint32_t lines, Placement placement,
-                 std::string& error);
+    bool Prepare(port::Image image, std::uint32_t width, std::uint32_t lines, Placement placement, std::string& error);
 
     std::uint32_t width() const { return width_; }
     std::uint32_t lines() const { return lines_; }

@@ -22,9 +22,8 @@ std::uint32_t Planes(std::int32_t planeCount) {
 }
 
 std::uint32_t Dots(std::uint32_t tenthsMm, std::int32_t resolution) {
-    return static_cast<std::uint32_t>((std::uint64_t{tenthsMm} * static_cast<std::uint32_t>(resolution) +
-                                       kTenthsMmPerInch / 2) /
-                                      kTenthsMmPerInch);
+    return static_cast<std::uint32_t>(
+        (std::uint64_t{tenthsMm} * static_cast<std::uint32_t>(resolution) + kTenthsMmPerInch / 2) / kTenthsMmPerInch);
 }
 
 // The open document and command context of one job; whatever is still open
@@ -136,8 +135,7 @@ bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobO
     shape.width = page.width;
     shape.bandLines = std::min(BandLinesOf(printer, options.bandLines), page.lines);
     const std::uint32_t bandCount = (page.lines + shape.bandLines - 1) / shape.bandLines;
-    const std::int32_t turn =
-        devMode.dmOrientation != kLandscape ? 0 : options.landscapeDegrees == 270 ? 270 : 90;
+    const std::int32_t turn = devMode.dmOrientation != kLandscape ? 0 : options.landscapeDegrees == 270 ? 270 : 90;
 
     // Every field the command library reads is in place before channel 1:
     // it sets up the page geometry there already.

@@ -38,8 +38,8 @@ private:
 
 bool FindPaper(port::PrinterHandle printer, const Model& model, std::uint32_t number, PaperRecord& out) {
     if (const auto table = PrinterSettings(printer).PaperTable()) {
-        const auto it = std::find_if(table->begin(), table->end(),
-                                     [&](const PaperRecord& p) { return p.paperNumber == number; });
+        const auto it =
+            std::find_if(table->begin(), table->end(), [&](const PaperRecord& p) { return p.paperNumber == number; });
         if (it != table->end()) {
             out = *it;
             return true;

@@ -18,12 +18,12 @@ namespace ktr::render {
 inline constexpr bool kOneBitBandsByDefault = false;
 
 struct PrintRequest {
-    std::optional<std::uint32_t> paper;       // paper number of the printer's table
-    std::optional<std::int32_t> resolution;   // 600 or 1200
-    std::optional<std::int32_t> copies;       // 1 to 32767... within the model's maximum
+    std::optional<std::uint32_t> paper;     // paper number of the printer's table
+    std::optional<std::int32_t> resolution; // 600 or 1200
+    std::optional<std::int32_t> copies;     // 1 to 32767... within the model's maximum
     std::optional<bool> landscape;
-    bool blackOnly = false;                   // one black plane
-    std::optional<bool> oneBitBands;          // the renderer hands 1-bit planes
+    bool blackOnly = false;          // one black plane
+    std::optional<bool> oneBitBands; // the renderer hands 1-bit planes
     std::optional<std::uint32_t> cutControl;
     std::optional<std::uint32_t> cutValue;
     std::optional<std::uint32_t> cutInterval;

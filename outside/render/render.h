@@ -29,8 +29,8 @@ struct JobOptions {
     std::u16string documentName = u"Label";
     BandLayout layout = BandLayout::Lines;
     Placement placement = Placement::Fit;
-    std::uint32_t bandLines = 0;         // 0: the printer's band height, else kDefaultBandLines
-    std::int32_t landscapeDegrees = 90;  // counter-clockwise turn of landscape pages (90 or 270)
+    std::uint32_t bandLines = 0;        // 0: the printer's band height, else kDefaultBandLines
+    std::int32_t landscapeDegrees = 90; // counter-clockwise turn of landscape pages (90 or 270)
 };
 
 // The page in dots: the printable area of the paper at the job's
@@ -42,7 +42,7 @@ struct PageSize {
 PageSize PrintablePage(const PaperRecord& paper, std::int32_t resolution);
 
 struct PageDone {
-    std::size_t page = 0;  // from 1
+    std::size_t page = 0; // from 1
     std::size_t pages = 0;
     std::uint32_t bands = 0;
     PageSize size;

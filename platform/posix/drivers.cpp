@@ -1,7 +1,7 @@
 #include "platform/posix/drivers.h"
 
-#include <cstdlib>
 #include <dlfcn.h>
+#include <cstdlib>
 
 #include "platform/posix/last_error.h"
 #include "platform/posix/printer_state.h"

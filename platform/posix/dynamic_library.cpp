@@ -13,9 +13,7 @@ namespace {
 constexpr char16_t kLibraryExtension[] = u".so";
 }
 
-std::u16string LibraryFileName(std::u16string_view baseName) {
-    return std::u16string(baseName) + kLibraryExtension;
-}
+std::u16string LibraryFileName(std::u16string_view baseName) { return std::u16string(baseName) + kLibraryExtension; }
 
 LibraryHandle LoadLibraryFrom(std::u16string_view directory, std::u16string_view baseName) {
     // Only a plain name inside the given folder: no search path, no way out

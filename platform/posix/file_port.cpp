@@ -121,9 +121,7 @@ private:
 
 } // namespace
 
-bool IsFilePort(std::string_view port) {
-    return HasFilePrefix(port) || port.find('/') != std::string_view::npos;
-}
+bool IsFilePort(std::string_view port) { return HasFilePrefix(port) || port.find('/') != std::string_view::npos; }
 
 std::unique_ptr<PortWriter> OpenFilePort(const PortTarget& target) {
     std::filesystem::path file;

@@ -4,10 +4,10 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <pwd.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <ctime>
 
 #include "platform/posix/last_error.h"
 #include "platform/posix/names.h"
@@ -82,8 +82,7 @@ bool FindJob(PrinterState& printer, std::uint32_t jobId, std::string& owner) {
     q.Bind(1, std::int64_t{jobId}).Bind(2, printer.printerId);
     switch (q.Next()) {
     case Statement::Step::Error: return false;
-    case Statement::Step::Done:
-        return Fail("printer " + Quoted(printer.name) + " has no job " + std::to_string(jobId));
+    case Statement::Step::Done: return Fail("printer " + Quoted(printer.name) + " has no job " + std::to_string(jobId));
     case Statement::Step::Row: break;
     }
     owner = q.Text(0);
@@ -106,8 +105,7 @@ using namespace posix;
 bool GetJob(PrinterHandle printer, std::uint32_t jobId, JobInfo& out) {
     auto p = FindPrinter(printer);
     if (!p) return false;
-    Statement q(*p->db,
-                "SELECT document, data_type, owner, devmode FROM jobs WHERE id = ?1 AND printer_id = ?2");
+    Statement q(*p->db, "SELECT document, data_type, owner, devmode FROM jobs WHERE id = ?1 AND printer_id = ?2");
     q.Bind(1, std::int64_t{jobId}).Bind(2, p->printerId);
     switch (q.Next()) {
     case Statement::Step::Error: return false;

@@ -12,18 +12,18 @@
 // create a mailslot there or write to one.
 #include "platform/mailslot.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include "platform/posix/last_error.h"
 #include "platform/text.h"
@@ -51,7 +51,7 @@ bool MailslotFolder(std::string& folder) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         return Fail("cannot create the mailslot folder " + folder + ": " + ErrnoText(errno));
     }
-    struct stat info{};
+    struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0) return Fail("cannot read the mailslot folder " + folder);
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
         return Fail("mailslot folder " + folder + " is not a private folder of this user");
@@ -104,8 +104,8 @@ struct Mailslot {
 bool HasLiveReader(const sockaddr_un& address, socklen_t length) {
     const int probe = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (probe < 0) return true; // cannot tell: do not take the name away
-    const bool live = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), length) == 0 ||
-                      errno != ECONNREFUSED;
+    const bool live =
+        ::connect(probe, reinterpret_cast<const sockaddr*>(&address), length) == 0 || errno != ECONNREFUSED;
     ::close(probe);
     return live;
 }
@@ -126,7 +126,8 @@ bool SendMailslotMessage(std::u16string_view name, std::span<const std::uint8_t>
     const int error = errno;
     ::close(fd);
     if (sent < 0) return Fail("cannot write to mailslot " + Quoted(name) + ": " + ErrnoText(error));
-    if (static_cast<std::size_t>(sent) != message.size()) return Fail("mailslot " + Quoted(name) + " took part of a message");
+    if (static_cast<std::size_t>(sent) != message.size())
+        return Fail("mailslot " + Quoted(name) + " took part of a message");
     return true;
 }
 
@@ -157,7 +158,7 @@ MailslotHandle CreateMailslot(std::u16string_view name, std::uint32_t maxMessage
         return nullptr;
     }
     ::chmod(slot->path.c_str(), 0600);
-    struct stat info{};
+    struct stat info {};
     if (::stat(slot->path.c_str(), &info) == 0) {
         slot->device = info.st_dev;
         slot->inode = info.st_ino;
@@ -172,7 +173,8 @@ MailslotRead ReadMailslotMessage(MailslotHandle mailslot, std::vector<std::uint8
         return MailslotRead::Failed;
     }
     pollfd wait{slot->fd, POLLIN, 0};
-    const int timeout = timeoutMs == kWaitForever ? -1 : static_cast<int>(std::min<std::uint32_t>(timeoutMs, 0x7FFFFFFF));
+    const int timeout =
+        timeoutMs == kWaitForever ? -1 : static_cast<int>(std::min<std::uint32_t>(timeoutMs, 0x7FFFFFFF));
     int ready;
     do {
         ready = ::poll(&wait, 1, timeout);
@@ -206,7 +208,7 @@ bool CloseMailslot(MailslotHandle mailslot) {
     auto* slot = static_cast<Mailslot*>(mailslot);
     if (!slot) return Fail("no mailslot to close");
     // Remove the name only while it is still this reader's socket.
-    struct stat info{};
+    struct stat info {};
     if (::stat(slot->path.c_str(), &info) == 0 && info.st_dev == slot->device && info.st_ino == slot->inode) {
         ::unlink(slot->path.c_str());
     }

@@ -18,9 +18,7 @@ std::string_view Trim(std::string_view text) {
 
 } // namespace
 
-std::string FirstPort(std::string_view portList) {
-    return std::string(Trim(portList.substr(0, portList.find(','))));
-}
+std::string FirstPort(std::string_view portList) { return std::string(Trim(portList.substr(0, portList.find(',')))); }
 
 std::unique_ptr<PortWriter> OpenPortWriter(const PortTarget& target) {
     if (target.port.empty()) {

@@ -24,8 +24,8 @@ public:
 };
 
 struct PortTarget {
-    std::string port;            // one port of the printer's list
-    std::string printerName;     // UTF-8
+    std::string port;        // one port of the printer's list
+    std::string printerName; // UTF-8
     std::filesystem::path storeFolder;
 };
 

@@ -16,9 +16,7 @@ namespace {
 
 constexpr std::size_t kDwordSize = 4;
 
-bool KnownType(DataType type) {
-    return type == DataType::Sz || type == DataType::Binary || type == DataType::Dword;
-}
+bool KnownType(DataType type) { return type == DataType::Sz || type == DataType::Binary || type == DataType::Dword; }
 
 // The code for "not found" when the printer itself is still there.
 std::uint32_t AbsentValue(PrinterState& printer, std::u16string_view name) {

@@ -23,7 +23,7 @@ struct OpenDocument {
 };
 
 struct PrinterState {
-    std::mutex mutex; // one call at a time on a handle
+    std::mutex mutex;             // one call at a time on a handle
     std::unique_ptr<Database> db; // each handle has its own connection
     std::int64_t printerId = 0;
     std::u16string name;
@@ -35,8 +35,7 @@ struct PrinterState {
 class LockedPrinter {
 public:
     LockedPrinter() = default;
-    explicit LockedPrinter(std::shared_ptr<PrinterState> state)
-        : state_(std::move(state)), lock_(state_->mutex) {}
+    explicit LockedPrinter(std::shared_ptr<PrinterState> state) : state_(std::move(state)), lock_(state_->mutex) {}
     explicit operator bool() const { return state_ != nullptr; }
     PrinterState* operator->() const { return state_.get(); }
     PrinterState& operator*() const { return *state_; }

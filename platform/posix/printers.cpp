@@ -45,8 +45,7 @@ bool ClosePrinter(PrinterHandle printer) {
 bool GetPrinterInfo(PrinterHandle printer, PrinterInfo2& out) {
     auto p = FindPrinter(printer);
     if (!p) return false;
-    Statement q(*p->db,
-                "SELECT name, server, share, ports, driver, attributes, devmode FROM printers WHERE id = ?1");
+    Statement q(*p->db, "SELECT name, server, share, ports, driver, attributes, devmode FROM printers WHERE id = ?1");
     q.Bind(1, p->printerId);
     switch (q.Next()) {
     case Statement::Step::Error: return false;
@@ -78,8 +77,8 @@ bool SetPrinterDevMode(PrinterHandle printer, std::span<const std::uint8_t> devM
 bool AddPrinter(const NewPrinter& printer) {
     std::string name, port, driver, share, server;
     if (!CheckPrinterName(printer.name, name) || !CheckText(printer.portName, "port name", port) ||
-        !CheckText(printer.driverName, "driver name", driver) ||
-        !CheckText(printer.shareName, "share name", share) || !CheckText(printer.serverName, "server name", server)) {
+        !CheckText(printer.driverName, "driver name", driver) || !CheckText(printer.shareName, "share name", share) ||
+        !CheckText(printer.serverName, "server name", server)) {
         return false;
     }
     if (FirstPort(port).empty()) return Fail("printer " + Quoted(name) + " needs a port");

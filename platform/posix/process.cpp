@@ -4,13 +4,13 @@
 // close-on-exec pipe.
 #include "platform/process.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "platform/posix/last_error.h"
 #include "platform/text.h"
@@ -55,7 +55,7 @@ bool StartProgram(std::u16string_view directory, std::u16string_view baseName, s
     std::string path = ToUtf8(directory);
     if (path.back() != '/') path += '/';
     path += ToUtf8(ProgramFileName(baseName));
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0) {
         return Fail("cannot start " + path + ": " + std::strerror(errno ? errno : ENOEXEC));
     }
@@ -88,8 +88,7 @@ bool StartProgram(std::u16string_view directory, std::u16string_view baseName, s
     }
     ::close(report[1]);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     // The pipe closes without data once the program runs.
     int error = 0;
     std::size_t got = 0;

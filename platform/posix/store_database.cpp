@@ -2,15 +2,15 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <thread>
-#include <cstdlib>
-#include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "platform/posix/last_error.h"
 #include "platform/spooler.h"
@@ -132,8 +132,7 @@ std::unique_ptr<Database> Database::Open() {
     const int rc = sqlite3_open_v2(path.c_str(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        Fail("cannot open the store " + path.string() + ": " +
-             (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+        Fail("cannot open the store " + path.string() + ": " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
         sqlite3_close(raw);
         return nullptr;
     }
@@ -203,8 +202,7 @@ int Database::CreateSchema() {
         Fail("the store " + path_.string() + " has an unknown schema version");
         return SQLITE_ERROR;
     }
-    if (!Exec(kSchema) || !Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str()) ||
-        !tx.Commit()) {
+    if (!Exec(kSchema) || !Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str()) || !tx.Commit()) {
         return SQLITE_ERROR;
     }
     return SQLITE_OK;
@@ -236,9 +234,8 @@ Statement& Statement::Bind(int index, std::int64_t value) {
 }
 
 Statement& Statement::Bind(int index, std::string_view text) {
-    if (!failed_ &&
-        sqlite3_bind_text64(stmt_, index, text.data() ? text.data() : "", text.size(), SQLITE_TRANSIENT,
-                            SQLITE_UTF8) != SQLITE_OK) {
+    if (!failed_ && sqlite3_bind_text64(stmt_, index, text.data() ? text.data() : "", text.size(), SQLITE_TRANSIENT,
+                                        SQLITE_UTF8) != SQLITE_OK) {
         failed_ = true;
     }
     return *this;

@@ -45,7 +45,7 @@ public:
 private:
     Database(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)) {}
     bool Prepare();
-    int Configure(); // an SQLite result code
+    int Configure();    // an SQLite result code
     int CreateSchema(); // an SQLite result code
 
     sqlite3* db_;

@@ -47,7 +47,9 @@ T Read(const std::uint8_t* p) {
 
 void ShowU16(const std::uint8_t* e) { std::cout << Read<std::uint16_t>(e) << "\n"; }
 void ShowI32(const std::uint8_t* e) { std::cout << Read<std::int32_t>(e) << "\n"; }
-void ShowPair(const std::uint8_t* e) { std::cout << Read<std::int32_t>(e) << " x " << Read<std::int32_t>(e + 4) << "\n"; }
+void ShowPair(const std::uint8_t* e) {
+    std::cout << Read<std::int32_t>(e) << " x " << Read<std::int32_t>(e + 4) << "\n";
+}
 template <std::size_t Chars>
 void ShowName(const std::uint8_t* e) {
     std::u16string name(Chars, u'\0');
@@ -59,8 +61,10 @@ void ShowName(const std::uint8_t* e) {
 OutputShape ShapeOf(std::uint16_t index) {
     switch (index) {
     case DC_PAPERS: return {2, 0, ShowU16};
-    case DC_PAPERSIZE: case DC_ENUMRESOLUTIONS: return {8, 0, ShowPair};
-    case DC_MINEXTENT: case DC_MAXEXTENT: return {8, 1, ShowPair};
+    case DC_PAPERSIZE:
+    case DC_ENUMRESOLUTIONS: return {8, 0, ShowPair};
+    case DC_MINEXTENT:
+    case DC_MAXEXTENT: return {8, 1, ShowPair};
     case DC_BINS: return {2, 0, ShowU16};
     case DC_BINNAMES: return {48, 0, ShowName<24>};
     case DC_PAPERNAMES: return {128, 0, ShowName<64>};

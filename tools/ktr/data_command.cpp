@@ -132,7 +132,8 @@ int Set(Arguments args) {
     port::DataType type = port::DataType::Binary;
     if (typeText) {
         const auto known = ParseTypeName(*typeText);
-        if (!known) return UsageError("data set", "unknown type '" + std::string(*typeText) + "' (dword, binary or sz)");
+        if (!known)
+            return UsageError("data set", "unknown type '" + std::string(*typeText) + "' (dword, binary or sz)");
         type = *known;
     }
 
@@ -142,8 +143,8 @@ int Set(Arguments args) {
         bytes = ReadWholeFile(*from, error);
         if (!bytes) return Failure("data set", error);
         if (type == port::DataType::Dword && bytes->size() != 4) {
-            return Failure("data set", "a DWORD has 4 bytes; '" + std::string(*from) + "' has " +
-                                           std::to_string(bytes->size()));
+            return Failure("data set",
+                           "a DWORD has 4 bytes; '" + std::string(*from) + "' has " + std::to_string(bytes->size()));
         }
     } else {
         bytes = ParseValue(type, parsed->positional[2], error);

@@ -2,8 +2,8 @@
 // printer, validation and repair against a printer, and every field shown.
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -80,7 +80,8 @@ int Default(Arguments args) {
     if (!DrvConvertDevMode(name.c_str(), nullptr, &dm, &size, CDM_DRIVER_DEFAULT)) {
         return Failure("devmode default", "the model's defaults cannot be had");
     }
-    if (!WriteRecordFile(std::string(*output), dm)) return Failure("devmode default", "cannot write " + std::string(*output));
+    if (!WriteRecordFile(std::string(*output), dm))
+        return Failure("devmode default", "cannot write " + std::string(*output));
     return kExitOk;
 }
 
@@ -125,7 +126,8 @@ int Validate(Arguments args) {
     }
     std::cout << "usable\n";
     if (const auto output = parsed->Value("output")) {
-        if (!WriteRecordFile(std::string(*output), dm)) return Failure("devmode validate", "cannot write " + std::string(*output));
+        if (!WriteRecordFile(std::string(*output), dm))
+            return Failure("devmode validate", "cannot write " + std::string(*output));
     }
     return kExitOk;
 }
@@ -142,52 +144,123 @@ struct Field {
     std::size_t count; // characters of Text, bytes of Bytes
 };
 
-#define KTR_FIELD(name, kind) {#name, offsetof(DevMode, name), Kind::kind, 0}
-#define KTR_TEXT(name) {#name, offsetof(DevMode, name), Kind::Text, sizeof(DevMode::name) / 2}
+#define KTR_FIELD(name, kind) \
+    { #name, offsetof(DevMode, name), Kind::kind, 0 }
+#define KTR_TEXT(name) \
+    { #name, offsetof(DevMode, name), Kind::Text, sizeof(DevMode::name) / 2 }
 #define KTR_PAPER(name, kind) \
-    {"currentPaper." #name, offsetof(DevMode, currentPaper) + offsetof(PaperRecord, name), Kind::kind, 0}
+    { "currentPaper." #name, offsetof(DevMode, currentPaper) + offsetof(PaperRecord, name), Kind::kind, 0 }
 #define KTR_COLOUR(name) \
-    {"colourBlock." #name, offsetof(DevMode, colourBlock) + offsetof(ColourBlock, name), Kind::I32, 0}
+    { "colourBlock." #name, offsetof(DevMode, colourBlock) + offsetof(ColourBlock, name), Kind::I32, 0 }
 
 const Field kFields[] = {
-    KTR_TEXT(dmDeviceName), KTR_FIELD(dmSpecVersion, U16), KTR_FIELD(dmDriverVersion, U16), KTR_FIELD(dmSize, U16),
-    KTR_FIELD(dmDriverExtra, U16), KTR_FIELD(dmFields, U32), KTR_FIELD(dmOrientation, I16),
-    KTR_FIELD(dmPaperSize, I16), KTR_FIELD(dmPaperLength, I16), KTR_FIELD(dmPaperWidth, I16),
-    KTR_FIELD(dmScale, I16), KTR_FIELD(dmCopies, I16), KTR_FIELD(dmDefaultSource, I16),
-    KTR_FIELD(dmPrintQuality, I16), KTR_FIELD(dmColor, I16), KTR_FIELD(dmDuplex, I16),
-    KTR_FIELD(dmYResolution, I16), KTR_FIELD(dmTTOption, I16), KTR_FIELD(dmCollate, I16), KTR_TEXT(dmFormName),
-    KTR_FIELD(dmLogPixels, U16), KTR_FIELD(dmBitsPerPel, U32), KTR_FIELD(dmPelsWidth, U32),
-    KTR_FIELD(dmPelsHeight, U32), KTR_FIELD(dmNup, U32), KTR_FIELD(dmDisplayFrequency, U32),
-    KTR_FIELD(dmICMMethod, U32), KTR_FIELD(dmICMIntent, U32), KTR_FIELD(dmMediaType, U32),
-    KTR_FIELD(dmDitherType, U32), KTR_FIELD(dmReserved1, U32), KTR_FIELD(dmReserved2, U32),
-    KTR_FIELD(dmPanningWidth, U32), KTR_FIELD(dmPanningHeight, U32),
-    KTR_TEXT(signature), KTR_FIELD(reserved232, U32), KTR_FIELD(jobEndValue, U32), KTR_FIELD(paperOptionA, U32),
-    KTR_FIELD(inchUnits, U32), KTR_FIELD(scalingOn, U32), KTR_FIELD(rotate180, U32),
-    KTR_PAPER(paperTag, U32), KTR_PAPER(paperNumber, U32),
+    KTR_TEXT(dmDeviceName),
+    KTR_FIELD(dmSpecVersion, U16),
+    KTR_FIELD(dmDriverVersion, U16),
+    KTR_FIELD(dmSize, U16),
+    KTR_FIELD(dmDriverExtra, U16),
+    KTR_FIELD(dmFields, U32),
+    KTR_FIELD(dmOrientation, I16),
+    KTR_FIELD(dmPaperSize, I16),
+    KTR_FIELD(dmPaperLength, I16),
+    KTR_FIELD(dmPaperWidth, I16),
+    KTR_FIELD(dmScale, I16),
+    KTR_FIELD(dmCopies, I16),
+    KTR_FIELD(dmDefaultSource, I16),
+    KTR_FIELD(dmPrintQuality, I16),
+    KTR_FIELD(dmColor, I16),
+    KTR_FIELD(dmDuplex, I16),
+    KTR_FIELD(dmYResolution, I16),
+    KTR_FIELD(dmTTOption, I16),
+    KTR_FIELD(dmCollate, I16),
+    KTR_TEXT(dmFormName),
+    KTR_FIELD(dmLogPixels, U16),
+    KTR_FIELD(dmBitsPerPel, U32),
+    KTR_FIELD(dmPelsWidth, U32),
+    KTR_FIELD(dmPelsHeight, U32),
+    KTR_FIELD(dmNup, U32),
+    KTR_FIELD(dmDisplayFrequency, U32),
+    KTR_FIELD(dmICMMethod, U32),
+    KTR_FIELD(dmICMIntent, U32),
+    KTR_FIELD(dmMediaType, U32),
+    KTR_FIELD(dmDitherType, U32),
+    KTR_FIELD(dmReserved1, U32),
+    KTR_FIELD(dmReserved2, U32),
+    KTR_FIELD(dmPanningWidth, U32),
+    KTR_FIELD(dmPanningHeight, U32),
+    KTR_TEXT(signature),
+    KTR_FIELD(reserved232, U32),
+    KTR_FIELD(jobEndValue, U32),
+    KTR_FIELD(paperOptionA, U32),
+    KTR_FIELD(inchUnits, U32),
+    KTR_FIELD(scalingOn, U32),
+    KTR_FIELD(rotate180, U32),
+    KTR_PAPER(paperTag, U32),
+    KTR_PAPER(paperNumber, U32),
     {"currentPaper.paperName", offsetof(DevMode, currentPaper) + offsetof(PaperRecord, paperName), Kind::Text, 64},
-    KTR_PAPER(editable, U32), KTR_PAPER(paperKind, U32), KTR_PAPER(reserved144, U32), KTR_PAPER(paperWidth, U32),
-    KTR_PAPER(paperLength, U32), KTR_PAPER(printableWidth, U32), KTR_PAPER(printableLength, U32),
-    KTR_PAPER(topMargin, U32), KTR_PAPER(bottomMargin, U32), KTR_PAPER(leftMargin, U32),
-    KTR_PAPER(rightMargin, U32), KTR_PAPER(labelGap, U32), KTR_PAPER(leftLiner, U32), KTR_PAPER(rightLiner, U32),
+    KTR_PAPER(editable, U32),
+    KTR_PAPER(paperKind, U32),
+    KTR_PAPER(reserved144, U32),
+    KTR_PAPER(paperWidth, U32),
+    KTR_PAPER(paperLength, U32),
+    KTR_PAPER(printableWidth, U32),
+    KTR_PAPER(printableLength, U32),
+    KTR_PAPER(topMargin, U32),
+    KTR_PAPER(bottomMargin, U32),
+    KTR_PAPER(leftMargin, U32),
+    KTR_PAPER(rightMargin, U32),
+    KTR_PAPER(labelGap, U32),
+    KTR_PAPER(leftLiner, U32),
+    KTR_PAPER(rightLiner, U32),
     KTR_PAPER(unitsInch, U32),
     {"currentPaper.reserved196", offsetof(DevMode, currentPaper) + 196, Kind::Bytes, 12},
     KTR_PAPER(notPrintable, U32),
     {"currentPaper.reserved212", offsetof(DevMode, currentPaper) + 212, Kind::Bytes, 12},
-    KTR_FIELD(paperCount, U32), KTR_FIELD(paperOptionD, U32),
-    KTR_COLOUR(planeCount), KTR_COLOUR(substitutionOn), KTR_COLOUR(cyanBalance), KTR_COLOUR(magentaBalance),
-    KTR_COLOUR(yellowBalance), KTR_COLOUR(blackBalance), KTR_COLOUR(density), KTR_COLOUR(contrast),
-    KTR_COLOUR(matchingMode), KTR_COLOUR(matchingTable), KTR_COLOUR(gammaSelect), KTR_COLOUR(halftoneMethod),
-    KTR_COLOUR(mediaCode), KTR_COLOUR(matchingOff), KTR_COLOUR(monochrome), KTR_COLOUR(toneSelect),
-    KTR_COLOUR(vivid), KTR_COLOUR(sharpness),
-    {"colourBlock.matchingParams", offsetof(DevMode, colourBlock) + offsetof(ColourBlock, matchingParams), Kind::Bytes, 4},
-    KTR_COLOUR(targetFlags), KTR_COLOUR(processFlags),
+    KTR_FIELD(paperCount, U32),
+    KTR_FIELD(paperOptionD, U32),
+    KTR_COLOUR(planeCount),
+    KTR_COLOUR(substitutionOn),
+    KTR_COLOUR(cyanBalance),
+    KTR_COLOUR(magentaBalance),
+    KTR_COLOUR(yellowBalance),
+    KTR_COLOUR(blackBalance),
+    KTR_COLOUR(density),
+    KTR_COLOUR(contrast),
+    KTR_COLOUR(matchingMode),
+    KTR_COLOUR(matchingTable),
+    KTR_COLOUR(gammaSelect),
+    KTR_COLOUR(halftoneMethod),
+    KTR_COLOUR(mediaCode),
+    KTR_COLOUR(matchingOff),
+    KTR_COLOUR(monochrome),
+    KTR_COLOUR(toneSelect),
+    KTR_COLOUR(vivid),
+    KTR_COLOUR(sharpness),
+    {"colourBlock.matchingParams", offsetof(DevMode, colourBlock) + offsetof(ColourBlock, matchingParams), Kind::Bytes,
+     4},
+    KTR_COLOUR(targetFlags),
+    KTR_COLOUR(processFlags),
     {"colourBlock.reserved572", offsetof(DevMode, colourBlock) + offsetof(ColourBlock, reserved572), Kind::Bytes, 12},
-    KTR_TEXT(entrySetName), KTR_FIELD(entrySetNumber, U32), KTR_FIELD(pagesPerSide, U32),
-    KTR_FIELD(pageBorder, U32), KTR_FIELD(pageOrder, U32), KTR_FIELD(cutControl, U32), KTR_FIELD(cutValue, U32),
-    KTR_FIELD(cutInterval, U32), KTR_FIELD(cutFlags, U32), KTR_FIELD(formMode, U32), KTR_FIELD(formOption, U32),
-    KTR_TEXT(formName), KTR_TEXT(formPath), KTR_FIELD(formPage, U32), KTR_FIELD(reserved1340, U32),
-    KTR_FIELD(formJobKind, U32), KTR_FIELD(monoBands, U32), KTR_FIELD(formPreview, U32),
-    KTR_FIELD(mediaNumber, U32), KTR_FIELD(orientationFlags, U32),
+    KTR_TEXT(entrySetName),
+    KTR_FIELD(entrySetNumber, U32),
+    KTR_FIELD(pagesPerSide, U32),
+    KTR_FIELD(pageBorder, U32),
+    KTR_FIELD(pageOrder, U32),
+    KTR_FIELD(cutControl, U32),
+    KTR_FIELD(cutValue, U32),
+    KTR_FIELD(cutInterval, U32),
+    KTR_FIELD(cutFlags, U32),
+    KTR_FIELD(formMode, U32),
+    KTR_FIELD(formOption, U32),
+    KTR_TEXT(formName),
+    KTR_TEXT(formPath),
+    KTR_FIELD(formPage, U32),
+    KTR_FIELD(reserved1340, U32),
+    KTR_FIELD(formJobKind, U32),
+    KTR_FIELD(monoBands, U32),
+    KTR_FIELD(formPreview, U32),
+    KTR_FIELD(mediaNumber, U32),
+    KTR_FIELD(orientationFlags, U32),
     {"reserved1364", offsetof(DevMode, reserved1364), Kind::Bytes, 20},
 };
 
@@ -210,8 +283,16 @@ std::string Shown(const Field& f, const std::uint8_t* record) {
         return std::string(text);
     };
     switch (f.kind) {
-    case Kind::U16: { std::uint16_t v; std::memcpy(&v, p, 2); return std::to_string(v); }
-    case Kind::I16: { std::int16_t v; std::memcpy(&v, p, 2); return std::to_string(v); }
+    case Kind::U16: {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return std::to_string(v);
+    }
+    case Kind::I16: {
+        std::int16_t v;
+        std::memcpy(&v, p, 2);
+        return std::to_string(v);
+    }
     case Kind::U32: {
         std::uint32_t v;
         std::memcpy(&v, p, 4);
@@ -283,8 +364,7 @@ int DevModeGroup(Arguments args);
 } // namespace
 
 extern const Command kDevModeCommand;
-const Command kDevModeCommand{"devmode", "default, validate and show device mode records", kDevModeHelp,
-                              DevModeGroup};
+const Command kDevModeCommand{"devmode", "default, validate and show device mode records", kDevModeHelp, DevModeGroup};
 
 namespace {
 int DevModeGroup(Arguments args) { return RunSubcommand(kDevModeCommand, kSubcommands, args); }

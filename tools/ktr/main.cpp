@@ -14,8 +14,7 @@
 namespace ktr::tool {
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: ktr [--store PATH] [--help] [--version] COMMAND [ARGUMENTS]\n";
+constexpr std::string_view kUsage = "usage: ktr [--store PATH] [--help] [--version] COMMAND [ARGUMENTS]\n";
 
 constexpr std::string_view kGlobalHelp =
     "\n"

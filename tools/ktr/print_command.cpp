@@ -1,8 +1,8 @@
 // ktr print: prints label images, one page each, as one job through the
 // rendering driver stand-in and the command library.
 #include <charconv>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -180,17 +180,18 @@ std::string Seconds(double s) {
 
 int Print(Arguments args) {
     static constexpr OptionSpec options[] = {
-        {"printer", true},      {"output", true},     {"paper", true},     {"resolution", true},
-        {"copies", true},       {"orientation", true}, {"black", false},   {"bits", false},
-        {"colour", false},      {"layout", true},     {"actual-size", false}, {"band-lines", true},
-        {"cut-control", true},  {"cut-value", true},  {"cut-interval", true}, {"cut-flags", true},
+        {"printer", true},     {"output", true},      {"paper", true},        {"resolution", true},
+        {"copies", true},      {"orientation", true}, {"black", false},       {"bits", false},
+        {"colour", false},     {"layout", true},      {"actual-size", false}, {"band-lines", true},
+        {"cut-control", true}, {"cut-value", true},   {"cut-interval", true}, {"cut-flags", true},
     };
     int code = 0;
     const auto parsed = ParseCommandLine("print", kPrintHelp, args, options, 1, SIZE_MAX, code);
     if (!parsed) return code;
     const auto printerName = parsed->Value("printer");
     const auto output = parsed->Value("output");
-    if (printerName.has_value() == output.has_value()) return UsageError("print", "give either --printer NAME or -o FILE");
+    if (printerName.has_value() == output.has_value())
+        return UsageError("print", "give either --printer NAME or -o FILE");
     if ((printerName && printerName->empty()) || (output && output->empty())) {
         return UsageError("print", "the printer name and the output file must not be empty");
     }
@@ -218,7 +219,8 @@ int Print(Arguments args) {
     }
     OpenedPrinter printer(name, output ? port::PrinterAccess::Administer : port::PrinterAccess::Use);
     if (!printer) return Failure("print", port::LastError());
-    if (output && !RunInstallEvent(name, error)) return Failure("print", "cannot set up the temporary printer: " + error);
+    if (output && !RunInstallEvent(name, error))
+        return Failure("print", "cannot set up the temporary printer: " + error);
     if (!output) target = PortFile(printer.get());
 
     DevMode dm{};
@@ -228,7 +230,9 @@ int Print(Arguments args) {
     render::JobResult result;
     const bool ok = render::PrintImages(
         printer.get(), dm, choices.options, images.size(),
-        [&](std::size_t i, port::Image& image, std::string& why) { return port::DecodeImageFile(images[i], image, why); },
+        [&](std::size_t i, port::Image& image, std::string& why) {
+            return port::DecodeImageFile(images[i], image, why);
+        },
         [&](const render::PageDone& done) {
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             std::cout << "page " << done.page << "/" << done.pages << ": " << images[done.page - 1] << ", "
@@ -240,8 +244,7 @@ int Print(Arguments args) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     std::cout << "printed " << result.pages << (result.pages == 1 ? " page" : " pages") << " as job " << result.jobId
-              << " (" << dm.dmYResolution << " dpi, "
-              << (dm.colourBlock.planeCount == 1 ? "black" : "colour") << ", "
+              << " (" << dm.dmYResolution << " dpi, " << (dm.colourBlock.planeCount == 1 ? "black" : "colour") << ", "
               << (dm.monoBands == 1 ? "1-bit bands" : "32-bit bands") << ", "
               << (choices.options.layout == render::BandLayout::Lines ? "lines" : "columns") << " layout, "
               << result.bandLines << " lines per band)";

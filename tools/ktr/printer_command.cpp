@@ -22,7 +22,6 @@ constexpr char16_t kDefaultPort[] = u"FILE:";
 // `printer show` abbreviates BINARY values longer than this.
 constexpr std::size_t kShownBinaryBytes = 16;
 
-
 constexpr std::string_view kAddHelp =
     "usage: ktr printer add NAME [--port PORT] [--share NAME] [--server NAME]\n"
     "\n"
@@ -103,8 +102,7 @@ int Show(Arguments args) {
               << "Share:         " << OrNone(info.shareName, "(not shared)") << "\n"
               << "Ports:         " << ToUtf8(info.portName) << "\n"
               << "Driver:        " << ToUtf8(info.driverName) << "\n"
-              << "Attributes:    " << attributes
-              << ((info.attributes & port::kAttributeShared) ? " shared" : "")
+              << "Attributes:    " << attributes << ((info.attributes & port::kAttributeShared) ? " shared" : "")
               << ((info.attributes & port::kAttributeNetwork) ? " network" : "") << "\n"
               << "Device mode:   "
               << (info.devMode.empty() ? std::string("none") : std::to_string(info.devMode.size()) + " bytes") << "\n";

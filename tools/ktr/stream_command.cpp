@@ -72,7 +72,8 @@ int Dump(Arguments args) {
     if (!ReadStream(path, bytes, error)) return Failure("dump", error);
     stream::Error fault;
     if (!parsed->Has("summary")) {
-        const bool ok = stream::DumpStream(bytes, [](const std::string& line) { std::cout << line << "\n"; }, fault);
+        const bool ok = stream::DumpStream(
+            bytes, [](const std::string& line) { std::cout << line << "\n"; }, fault);
         std::cout.flush();
         return ok ? kExitOk : Failure("dump", path + ": " + fault.Text());
     }
@@ -154,7 +155,6 @@ int Preview(Arguments args) {
 extern const Command kDumpCommand;
 const Command kDumpCommand = {"dump", "list the commands of a printer command stream", kDumpHelp, Dump};
 extern const Command kPreviewCommand;
-const Command kPreviewCommand = {"preview", "draw a page of a command stream as a PNG picture", kPreviewHelp,
-                                 Preview};
+const Command kPreviewCommand = {"preview", "draw a page of a command stream as a PNG picture", kPreviewHelp, Preview};
 
 } // namespace ktr::tool

@@ -9,7 +9,6 @@ namespace ktr {
 
 namespace {
 
-
 // The space a margin must leave for printing, in 0.1 mm.
 constexpr std::int64_t kMinPrintableSpan = 30;
 // Liner rules: a margin and its liner together, and the largest liners.
@@ -44,9 +43,15 @@ constexpr KindLimits kOther{0, 0, 0, 0, 0, 0, 0, 0, MarginBound::Open, 0, 0, 0};
 
 const KindLimits& LimitsOf(std::uint32_t kind) {
     switch (kind) {
-    case 0: case 16: return kContinuousOnLiner;
-    case 1: case 3: case 17: case 18: case 19: return kLabels;
-    case 2: case 7: return kContinuous;
+    case 0:
+    case 16: return kContinuousOnLiner;
+    case 1:
+    case 3:
+    case 17:
+    case 18:
+    case 19: return kLabels;
+    case 2:
+    case 7: return kContinuous;
     case 8: return kLabelOnLiner;
     case 9: return kMarked;
     default: return kOther;
@@ -71,8 +76,7 @@ std::int64_t UpperBound(const KindLimits& k, std::int64_t extent, std::int64_t o
 // Checks a pair of opposite margins; each bound uses the other margin as
 // it came in.
 void CheckMarginPair(const KindLimits& k, std::int64_t extent, std::int64_t minimum, std::int64_t floor,
-                     std::uint32_t& first, std::uint32_t& second, std::uint32_t templFirst,
-                     std::uint32_t templSecond) {
+                     std::uint32_t& first, std::uint32_t& second, std::uint32_t templFirst, std::uint32_t templSecond) {
     const std::uint32_t firstIn = first, secondIn = second;
     if (!InRange(firstIn, minimum, UpperBound(k, extent, secondIn, floor))) first = templFirst;
     if (!InRange(secondIn, minimum, UpperBound(k, extent, firstIn, floor))) second = templSecond;
@@ -107,7 +111,8 @@ void NormaliseCustomOrientation(DevMode& dm, std::span<const PaperRecord> papers
     if (!swap) return;
     std::swap(size.width, size.length);
     const std::uint32_t flags = dm.orientationFlags;
-    const bool portrait = (flags & kOrientationPortrait) != 0 || ((flags & kOrientationLandscape) == 0 && dm.dmOrientation != 1);
+    const bool portrait =
+        (flags & kOrientationPortrait) != 0 || ((flags & kOrientationLandscape) == 0 && dm.dmOrientation != 1);
     dm.dmOrientation = portrait ? 1 : 2;
 }
 

@@ -14,8 +14,8 @@ namespace ktr {
 
 namespace {
 
-constexpr std::uint16_t kOnlyBin = 7;       // the roll feed
-constexpr std::size_t kFormNameChars = 64;  // one name of the paper-name and media-ready lists
+constexpr std::uint16_t kOnlyBin = 7;      // the roll feed
+constexpr std::size_t kFormNameChars = 64; // one name of the paper-name and media-ready lists
 
 std::uint32_t Answer(std::int32_t value) { return static_cast<std::uint32_t>(value); }
 
@@ -49,8 +49,8 @@ std::uint32_t MediaReady(const char16_t* printerName, void* output) {
     return 1;
 }
 
-std::uint32_t Query(const PrinterSettings& settings, const char16_t* printerName, std::uint16_t index,
-                    void* output, std::uint64_t model) {
+std::uint32_t Query(const PrinterSettings& settings, const char16_t* printerName, std::uint16_t index, void* output,
+                    std::uint64_t model) {
     switch (index) {
     case DC_FIELDS: return DriverFields(settings);
     case DC_PAPERS:
@@ -58,7 +58,7 @@ std::uint32_t Query(const PrinterSettings& settings, const char16_t* printerName
             *out = static_cast<std::uint16_t>(p.paperNumber);
         });
     case DC_PAPERSIZE:
-        return PaperList<std::int32_t[2]>(settings, output, [](const PaperRecord& p, std::int32_t (*out)[2]) {
+        return PaperList<std::int32_t[2]>(settings, output, [](const PaperRecord& p, std::int32_t(*out)[2]) {
             const PaperExtent e = PhysicalExtent(p);
             (*out)[0] = static_cast<std::int32_t>(e.width);
             (*out)[1] = static_cast<std::int32_t>(e.length);
@@ -79,7 +79,7 @@ std::uint32_t Query(const PrinterSettings& settings, const char16_t* printerName
     case DC_TRUETYPE: return Answer(DifmGetTrueTypeInf(model));
     case DC_PAPERNAMES:
         return PaperList<char16_t[kFormNameChars]>(settings, output,
-                                                   [](const PaperRecord& p, char16_t (*out)[kFormNameChars]) {
+                                                   [](const PaperRecord& p, char16_t(*out)[kFormNameChars]) {
                                                        std::copy(std::begin(p.paperName), std::end(p.paperName), *out);
                                                    });
     case DC_ORIENTATION: return Answer(DifmGetOrientationInf(model));

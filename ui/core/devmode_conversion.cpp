@@ -84,8 +84,7 @@ BOOL ConvertDevMode(const char16_t* printerName, const DevMode* in, DevMode* out
         *size = kRecordSize;
         return kTrue;
     }
-    default:
-        return kTrue;
+    default: return kTrue;
     }
 }
 

@@ -100,8 +100,8 @@ bool ValidateDevMode(DevMode& dm, const PrinterSettings& settings, std::uint64_t
     const PaperRecord* paper = FindPaper(*papers, number);
     if (paper == nullptr) return false;
     const PaperRecord& current = work.currentPaper;
-    if ((work.orientationFlags & (kOrientationPortrait | kOrientationLandscape)) != 0 && current.paperLength == paper->paperWidth &&
-        current.paperWidth == paper->paperLength) {
+    if ((work.orientationFlags & (kOrientationPortrait | kOrientationLandscape)) != 0 &&
+        current.paperLength == paper->paperWidth && current.paperWidth == paper->paperLength) {
         // The current paper is this one turned: keep the current paper.
         if (const PaperRecord* own = FindPaper(*papers, current.paperNumber)) paper = own;
         work.dmPaperSize = static_cast<std::int16_t>(paper->paperNumber);
@@ -121,7 +121,8 @@ bool ValidateDevMode(DevMode& dm, const PrinterSettings& settings, std::uint64_t
         const bool hasWidth = (work.dmFields & DM_PAPERWIDTH) != 0;
         const bool hasLength = (work.dmFields & DM_PAPERLENGTH) != 0;
         if (hasWidth && hasLength) {
-            if (work.orientationFlags & (kOrientationPortrait | kOrientationLandscape)) NormaliseCustomOrientation(work, *papers, size);
+            if (work.orientationFlags & (kOrientationPortrait | kOrientationLandscape))
+                NormaliseCustomOrientation(work, *papers, size);
             ApplyCustomSizeLimits(work, *paper, size);
         } else if (!hasWidth && !hasLength) {
             size = {static_cast<std::int32_t>(work.currentPaper.paperWidth),

@@ -69,8 +69,8 @@ int StartDocPost(port::PrinterHandle printer, std::uint32_t sizeIn, const void* 
     std::uint32_t jobId = 0;
     std::memcpy(&jobId, input, sizeof jobId);
 
-    if (const auto job = ReadJob(printer, jobId); job && FormActive(*job) &&
-                                                  StoredFormRefused(CheckStoredForm(job->devMode))) {
+    if (const auto job = ReadJob(printer, jobId);
+        job && FormActive(*job) && StoredFormRefused(CheckStoredForm(job->devMode))) {
         return DOCUMENTEVENT_FAILURE;
     }
 

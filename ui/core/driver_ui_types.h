@@ -30,8 +30,8 @@ struct DOCUMENTPROPERTYHEADER {
 // fMode bits
 inline constexpr std::uint32_t DM_OUT_BUFFER = 0x02;
 inline constexpr std::uint32_t DM_IN_BUFFER = 0x08;
-inline constexpr std::uint32_t kModeNoOutput = 0x20;  // the caller wants no record back
-inline constexpr std::uint32_t kModeReadOnly = 0x40;  // sheet shown without permission to change
+inline constexpr std::uint32_t kModeNoOutput = 0x20; // the caller wants no record back
+inline constexpr std::uint32_t kModeReadOnly = 0x40; // sheet shown without permission to change
 
 // The common property-sheet host's information; only its presence matters
 // to the non-UI call.

@@ -6,8 +6,7 @@
 
 namespace ktr {
 
-BOOL QueryJobAttributes(port::PrinterHandle printer, const DevMode* devMode, std::uint32_t level,
-                        void* attributes) {
+BOOL QueryJobAttributes(port::PrinterHandle printer, const DevMode* devMode, std::uint32_t level, void* attributes) {
     ModelHandle model;
     if (!model.ok()) return kFalse;
     if (printer == nullptr || devMode == nullptr || attributes == nullptr) return kFalse;

@@ -10,7 +10,6 @@ namespace ktr {
 
 // DrvQueryJobAttributes; `attributes` is an ATTRIBUTE_INFO_1, _2 or _3 by
 // `level`.
-BOOL QueryJobAttributes(port::PrinterHandle printer, const DevMode* devMode, std::uint32_t level,
-                        void* attributes);
+BOOL QueryJobAttributes(port::PrinterHandle printer, const DevMode* devMode, std::uint32_t level, void* attributes);
 
 } // namespace ktr

@@ -23,16 +23,16 @@ enum class MonitorNotice : std::uint8_t {
 
 // The byte layout; every field is a byte array, so nothing is padded.
 struct MonitorMessageLayout {
-    std::uint8_t totalLength[4];   // 0   125
-    std::uint8_t reserved4[4];     // 4
-    std::uint8_t reserved8[4];     // 8
-    std::uint8_t payloadLength[4]; // 12  105
-    std::uint8_t kind;             // 16
-    std::uint8_t jobId[4];         // 17  kind 0 only
-    char documentName[64];         // 21  kind 0 only
-    char dataType[32];             // 85  kind 0 only
-    std::uint8_t storedFormFlag[4];// 117 kinds 0 and 1
-    std::uint8_t reserved121[4];   // 121 zero
+    std::uint8_t totalLength[4];    // 0   125
+    std::uint8_t reserved4[4];      // 4
+    std::uint8_t reserved8[4];      // 8
+    std::uint8_t payloadLength[4];  // 12  105
+    std::uint8_t kind;              // 16
+    std::uint8_t jobId[4];          // 17  kind 0 only
+    char documentName[64];          // 21  kind 0 only
+    char dataType[32];              // 85  kind 0 only
+    std::uint8_t storedFormFlag[4]; // 117 kinds 0 and 1
+    std::uint8_t reserved121[4];    // 121 zero
 };
 
 static_assert(sizeof(MonitorMessageLayout) == kMonitorMessageSize);

@@ -71,8 +71,7 @@ BOOL InstallPrinter(const char16_t* printerName, const FactoryData* factory) {
 
     port::DriverInfo driver;
     if (!port::GetDriverInfo(h.reading, driver)) return kFalse;
-    return PrinterSettings(h.writing).WriteText(pd::APUI_DRVHELPNAME, HelpFileName(driver.helpFile)) ? kTrue
-                                                                                                      : kFalse;
+    return PrinterSettings(h.writing).WriteText(pd::APUI_DRVHELPNAME, HelpFileName(driver.helpFile)) ? kTrue : kFalse;
 }
 
 BOOL PrinterEvent(const char16_t* printerName, int event, std::uint32_t /*flags*/, std::intptr_t /*parameter*/) {

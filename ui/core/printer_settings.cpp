@@ -108,48 +108,48 @@ using S = InstalledSource;
 
 constexpr InstalledValue kInstalled[] = {
     // name                          source           id    fixed  add    checked
-    {pd::APUI_PAPERINFO,              S::PaperRecords, 0,    0,     0,     true},
-    {pd::APUI_MEDIADATA,              S::MediaRecords, 0,    0,     0,     true},
-    {pd::APGD_BRASTERSKIPFLAG,        S::FactoryId,    2000, 0,     0,     true},
-    {pd::APGI_BDRIVERCMDFLAG,         S::FactoryId,    2001, 0,     0,     true},
-    {pd::APGD_BBLOCKSKIPFLAG,         S::Dword,        0,    1,     0,     true},
-    {pd::APGD_DWBANDHEIGHT,           S::FactoryId,    2015, 0,     0,     true},
-    {pd::APGD_DWMASSDOTCNTBLOCKNUM,   S::FactoryId,    2016, 0,     0,     true},
-    {pd::APGD_DWMASSDOTCNTBLOCKUNIT,  S::FactoryId,    2017, 0,     0,     true},
-    {pd::APGD_DWPEAKDOTCNTBLOCKNUM,   S::FactoryId,    2018, 0,     0,     true},
-    {pd::APGD_DWPEAKDOTCNTBLOCKUNIT,  S::FactoryId,    2019, 0,     0,     true},
-    {pd::APUI_DWCUTSTOPPOS,           S::FactoryId,    2020, 0,     0,     true},
-    {pd::APUI_DWCUTPOS,               S::FactoryId,    2021, 0,     0,     true},
-    {pd::APGI_BSTRETCHMODEIGNOREFLAG, S::FactoryId,    2011, 0,     0,     true},
-    {pd::APUI_DWSLEEPTIMER,           S::FactoryId,    2004, 0,     0,     true},
-    {pd::APUI_BSCALING,               S::FactoryId,    2005, 0,     0,     true},
-    {pd::APUI_DWPRINTLAYOUT,          S::FactoryId,    2006, 0,     0,     true},
-    {pd::APUI_BUTILITY,               S::FactoryId,    2008, 0,     0,     true},
-    {pd::APUI_BREGPOSITION_BK,        S::FactoryId,    2009, 0,     0,     true},
-    {pd::APUI_AUTOCUTTER,             S::FactoryId,    2007, 0,     0,     true},
-    {pd::APUI_DWBUTTONFLG,            S::FactoryId,    2013, 0,     0x100, true},
-    {pd::APUI_REGPOSITION,            S::ZeroBytes,    0,    12,    0,     true},
-    {pd::APGD_DWMCC4DEVFLAG,          S::FactoryId,    2010, 0,     0,     true},
-    {pd::APGD_MCC4DUTYPARAM,          S::ZeroBytes,    0,    4,     0,     true},
-    {pd::APGD_RECEIPTCOLMSG,          S::ZeroBytes,    0,    8,     0,     true},
-    {pd::APGD_HSDATA,                 S::ZeroBytes,    0,    1,     0,     true},
-    {pd::APUI_BYINKWSRESETFLAG,       S::FactoryId,    2012, 0,     0,     true},
-    {pd::APUI_PAPERSUPCOUNT,          S::FactoryId,    2024, 0,     0,     false},
-    {pd::APUI_PAPERUSERMAX,           S::FactoryId,    2025, 0,     0,     false},
-    {pd::APUI_PAPERNUM,               S::FactoryId,    2026, 0,     0,     false},
-    {pd::APUI_DWSTMONSTARTFLAG,       S::Dword,        0,    0,     0,     true},
-    {pd::APUI_ENTRYSET,               S::ZeroBytes,    0,    13880, 0,     true},
-    {pd::APUI_ENTRYSETDEFNUM,         S::FactoryId,    2027, 0,     0,     true},
-    {pd::APUI_ENTRYSETNUM,            S::FactoryId,    2028, 0,     0,     true},
-    {pd::APUI_ENTRYSETMAXNUM,         S::FactoryId,    2029, 0,     0,     true},
+    {pd::APUI_PAPERINFO, S::PaperRecords, 0, 0, 0, true},
+    {pd::APUI_MEDIADATA, S::MediaRecords, 0, 0, 0, true},
+    {pd::APGD_BRASTERSKIPFLAG, S::FactoryId, 2000, 0, 0, true},
+    {pd::APGI_BDRIVERCMDFLAG, S::FactoryId, 2001, 0, 0, true},
+    {pd::APGD_BBLOCKSKIPFLAG, S::Dword, 0, 1, 0, true},
+    {pd::APGD_DWBANDHEIGHT, S::FactoryId, 2015, 0, 0, true},
+    {pd::APGD_DWMASSDOTCNTBLOCKNUM, S::FactoryId, 2016, 0, 0, true},
+    {pd::APGD_DWMASSDOTCNTBLOCKUNIT, S::FactoryId, 2017, 0, 0, true},
+    {pd::APGD_DWPEAKDOTCNTBLOCKNUM, S::FactoryId, 2018, 0, 0, true},
+    {pd::APGD_DWPEAKDOTCNTBLOCKUNIT, S::FactoryId, 2019, 0, 0, true},
+    {pd::APUI_DWCUTSTOPPOS, S::FactoryId, 2020, 0, 0, true},
+    {pd::APUI_DWCUTPOS, S::FactoryId, 2021, 0, 0, true},
+    {pd::APGI_BSTRETCHMODEIGNOREFLAG, S::FactoryId, 2011, 0, 0, true},
+    {pd::APUI_DWSLEEPTIMER, S::FactoryId, 2004, 0, 0, true},
+    {pd::APUI_BSCALING, S::FactoryId, 2005, 0, 0, true},
+    {pd::APUI_DWPRINTLAYOUT, S::FactoryId, 2006, 0, 0, true},
+    {pd::APUI_BUTILITY, S::FactoryId, 2008, 0, 0, true},
+    {pd::APUI_BREGPOSITION_BK, S::FactoryId, 2009, 0, 0, true},
+    {pd::APUI_AUTOCUTTER, S::FactoryId, 2007, 0, 0, true},
+    {pd::APUI_DWBUTTONFLG, S::FactoryId, 2013, 0, 0x100, true},
+    {pd::APUI_REGPOSITION, S::ZeroBytes, 0, 12, 0, true},
+    {pd::APGD_DWMCC4DEVFLAG, S::FactoryId, 2010, 0, 0, true},
+    {pd::APGD_MCC4DUTYPARAM, S::ZeroBytes, 0, 4, 0, true},
+    {pd::APGD_RECEIPTCOLMSG, S::ZeroBytes, 0, 8, 0, true},
+    {pd::APGD_HSDATA, S::ZeroBytes, 0, 1, 0, true},
+    {pd::APUI_BYINKWSRESETFLAG, S::FactoryId, 2012, 0, 0, true},
+    {pd::APUI_PAPERSUPCOUNT, S::FactoryId, 2024, 0, 0, false},
+    {pd::APUI_PAPERUSERMAX, S::FactoryId, 2025, 0, 0, false},
+    {pd::APUI_PAPERNUM, S::FactoryId, 2026, 0, 0, false},
+    {pd::APUI_DWSTMONSTARTFLAG, S::Dword, 0, 0, 0, true},
+    {pd::APUI_ENTRYSET, S::ZeroBytes, 0, 13880, 0, true},
+    {pd::APUI_ENTRYSETDEFNUM, S::FactoryId, 2027, 0, 0, true},
+    {pd::APUI_ENTRYSETNUM, S::FactoryId, 2028, 0, 0, true},
+    {pd::APUI_ENTRYSETMAXNUM, S::FactoryId, 2029, 0, 0, true},
 };
 
 bool WriteOne(const PrinterSettings& settings, const InstalledValue& v, const FactoryData& factory) {
     switch (v.source) {
     case S::PaperRecords: {
         const auto papers = factory.Papers();
-        return settings.WriteBinary(v.name, {reinterpret_cast<const std::uint8_t*>(papers.data()),
-                                             papers.size() * sizeof(PaperRecord)});
+        return settings.WriteBinary(
+            v.name, {reinterpret_cast<const std::uint8_t*>(papers.data()), papers.size() * sizeof(PaperRecord)});
     }
     case S::MediaRecords: {
         const auto media = factory.Media();
@@ -159,8 +159,7 @@ bool WriteOne(const PrinterSettings& settings, const InstalledValue& v, const Fa
         const auto value = factory.RegData(v.id);
         return value && settings.WriteDword(v.name, *value | v.addBits);
     }
-    case S::Dword:
-        return settings.WriteDword(v.name, v.fixed);
+    case S::Dword: return settings.WriteDword(v.name, v.fixed);
     case S::ZeroBytes: {
         const std::vector<std::uint8_t> zeros(v.fixed);
         return settings.WriteBinary(v.name, zeros);

@@ -60,11 +60,11 @@ private:
 // written. Each entry says where its installed value comes from.
 
 enum class InstalledSource {
-    PaperRecords,  // every paper record of the model
-    MediaRecords,  // every media record of the model, then their count
-    FactoryId,     // the model's factory default `id`, plus `addBits`
-    Dword,         // the DWORD `fixed`
-    ZeroBytes,     // `fixed` zero bytes
+    PaperRecords, // every paper record of the model
+    MediaRecords, // every media record of the model, then their count
+    FactoryId,    // the model's factory default `id`, plus `addBits`
+    Dword,        // the DWORD `fixed`
+    ZeroBytes,    // `fixed` zero bytes
 };
 
 struct InstalledValue {

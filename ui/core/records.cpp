@@ -22,8 +22,8 @@ bool IsDriverDevMode(std::span<const std::uint8_t> bytes) {
 
 std::size_t DevModeCopySize(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < offsetof(DevMode, dmFields)) return 0;
-    const std::size_t declared = std::size_t{ReadU16(bytes, offsetof(DevMode, dmSize))} +
-                                 ReadU16(bytes, offsetof(DevMode, dmDriverExtra));
+    const std::size_t declared =
+        std::size_t{ReadU16(bytes, offsetof(DevMode, dmSize))} + ReadU16(bytes, offsetof(DevMode, dmDriverExtra));
     return std::min({declared, kDevModeSize, bytes.size()});
 }
 

@@ -105,10 +105,10 @@ inline constexpr std::uint32_t kPaperKindLabelOnLiner = 8; // gap and liners add
 // Media record (one APUI_MEDIADATA entry, 180 bytes)
 
 struct MediaRecord {
-    std::uint32_t mediaNumber;      // 0   the device mode's mediaNumber
-    std::uint8_t reserved4[132];    // 4   not interpreted by the driver
-    std::uint32_t inkDuty[8];       // 136 ink duty percentages 1-8
-    std::uint8_t reserved168[12];   // 168
+    std::uint32_t mediaNumber;    // 0   the device mode's mediaNumber
+    std::uint8_t reserved4[132];  // 4   not interpreted by the driver
+    std::uint32_t inkDuty[8];     // 136 ink duty percentages 1-8
+    std::uint8_t reserved168[12]; // 168
 };
 
 static_assert(sizeof(MediaRecord) == kMediaRecordSize);
@@ -125,28 +125,28 @@ inline constexpr std::uint32_t kLastDutyMedia = 271;
 // parameter record starts with a verbatim copy of it.
 
 struct ColourBlock {
-    std::int32_t planeCount;      // 488 1, 4 or 6
-    std::int32_t substitutionOn;  // 492 bit 0 substitution, bit 2 head-shading data
-    std::int32_t cyanBalance;     // 496
-    std::int32_t magentaBalance;  // 500
-    std::int32_t yellowBalance;   // 504
-    std::int32_t blackBalance;    // 508
-    std::int32_t density;         // 512
-    std::int32_t contrast;        // 516
-    std::int32_t matchingMode;    // 520
-    std::int32_t matchingTable;   // 524
-    std::int32_t gammaSelect;     // 528
-    std::int32_t halftoneMethod;  // 532
-    std::int32_t mediaCode;       // 536
-    std::int32_t matchingOff;     // 540
-    std::int32_t monochrome;      // 544
-    std::int32_t toneSelect;      // 548
-    std::int32_t vivid;           // 552
-    std::int32_t sharpness;       // 556
+    std::int32_t planeCount;        // 488 1, 4 or 6
+    std::int32_t substitutionOn;    // 492 bit 0 substitution, bit 2 head-shading data
+    std::int32_t cyanBalance;       // 496
+    std::int32_t magentaBalance;    // 500
+    std::int32_t yellowBalance;     // 504
+    std::int32_t blackBalance;      // 508
+    std::int32_t density;           // 512
+    std::int32_t contrast;          // 516
+    std::int32_t matchingMode;      // 520
+    std::int32_t matchingTable;     // 524
+    std::int32_t gammaSelect;       // 528
+    std::int32_t halftoneMethod;    // 532
+    std::int32_t mediaCode;         // 536
+    std::int32_t matchingOff;       // 540
+    std::int32_t monochrome;        // 544
+    std::int32_t toneSelect;        // 548
+    std::int32_t vivid;             // 552
+    std::int32_t sharpness;         // 556
     std::uint8_t matchingParams[4]; // 560 not read by the engine
-    std::int32_t targetFlags;     // 564 bit 0 and the values 4 and 8 are read by the command library
-    std::int32_t processFlags;    // 568
-    std::uint8_t reserved572[12]; // 572
+    std::int32_t targetFlags;       // 564 bit 0 and the values 4 and 8 are read by the command library
+    std::int32_t processFlags;      // 568
+    std::uint8_t reserved572[12];   // 572
 };
 
 static_assert(sizeof(ColourBlock) == kColourBlockSize);
@@ -175,40 +175,40 @@ static_assert(offsetof(ColourBlock, reserved572) == 572 - 488);
 
 struct DevMode {
     // Public part (220 bytes)
-    char16_t dmDeviceName[32];     // 0
-    std::uint16_t dmSpecVersion;   // 64
-    std::uint16_t dmDriverVersion; // 66
-    std::uint16_t dmSize;          // 68
-    std::uint16_t dmDriverExtra;   // 70
-    std::uint32_t dmFields;        // 72
-    std::int16_t dmOrientation;    // 76
-    std::int16_t dmPaperSize;      // 78
-    std::int16_t dmPaperLength;    // 80
-    std::int16_t dmPaperWidth;     // 82
-    std::int16_t dmScale;          // 84
-    std::int16_t dmCopies;         // 86
-    std::int16_t dmDefaultSource;  // 88
-    std::int16_t dmPrintQuality;   // 90
-    std::int16_t dmColor;          // 92
-    std::int16_t dmDuplex;         // 94
-    std::int16_t dmYResolution;    // 96
-    std::int16_t dmTTOption;       // 98
-    std::int16_t dmCollate;        // 100
-    char16_t dmFormName[32];       // 102
-    std::uint16_t dmLogPixels;     // 166
-    std::uint32_t dmBitsPerPel;    // 168
-    std::uint32_t dmPelsWidth;     // 172
-    std::uint32_t dmPelsHeight;    // 176
-    std::uint32_t dmNup;           // 180
+    char16_t dmDeviceName[32];        // 0
+    std::uint16_t dmSpecVersion;      // 64
+    std::uint16_t dmDriverVersion;    // 66
+    std::uint16_t dmSize;             // 68
+    std::uint16_t dmDriverExtra;      // 70
+    std::uint32_t dmFields;           // 72
+    std::int16_t dmOrientation;       // 76
+    std::int16_t dmPaperSize;         // 78
+    std::int16_t dmPaperLength;       // 80
+    std::int16_t dmPaperWidth;        // 82
+    std::int16_t dmScale;             // 84
+    std::int16_t dmCopies;            // 86
+    std::int16_t dmDefaultSource;     // 88
+    std::int16_t dmPrintQuality;      // 90
+    std::int16_t dmColor;             // 92
+    std::int16_t dmDuplex;            // 94
+    std::int16_t dmYResolution;       // 96
+    std::int16_t dmTTOption;          // 98
+    std::int16_t dmCollate;           // 100
+    char16_t dmFormName[32];          // 102
+    std::uint16_t dmLogPixels;        // 166
+    std::uint32_t dmBitsPerPel;       // 168
+    std::uint32_t dmPelsWidth;        // 172
+    std::uint32_t dmPelsHeight;       // 176
+    std::uint32_t dmNup;              // 180
     std::uint32_t dmDisplayFrequency; // 184
-    std::uint32_t dmICMMethod;     // 188
-    std::uint32_t dmICMIntent;     // 192
-    std::uint32_t dmMediaType;     // 196
-    std::uint32_t dmDitherType;    // 200
-    std::uint32_t dmReserved1;     // 204
-    std::uint32_t dmReserved2;     // 208
-    std::uint32_t dmPanningWidth;  // 212
-    std::uint32_t dmPanningHeight; // 216
+    std::uint32_t dmICMMethod;        // 188
+    std::uint32_t dmICMIntent;        // 192
+    std::uint32_t dmMediaType;        // 196
+    std::uint32_t dmDitherType;       // 200
+    std::uint32_t dmReserved1;        // 204
+    std::uint32_t dmReserved2;        // 208
+    std::uint32_t dmPanningWidth;     // 212
+    std::uint32_t dmPanningHeight;    // 216
 
     // Private part (1164 bytes)
     char16_t signature[6];          // 220 "ZRT45" + NUL
@@ -338,9 +338,7 @@ std::size_t CopyDevModeIn(std::span<const std::uint8_t> source, DevMode& out);
 inline std::span<const std::uint8_t> BytesOf(const DevMode& dm) {
     return {reinterpret_cast<const std::uint8_t*>(&dm), sizeof dm};
 }
-inline std::span<std::uint8_t> BytesOf(DevMode& dm) {
-    return {reinterpret_cast<std::uint8_t*>(&dm), sizeof dm};
-}
+inline std::span<std::uint8_t> BytesOf(DevMode& dm) { return {reinterpret_cast<std::uint8_t*>(&dm), sizeof dm}; }
 
 // ---------------------------------------------------------------------------
 // Printer data names: APUI_ user interface, APGD_ print path, APGI_ the

@@ -58,8 +58,8 @@ std::optional<std::string> MonitorArgument(std::u16string_view printer, std::u16
     return argument;
 }
 
-bool StartStatusMonitor(std::u16string_view driverDirectory, std::u16string_view printer,
-                        std::u16string_view port, std::string_view mode) {
+bool StartStatusMonitor(std::u16string_view driverDirectory, std::u16string_view printer, std::u16string_view port,
+                        std::string_view mode) {
     const auto argument = MonitorArgument(printer, port, mode);
     return argument && port::StartProgram(driverDirectory, kMonitorProgram, *argument);
 }

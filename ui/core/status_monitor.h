@@ -29,8 +29,8 @@ std::optional<std::string> MonitorArgument(std::u16string_view printer, std::u16
 
 // Starts the monitor program from the driver folder for one printer and
 // port; false when the names are refused or the program does not start.
-bool StartStatusMonitor(std::u16string_view driverDirectory, std::u16string_view printer,
-                        std::u16string_view port, std::string_view mode);
+bool StartStatusMonitor(std::u16string_view driverDirectory, std::u16string_view printer, std::u16string_view port,
+                        std::string_view mode);
 
 // Mails one notice to the monitor of the printer and port.
 bool SendMonitorMessage(std::u16string_view printer, std::u16string_view port, const MonitorMessage& message);

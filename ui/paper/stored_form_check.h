@@ -9,9 +9,9 @@
 namespace ktr {
 
 // Bits of the check's flag word.
-inline constexpr std::uint32_t kFormCheckValid = 0x10000000;   // mode and option known, path usable
-inline constexpr std::uint32_t kFormCheckModeUnit = 0x100000;  // times the mode (1 to 3)
-inline constexpr std::uint32_t kFormCheckOn = 0x1000000;       // the function is on
+inline constexpr std::uint32_t kFormCheckValid = 0x10000000;  // mode and option known, path usable
+inline constexpr std::uint32_t kFormCheckModeUnit = 0x100000; // times the mode (1 to 3)
+inline constexpr std::uint32_t kFormCheckOn = 0x1000000;      // the function is on
 inline constexpr std::uint32_t kFormCheckOff = 0x2000000;
 inline constexpr std::uint32_t kFormCheckOptionUnit = 0x10000; // times the option (1 or 2)
 inline constexpr std::uint32_t kFormCheckUnknownMode = 2;

@@ -17,9 +17,9 @@ TEST(Exports, EveryEntryPointIsFoundByName) {
     const std::string folder(bin);
     port::LibraryHandle library = port::LoadLibraryFrom(std::u16string(folder.begin(), folder.end()), u"ZRT45UI");
     ASSERT_NE(library, nullptr) << port::LastError();
-    for (const char* name : {"DrvConvertDevMode", "DrvDocumentPropertySheets", "DevQueryPrintEx",
-                             "DrvDeviceCapabilities", "DrvPrinterEvent", "DrvDriverEvent", "DrvUpgradePrinter",
-                             "DrvDocumentEvent", "DrvQueryJobAttributes"}) {
+    for (const char* name :
+         {"DrvConvertDevMode", "DrvDocumentPropertySheets", "DevQueryPrintEx", "DrvDeviceCapabilities",
+          "DrvPrinterEvent", "DrvDriverEvent", "DrvUpgradePrinter", "DrvDocumentEvent", "DrvQueryJobAttributes"}) {
         EXPECT_NE(port::FindEntryPoint(library, name), nullptr) << name;
     }
     port::FreeLibrary(library);

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Error error;
     std::size_t lines = 0;
-    DumpStream(bytes, [&](const std::string&) { ++lines; }, error);
+    DumpStream(
+        bytes, [&](const std::string&) { ++lines; }, error);
 
     PageReadOptions options;
     options.maxPageBytes = kMaxPageBytes;

@@ -83,8 +83,9 @@ public:
         for (const auto& [slot, values] : slots) {
             const auto length = static_cast<std::uint16_t>(values.size() * 4);
             Raw({0x01, slot, Hi(length), Lo(length)});
-            for (auto v : values) Raw({static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
-                                       static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+            for (auto v : values)
+                Raw({static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                     static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
         }
         return *this;
     }

@@ -42,7 +42,13 @@ StreamBuilder OnePageJob(StreamBuilder b = {}) {
 std::vector<PageBitmaps> Pages(const std::vector<std::uint8_t>& bytes, Error& error,
                                const PageReadOptions& options = {}) {
     std::vector<PageBitmaps> pages;
-    if (!ReadPages(bytes, [&](PageBitmaps& p) { pages.push_back(std::move(p)); return true; }, error, options)) {
+    if (!ReadPages(
+            bytes,
+            [&](PageBitmaps& p) {
+                pages.push_back(std::move(p));
+                return true;
+            },
+            error, options)) {
         pages.clear();
     }
     return pages;
@@ -78,7 +84,7 @@ TEST(StreamPages, RasterRecordsAndSkipsFillThePlanesInTurn) {
     EXPECT_EQ(Line(page, 'M', 5), Filled(0x92));
     EXPECT_EQ(Line(page, 'Y', 4), Filled(0xA1));
     EXPECT_EQ(Line(page, 'K', 5), Filled(0xB2));
-    EXPECT_TRUE(page.Dot(0, 3, 1));  // 0x10: the fourth dot from the left
+    EXPECT_TRUE(page.Dot(0, 3, 1)); // 0x10: the fourth dot from the left
     EXPECT_FALSE(page.Dot(0, 2, 1));
 
     ASSERT_TRUE(page.peaks.has_value());
@@ -123,7 +129,8 @@ TEST(StreamPages, SeveralPagesComeInOrderAndTheCallerMayStop) {
         EXPECT_EQ(Line(pages[i], 'K', 0), Filled(static_cast<std::uint8_t>(i + 1)));
     }
     int seen = 0;
-    EXPECT_TRUE(ReadPages(b.bytes, [&](PageBitmaps&) { return ++seen < 2; }, error));
+    EXPECT_TRUE(ReadPages(
+        b.bytes, [&](PageBitmaps&) { return ++seen < 2; }, error));
     EXPECT_EQ(seen, 2);
 }
 
@@ -208,10 +215,14 @@ TEST(StreamReader, MalformedStreamsStopAtTheFaultyRecord) {
         EXPECT_EQ(reader.Next(r), Reader::Step::Failed) << c.name << ": a failed reader stays failed";
 
         Error error;
-        EXPECT_FALSE(ReadPages(c.bytes, [](PageBitmaps&) { return true; }, error)) << c.name;
+        EXPECT_FALSE(ReadPages(
+            c.bytes, [](PageBitmaps&) { return true; }, error))
+            << c.name;
         EXPECT_EQ(error.offset, c.offset) << c.name;
         std::size_t lines = 0;
-        EXPECT_FALSE(DumpStream(c.bytes, [&](const std::string&) { ++lines; }, error)) << c.name;
+        EXPECT_FALSE(DumpStream(
+            c.bytes, [&](const std::string&) { ++lines; }, error))
+            << c.name;
         EXPECT_EQ(error.offset, c.offset) << c.name;
     }
 }
@@ -228,11 +239,13 @@ TEST(StreamReader, EveryCutOfAStreamIsReadSafely) {
         for (std::size_t n = 0; n < full.size(); n += n < 300 ? 1 : step) {
             const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
             Error error;
-            const bool pages = ReadPages(cut, [](PageBitmaps&) { return true; }, error);
+            const bool pages = ReadPages(
+                cut, [](PageBitmaps&) { return true; }, error);
             if (!pages) {
                 EXPECT_LE(error.offset, n) << error.Text();
             }
-            const bool dumped = DumpStream(cut, [](const std::string&) {}, error);
+            const bool dumped = DumpStream(
+                cut, [](const std::string&) {}, error);
             if (!dumped) {
                 EXPECT_LE(error.offset, n) << error.Text();
             }
@@ -267,7 +280,8 @@ TEST(StreamPages, StreamsThatCannotBeLaidOutAreRefused) {
     cases.push_back({"raster too large", page().BandFormat("K", 8).Raster(Band(2, 1)), "larger than"});
     cases.push_back({"unknown compression", StreamBuilder().JobStart().PrintSetup(3), "compression mode 3"});
     cases.push_back({"band of part lines", page().BandFormat("K", 12), "whole number"});
-    cases.push_back({"band format changes planes", page().BandFormat("K", 8).BandFormat("CMYK", 8), "changes the planes"});
+    cases.push_back(
+        {"band format changes planes", page().BandFormat("K", 8).BandFormat("CMYK", 8), "changes the planes"});
     cases.push_back({"no page end", page().BandFormat("K", 8).Raster(Band(1, 1)), "no page end"});
     cases.push_back({"second page start", page().BandFormat("K", 8).PageSetup(64, 4), "has no page end"});
     cases.push_back({"planes of different length", page().BandFormat("CM", 8).Raster(Band(1, 1)).End(0, 1),
@@ -277,7 +291,9 @@ TEST(StreamPages, StreamsThatCannotBeLaidOutAreRefused) {
     cases.push_back({"band format without planes", page().BandFormat("", 8), "names no plane"});
     for (auto& c : cases) {
         Error error;
-        EXPECT_FALSE(ReadPages(c.stream.bytes, [](PageBitmaps&) { return true; }, error)) << c.name;
+        EXPECT_FALSE(ReadPages(
+            c.stream.bytes, [](PageBitmaps&) { return true; }, error))
+            << c.name;
         EXPECT_NE(error.message.find(c.message), std::string::npos) << c.name << ": " << error.Text();
         EXPECT_LE(error.offset, c.stream.bytes.size()) << c.name;
     }
@@ -291,7 +307,8 @@ TEST(StreamPages, APageMayNotAskForUnboundedMemory) {
     Error error;
     PageReadOptions options;
     options.maxPageBytes = 1 << 20;
-    EXPECT_FALSE(ReadPages(b.bytes, [](PageBitmaps&) { return true; }, error, options));
+    EXPECT_FALSE(ReadPages(
+        b.bytes, [](PageBitmaps&) { return true; }, error, options));
     EXPECT_NE(error.message.find("needs more than 1048576 bytes"), std::string::npos) << error.Text();
 }
 
@@ -322,7 +339,7 @@ TEST(StreamPreview, PictureHasThePrintedLengthAndTheRoundedWidth) {
     black[0] = 0x80;       // dot (0, 0)
     black[128 + 1] = 0x40; // dot (9, 1)
     std::vector<std::uint8_t> cyan(128 * 2, 0);
-    cyan[0] = 0x40;        // dot (1, 0)
+    cyan[0] = 0x40; // dot (1, 0)
     b.Raster(cyan).SkipPlanes(2).Raster(black).End(0, 1);
     Error error;
     const auto pages = Pages(b.bytes, error);
@@ -337,7 +354,7 @@ TEST(StreamPreview, PictureHasThePrintedLengthAndTheRoundedWidth) {
         const std::uint8_t* p = image.pixels.data() + (std::size_t{y} * image.width + x) * 3;
         return std::vector<int>{p[0], p[1], p[2]};
     };
-    EXPECT_EQ(px(0, 2), (std::vector<int>{0, 0, 0}));      // line 2 of the page is band line 0
+    EXPECT_EQ(px(0, 2), (std::vector<int>{0, 0, 0})); // line 2 of the page is band line 0
     EXPECT_EQ(px(1, 2), (std::vector<int>{0, 200, 255}));
     EXPECT_EQ(px(0, 0), (std::vector<int>{255, 255, 255}));
 
@@ -352,7 +369,8 @@ TEST(StreamPreview, PictureHasThePrintedLengthAndTheRoundedWidth) {
 TEST(StreamDump, OneLinePerCommandWithItsFields) {
     std::vector<std::string> lines;
     Error error;
-    ASSERT_TRUE(DumpStream(OnePageJob().bytes, [&](const std::string& l) { lines.push_back(l); }, error))
+    ASSERT_TRUE(DumpStream(
+        OnePageJob().bytes, [&](const std::string& l) { lines.push_back(l); }, error))
         << error.Text();
     ASSERT_EQ(lines.size(), 17u);
     EXPECT_EQ(lines[0], "00000000  K  job start: kind 0, version 1");
@@ -380,7 +398,8 @@ TEST(StreamDump, OneLinePerCommandWithItsFields) {
     StreamBuilder form;
     form.FormHeader(u"Shelf");
     lines.clear();
-    ASSERT_TRUE(DumpStream(OnePageJob(form).bytes, [&](const std::string& l) { lines.push_back(l); }, error));
+    ASSERT_TRUE(DumpStream(
+        OnePageJob(form).bytes, [&](const std::string& l) { lines.push_back(l); }, error));
     EXPECT_EQ(lines[0], "00000000  form file \"Shelf\", 5124 column counters per raster record");
     EXPECT_EQ(lines[1].substr(0, 8), "0000004c");
     EXPECT_NE(lines[7].find("counter block of 5124 columns, 0 dots"), std::string::npos) << lines[7];

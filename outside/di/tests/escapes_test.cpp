@@ -23,10 +23,8 @@ std::optional<Record> ReadRecord(const Bytes& s) {
     if (s.size() < 2 || s[0] != 27 || s[1] == 0) return std::nullopt;
     auto le16 = [&](std::size_t at) { return static_cast<std::size_t>(s.at(at) | (s.at(at + 1) << 8)); };
     switch (s[1]) {
-    case 'F':
-        return Record{8, static_cast<std::size_t>(le16(2) | (le16(4) << 16))};
-    case 'f':
-        return Record{4, le16(2)};
+    case 'F': return Record{8, static_cast<std::size_t>(le16(2) | (le16(4) << 16))};
+    case 'f': return Record{4, le16(2)};
     case 'm': {
         std::size_t at = 4;
         for (std::size_t n = le16(2); n > 0; --n) {
@@ -36,10 +34,8 @@ std::optional<Record> ReadRecord(const Bytes& s) {
         return Record{at, 0};
     }
     case 'K':
-    case 's':
-        return Record{8, 0};
-    default:
-        return Record{4 + le16(2), 0};
+    case 's': return Record{8, 0};
+    default: return Record{4 + le16(2), 0};
     }
 }
 
@@ -73,29 +69,33 @@ TEST_F(Escapes, FixedCommandsAreByteExactAndFramed) {
         Bytes bytes;
         Bytes expected;
     } cases[] = {
-        {"K", Run([&](auto c, auto o, auto l) { return DifmGetEsc_K(handle_, c, o, l); }),
-         {27, 'K', 4, 0, 0, 1, 0, 0}},
-        {"b", Run([&](auto c, auto o, auto l) { return DifmGetEsc_b(handle_, c, o, l, 1); }),
+        {"K", Run([&](auto c, auto o, auto l) { return DifmGetEsc_K(handle_, c, o, l); }), {27, 'K', 4, 0, 0, 1, 0, 0}},
+        {"b",
+         Run([&](auto c, auto o, auto l) { return DifmGetEsc_b(handle_, c, o, l, 1); }),
          {27, 'b', 4, 0, 1, 1, 0, 0}},
-        {"n", Run([&](auto c, auto o, auto l) { return DifmGetEsc_n(handle_, c, o, l, 258); }),
-         {27, 'n', 2, 0, 1, 2}},
-        {"e", Run([&](auto c, auto o, auto l) { return DifmGetEsc_e(handle_, c, o, l, 300); }),
-         {27, 'e', 2, 0, 1, 44}},
-        {"E", Run([&](auto c, auto o, auto l) { return DifmGetEsc_E(handle_, c, o, l, 3); }),
-         {27, 'E', 2, 0, 0, 3}},
-        {"s page end", Run([&](auto c, auto o, auto l) { return DifmGetEsc_s(handle_, c, o, l, 0x1234, 1); }),
+        {"n", Run([&](auto c, auto o, auto l) { return DifmGetEsc_n(handle_, c, o, l, 258); }), {27, 'n', 2, 0, 1, 2}},
+        {"e", Run([&](auto c, auto o, auto l) { return DifmGetEsc_e(handle_, c, o, l, 300); }), {27, 'e', 2, 0, 1, 44}},
+        {"E", Run([&](auto c, auto o, auto l) { return DifmGetEsc_E(handle_, c, o, l, 3); }), {27, 'E', 2, 0, 0, 3}},
+        {"s page end",
+         Run([&](auto c, auto o, auto l) { return DifmGetEsc_s(handle_, c, o, l, 0x1234, 1); }),
          {27, 's', 4, 0, 0x12, 0x34, 1, 0}},
-        {"s job end", Run([&](auto c, auto o, auto l) { return DifmGetEsc_s(handle_, c, o, l, 7, 2); }),
+        {"s job end",
+         Run([&](auto c, auto o, auto l) { return DifmGetEsc_s(handle_, c, o, l, 7, 2); }),
          {27, 's', 4, 0, 0, 7, 2, 0}},
-        {"c", Run([&](auto c, auto o, auto l) { return DifmGetEsc_c(handle_, c, o, l, 13); }),
+        {"c",
+         Run([&](auto c, auto o, auto l) { return DifmGetEsc_c(handle_, c, o, l, 13); }),
          {27, 'c', 4, 0, 0, 0, 0, 13}},
-        {"z", Run([&](auto c, auto o, auto l) { return DifmGetEsc_z(handle_, c, o, l, block5); }),
+        {"z",
+         Run([&](auto c, auto o, auto l) { return DifmGetEsc_z(handle_, c, o, l, block5); }),
          {27, 'z', 5, 0, 3, 0, 0, 1, 1}},
-        {"u four planes", Run([&](auto c, auto o, auto l) { return DifmGetEsc_u(handle_, c, o, l, 0x12345, 3); }),
+        {"u four planes",
+         Run([&](auto c, auto o, auto l) { return DifmGetEsc_u(handle_, c, o, l, 0x12345, 3); }),
          {27, 'u', 12, 0, 'C', 'M', 'Y', 'K', 0, 0, 0, 0, 0x00, 0x01, 0x23, 0x45}},
-        {"f", Run([&](auto c, auto o, auto l) { return DifmGetEsc_f(handle_, c, o, l, 65535); }),
+        {"f",
+         Run([&](auto c, auto o, auto l) { return DifmGetEsc_f(handle_, c, o, l, 65535); }),
          {27, 'f', 0xFF, 0xFF}},
-        {"F", Run([&](auto c, auto o, auto l) { return DifmGetEsc_F(handle_, c, o, l, 70000); }),
+        {"F",
+         Run([&](auto c, auto o, auto l) { return DifmGetEsc_F(handle_, c, o, l, 70000); }),
          {27, 'F', 0x70, 0x11, 0x01, 0x00, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -296,7 +296,8 @@ TEST_F(Escapes, PageEndCarriesThePeakValuesOfEachPlane) {
     for (unsigned plane = 0; plane < 4; ++plane) {
         EXPECT_EQ(blocks[1 + plane].id, 0x0100u | plane);
         ASSERT_EQ(blocks[1 + plane].data.size(), 4u * kBlocks);
-        for (unsigned b = 0; b < kBlocks; ++b) EXPECT_EQ(Be32(blocks[1 + plane].data, 4 * b), peaks[plane * kBlocks + b]);
+        for (unsigned b = 0; b < kBlocks; ++b)
+            EXPECT_EQ(Be32(blocks[1 + plane].data, 4 * b), peaks[plane * kBlocks + b]);
     }
 
     // A one-plane job counts into the black slot.
@@ -309,7 +310,8 @@ TEST_F(Escapes, PageEndCarriesThePeakValuesOfEachPlane) {
     // The stored-form extra plane follows the others.
     std::vector<std::uint32_t> extra(kBlocks, 99);
     PageEndBlock withExtra(kBlocks, 6, peaks.data(), extra.data());
-    const auto all = Blocks(Run([&](auto c, auto o, auto l) { return DifmGetEsc_m(handle_, c, o, l, withExtra.bytes); }));
+    const auto all =
+        Blocks(Run([&](auto c, auto o, auto l) { return DifmGetEsc_m(handle_, c, o, l, withExtra.bytes); }));
     ASSERT_EQ(all.size(), 8u);
     EXPECT_EQ(all[0].data[1], 1);
     EXPECT_EQ(all[7].id, 0x0106u);

@@ -25,18 +25,24 @@ std::vector<PaperRecord> AllPapers(std::uint64_t h) {
 // The custom-size limits of the driver's validation, per kind.
 struct Limits {
     std::uint32_t minWidth, maxWidth;
-    std::uint32_t sideMin, endMin;   // left/right and top/bottom minimums
+    std::uint32_t sideMin, endMin;     // left/right and top/bottom minimums
     std::uint32_t sideFloor, endFloor; // floors of the upper bounds
-    bool marginsZero;                // kind 8: both bounds are 0
-    std::uint32_t minGap, maxGap;    // 0, 0: no gap range
-    std::uint32_t linerTotal;        // 0: no liner check
+    bool marginsZero;                  // kind 8: both bounds are 0
+    std::uint32_t minGap, maxGap;      // 0, 0: no gap range
+    std::uint32_t linerTotal;          // 0: no liner check
 };
 
 bool LimitsOf(std::uint32_t kind, Limits& l) {
     switch (kind) {
-    case 0: case 16: l = {240, 1190, 15, 15, 15, 15, false, 25, 95, 1200}; return true;
-    case 1: case 3: case 17: case 18: case 19: l = {250, 1200, 27, 15, 27, 15, false, 30, 100, 0}; return true;
-    case 2: case 7: l = {250, 1200, 27, 15, 27, 15, false, 0, 0, 0}; return true;
+    case 0:
+    case 16: l = {240, 1190, 15, 15, 15, 15, false, 25, 95, 1200}; return true;
+    case 1:
+    case 3:
+    case 17:
+    case 18:
+    case 19: l = {250, 1200, 27, 15, 27, 15, false, 30, 100, 0}; return true;
+    case 2:
+    case 7: l = {250, 1200, 27, 15, 27, 15, false, 0, 0, 0}; return true;
     case 8: l = {240, 1068, 0, 0, 0, 0, true, 25, 95, 1200}; return true;
     case 9: l = {250, 1200, 5, 8, 5, 8, false, 30, 100, 0}; return true;
     default: return false;
@@ -93,8 +99,7 @@ TEST_F(Tables, PaperTablePassesTheCustomSizeLimitsOfEachKind) {
         // The head prints 108.7 mm at most (right margin rule of the paper check).
         if (p.paperKind != 8) {
             const std::uint32_t start = (p.paperKind == 0 || p.paperKind == 16) ? p.leftLiner : 0;
-            EXPECT_GE(static_cast<std::int64_t>(p.rightMargin),
-                      static_cast<std::int64_t>(start + p.paperWidth) - 1087);
+            EXPECT_GE(static_cast<std::int64_t>(p.rightMargin), static_cast<std::int64_t>(start + p.paperWidth) - 1087);
         }
         // No preset is marked as not printable: each side is at least 2.7 mm.
         const bool liner = p.paperKind == 0 || p.paperKind == 8 || p.paperKind == 16;
@@ -128,8 +133,9 @@ TEST_F(Tables, PaperTableNumbersNamesAndLookUp) {
 
     PaperRecord one{};
     EXPECT_EQ(DifmGetPaperInfo(handle_, &one, 307), 1);
-    EXPECT_EQ(std::memcmp(&one, &*std::find_if(papers.begin(), papers.end(),
-                                               [](const PaperRecord& p) { return p.paperNumber == 307; }),
+    EXPECT_EQ(std::memcmp(&one,
+                          &*std::find_if(papers.begin(), papers.end(),
+                                         [](const PaperRecord& p) { return p.paperNumber == 307; }),
                           sizeof one),
               0);
     EXPECT_EQ(DifmGetPaperInfo(handle_, &one, 9999), 0);
@@ -172,12 +178,12 @@ TEST_F(Tables, FactoryDefaults) {
     const struct {
         std::uint32_t id, value;
     } expected[] = {
-        {kIdRasterSkip, 1},       {kIdDriverCommand, 0},    {kIdSleepTimer, 0xF0000004},
-        {kIdScaling, 1},          {kIdPrintLayout, 1},      {kIdUtility, 1},
-        {kIdMcc4DevFlag, 0},      {kIdPeakDotBlockNum, 40}, {kIdPeakDotBlockUnit, 128},
-        {kIdCutStopPos, 20},      {kIdCutPos, 20},          {kIdPaperUserMax, 50},
-        {kIdEntrySetDefNum, 2},   {kIdEntrySetNum, 0},      {kIdEntrySetMaxNum, 10},
-        {kIdDefaultPaper, 301},   {kIdButtonFlags, 0x1B77B},
+        {kIdRasterSkip, 1},     {kIdDriverCommand, 0},     {kIdSleepTimer, 0xF0000004},
+        {kIdScaling, 1},        {kIdPrintLayout, 1},       {kIdUtility, 1},
+        {kIdMcc4DevFlag, 0},    {kIdPeakDotBlockNum, 40},  {kIdPeakDotBlockUnit, 128},
+        {kIdCutStopPos, 20},    {kIdCutPos, 20},           {kIdPaperUserMax, 50},
+        {kIdEntrySetDefNum, 2}, {kIdEntrySetNum, 0},       {kIdEntrySetMaxNum, 10},
+        {kIdDefaultPaper, 301}, {kIdButtonFlags, 0x1B77B},
     };
     for (const auto& e : expected) {
         std::uint32_t value = 0xDEAD;

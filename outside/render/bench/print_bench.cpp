@@ -37,7 +37,8 @@ public:
         folder_ = std::filesystem::temp_directory_path() / ("ktr-bench-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(folder_);
         setenv("KTR_STORE", (folder_ / "store.db").c_str(), 1);
-        if (!HasEngine() && std::filesystem::exists(KTR_STUB_DRIVER_DIR)) setenv("KTR_DRIVER_DIR", KTR_STUB_DRIVER_DIR, 1);
+        if (!HasEngine() && std::filesystem::exists(KTR_STUB_DRIVER_DIR))
+            setenv("KTR_DRIVER_DIR", KTR_STUB_DRIVER_DIR, 1);
         port_ = folder_ / "page.prn";
         port::NewPrinter p;
         p.name = u"Bench";

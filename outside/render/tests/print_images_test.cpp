@@ -19,8 +19,8 @@ constexpr std::uint32_t kLinerLabel = 305;  // label on a liner, 100 x 60 mm
 const Rgb kWhite{255, 255, 255};
 
 std::string Name(BandLayout layout, bool oneBit, std::uint32_t planes) {
-    return std::string(layout == BandLayout::Lines ? "lines" : "columns") + (oneBit ? ", 1-bit" : ", colour") +
-           ", " + std::to_string(planes) + " plane(s)";
+    return std::string(layout == BandLayout::Lines ? "lines" : "columns") + (oneBit ? ", 1-bit" : ", colour") + ", " +
+           std::to_string(planes) + " plane(s)";
 }
 
 using PrintImagesTest = RenderFixture;
@@ -47,9 +47,12 @@ TEST_F(PrintImagesTest, EveryDotOfTheImageLandsInItsPlane) {
                 EXPECT_EQ(result.page.width, 1110u);
                 EXPECT_EQ(result.page.lines, 638u);
                 EXPECT_EQ(result.bandLines, 48u);
-                ExpectPageDots(pages[0], dm, [&](std::uint32_t x, std::uint32_t y) {
-                    return x < image.width && y < image.height ? PixelOf(image, x, y) : kWhite;
-                }, Name(layout, oneBit, planes));
+                ExpectPageDots(
+                    pages[0], dm,
+                    [&](std::uint32_t x, std::uint32_t y) {
+                        return x < image.width && y < image.height ? PixelOf(image, x, y) : kWhite;
+                    },
+                    Name(layout, oneBit, planes));
             }
         }
     }
@@ -66,8 +69,9 @@ TEST_F(PrintImagesTest, ActualSizeCutsAnImageLargerThanThePage) {
         options.placement = Placement::ActualSize;
         const auto pages = Pages(Print({image}, dm, options));
         ASSERT_EQ(pages.size(), 1u);
-        ExpectPageDots(pages[0], dm, [&](std::uint32_t x, std::uint32_t y) { return PixelOf(image, x, y); },
-                       layout == BandLayout::Lines ? "lines" : "columns");
+        ExpectPageDots(
+            pages[0], dm, [&](std::uint32_t x, std::uint32_t y) { return PixelOf(image, x, y); },
+            layout == BandLayout::Lines ? "lines" : "columns");
     }
 }
 
@@ -90,9 +94,12 @@ TEST_F(PrintImagesTest, FitScalesByWholeFactorsExactly) {
         options.layout = BandLayout::Columns;
         const auto pages = Pages(Print({c.image}, dm, options));
         ASSERT_EQ(pages.size(), 1u);
-        ExpectPageDots(pages[0], dm, [&](std::uint32_t x, std::uint32_t y) {
-            return PixelOf(c.image, x * c.factorDown / c.factorUp, y * c.factorDown / c.factorUp);
-        }, c.name);
+        ExpectPageDots(
+            pages[0], dm,
+            [&](std::uint32_t x, std::uint32_t y) {
+                return PixelOf(c.image, x * c.factorDown / c.factorUp, y * c.factorDown / c.factorUp);
+            },
+            c.name);
     }
 }
 
@@ -104,9 +111,12 @@ TEST_F(PrintImagesTest, FitKeepsTheAspectRatioAndCentres) {
     const auto pages = Pages(Print({square}, dm, {}));
     ASSERT_EQ(pages.size(), 1u);
     // 638 lines high, so 638 dots wide, from (1110 - 638) / 2.
-    ExpectPageDots(pages[0], dm, [](std::uint32_t x, std::uint32_t) {
-        return x >= 236 && x < 874 ? Rgb{0, 0, 0} : kWhite;
-    }, "square");
+    ExpectPageDots(
+        pages[0], dm,
+        [](std::uint32_t x, std::uint32_t) {
+            return x >= 236 && x < 874 ? Rgb{0, 0, 0} : kWhite;
+        },
+        "square");
 }
 
 // Fine mode, a liner label with margins to feed, two pages, the printer's
@@ -129,9 +139,12 @@ TEST_F(PrintImagesTest, FineModePagesWithMarginFeeds) {
     EXPECT_EQ(result.bandLines, 256u);
     for (std::size_t p = 0; p < 2; ++p) {
         const port::Image& image = images[p];
-        ExpectPageDots(pages[p], dm, [&](std::uint32_t x, std::uint32_t y) {
-            return x < image.width && y < image.height ? PixelOf(image, x, y) : kWhite;
-        }, "page " + std::to_string(p + 1));
+        ExpectPageDots(
+            pages[p], dm,
+            [&](std::uint32_t x, std::uint32_t y) {
+                return x < image.width && y < image.height ? PixelOf(image, x, y) : kWhite;
+            },
+            "page " + std::to_string(p + 1));
     }
 }
 
@@ -146,9 +159,12 @@ TEST_F(PrintImagesTest, LandscapeTurnsTheImageCounterClockwise) {
     const auto pages = Pages(Print({image}, dm, options));
     ASSERT_EQ(pages.size(), 1u);
     // The image's top edge runs down the page's left edge.
-    ExpectPageDots(pages[0], dm, [&](std::uint32_t x, std::uint32_t y) {
-        return x < image.height && y < image.width ? PixelOf(image, image.width - 1 - y, x) : kWhite;
-    }, "landscape");
+    ExpectPageDots(
+        pages[0], dm,
+        [&](std::uint32_t x, std::uint32_t y) {
+            return x < image.height && y < image.width ? PixelOf(image, image.width - 1 - y, x) : kWhite;
+        },
+        "landscape");
 }
 
 TEST_F(PrintImagesTest, AFailedJobLeavesNothingAtThePort) {
@@ -185,10 +201,12 @@ TEST_F(PrintImagesTest, AFailedJobLeavesNothingAtThePort) {
     std::filesystem::create_directory(empty);
     setenv("KTR_DRIVER_DIR", empty.c_str(), 1);
     EXPECT_FALSE(PrintImages(
-        printer(), dm, {}, 1, [](std::size_t, port::Image& image, std::string&) {
+        printer(), dm, {}, 1,
+        [](std::size_t, port::Image& image, std::string&) {
             image = Cells(10, 10, 2, 1);
             return true;
-        }, nullptr, result, error));
+        },
+        nullptr, result, error));
     EXPECT_NE(error.find("ZRT45CC"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(portPath()));
 }
@@ -232,14 +250,14 @@ TEST_F(PrintImagesTest, TheColourEngineInksOnlyWhereTheImageIsDark) {
                 for (std::uint32_t y = 0; y < page.lines; ++y) {
                     for (std::uint32_t x = 0; x < page.width; ++x) {
                         if (!page.Dot(p, x, y)) continue;
-                        const bool near = x + kEdge >= kLeft && x < kRight + kEdge && y + kEdge >= kTop &&
-                                          y < kBottom + kEdge;
+                        const bool near =
+                            x + kEdge >= kLeft && x < kRight + kEdge && y + kEdge >= kTop && y < kBottom + kEdge;
                         ++(near ? inside : outside);
                     }
                 }
             }
-            const std::string what = std::string(layout == BandLayout::Lines ? "lines" : "columns") +
-                                     (black ? ", black" : ", colour");
+            const std::string what =
+                std::string(layout == BandLayout::Lines ? "lines" : "columns") + (black ? ", black" : ", colour");
             EXPECT_EQ(outside, 0u) << what;
             EXPECT_GT(inside, (kRight - kLeft) * (kBottom - kTop) / 4) << what;
         }

@@ -105,7 +105,12 @@ std::vector<stream::PageBitmaps> RenderFixture::Pages(const std::vector<std::uin
     std::vector<stream::PageBitmaps> pages;
     stream::Error error;
     EXPECT_TRUE(stream::ReadPages(
-        bytes, [&](stream::PageBitmaps& p) { pages.push_back(std::move(p)); return true; }, error))
+        bytes,
+        [&](stream::PageBitmaps& p) {
+            pages.push_back(std::move(p));
+            return true;
+        },
+        error))
         << error.Text();
     return pages;
 }
@@ -142,8 +147,8 @@ void ExpectPageDots(const stream::PageBitmaps& page, const DevMode& dm,
         }
     }
     const std::uint32_t start = gd::PlaneStartColumn(paper, resolution);
-    const std::uint32_t headColumns = static_cast<std::uint32_t>(resolution) == kFineResolution ? kHeadColumns
-                                                                                                : kHeadColumns / 2;
+    const std::uint32_t headColumns =
+        static_cast<std::uint32_t>(resolution) == kFineResolution ? kHeadColumns : kHeadColumns / 2;
     for (std::uint32_t p = 0; p < planes; ++p) {
         std::size_t wrong = 0;
         std::string first;
@@ -165,8 +170,8 @@ void ExpectPageDots(const stream::PageBitmaps& page, const DevMode& dm,
         ASSERT_TRUE(page.peaks.has_value()) << what;
         const auto& peaks = *page.peaks;
         const std::uint32_t slot = planes == 1 ? 3 : p;
-        const auto found = std::find_if(peaks.slots.begin(), peaks.slots.end(),
-                                        [&](const auto& s) { return s.slot == slot; });
+        const auto found =
+            std::find_if(peaks.slots.begin(), peaks.slots.end(), [&](const auto& s) { return s.slot == slot; });
         ASSERT_NE(found, peaks.slots.end()) << what << ": no peaks for slot " << slot;
         const std::uint32_t width = (kHeadColumns / peaks.blocks) / (headColumns == kHeadColumns ? 1 : 2);
         std::vector<std::uint32_t> expected(peaks.blocks, 0);

@@ -3,11 +3,11 @@
 // every value as it was before or after one whole write.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/posix/tests/store_fixture.h"
 

@@ -19,9 +19,9 @@ namespace {
 class ImageFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("ktr-image-" + std::to_string(std::random_device{}()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("ktr-image-" + std::to_string(std::random_device{}()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -29,8 +29,8 @@ protected:
     std::string Path(const char* name) const { return (folder_ / name).string(); }
     std::string Write(const char* name, const std::vector<std::uint8_t>& bytes) const {
         const auto path = Path(name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 
@@ -141,9 +141,9 @@ TEST(Pnm, EveryKindDecodesToRgb) {
         {"P1 packed", Bytes("P1 2 1 01"), 2, 1, {255, 255, 255, 0, 0, 0}},
         {"P2", Bytes("P2 2 1 # max follows\n 10\n0 10"), 2, 1, {0, 0, 0, 255, 255, 255}},
         {"P3", Bytes("P3 1 2 255 1 2 3 4 5 6"), 1, 2, {1, 2, 3, 4, 5, 6}},
-        {"P4", raw("P4\n10 1\n", {0x80, 0x40}), 10, 1,
-         {0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-          255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0}},
+        {"P4", raw("P4\n10 1\n", {0x80, 0x40}), 10, 1, {0,   0,   0,   255, 255, 255, 255, 255, 255, 255,
+                                                        255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                                        255, 255, 255, 255, 255, 255, 255, 0,   0,   0}},
         {"P5 16-bit", raw("P5 2 1 65535\n", {0xFF, 0xFF, 0x80, 0x00}), 2, 1, {255, 255, 255, 128, 128, 128}},
         {"P6", raw("P6 1 1 255 ", {9, 8, 7}), 1, 1, {9, 8, 7}},
     };

@@ -4,9 +4,9 @@
 
 #include <sqlite3.h>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "platform/posix/tests/store_fixture.h"
 

@@ -82,9 +82,9 @@ TEST_F(PrinterDataTest, AbsentValueIsFileNotFound) {
 
 TEST_F(PrinterDataTest, SetReplacesTypeAndSizeAsAWhole) {
     Printer admin(kPrinter, port::PrinterAccess::Administer);
-    ASSERT_EQ(port::SetPrinterData(admin.get(), u"APGD_MCC4DUTYPARAM", DataType::Binary,
-                                   Bytes({1, 2, 3, 4, 5, 6, 7, 8})),
-              port::kOk);
+    ASSERT_EQ(
+        port::SetPrinterData(admin.get(), u"APGD_MCC4DUTYPARAM", DataType::Binary, Bytes({1, 2, 3, 4, 5, 6, 7, 8})),
+        port::kOk);
     ASSERT_EQ(port::SetPrinterData(admin.get(), u"APGD_MCC4DUTYPARAM", DataType::Dword, Bytes({9, 0, 0, 0})),
               port::kOk);
     auto value = ReadValue(admin.get(), u"APGD_MCC4DUTYPARAM");

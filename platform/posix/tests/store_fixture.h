@@ -72,7 +72,6 @@ public:
     static constexpr char16_t kPrinter[] = u"KTR Test";
 
 protected:
-
     void SetUp() override {
         port::NewPrinter printer;
         printer.name = kPrinter;

@@ -1,9 +1,8 @@
 // The built ktr program, run as a person runs it, against a fresh store:
 // its main paths, its exit codes and messages, and that a failing command
 // changes nothing.
-#include <algorithm>
 #include <gtest/gtest.h>
-
+#include <algorithm>
 
 #include <cstdlib>
 #include <fstream>
@@ -68,17 +67,8 @@ bool OneLine(const std::string& text) { return !text.empty() && text.find('\n') 
 
 TEST_F(KtrTool, EveryCommandAnswersHelp) {
     const std::vector<std::vector<std::string>> commands = {
-        {},
-        {"printer"},
-        {"printer", "add"},
-        {"printer", "list"},
-        {"printer", "show"},
-        {"printer", "remove"},
-        {"data"},
-        {"data", "list"},
-        {"data", "get"},
-        {"data", "set"},
-        {"data", "delete"},
+        {},       {"printer"},      {"printer", "add"}, {"printer", "list"}, {"printer", "show"}, {"printer", "remove"},
+        {"data"}, {"data", "list"}, {"data", "get"},    {"data", "set"},     {"data", "delete"},
     };
     for (auto args : commands) {
         args.push_back("--help");
@@ -169,7 +159,8 @@ TEST_F(KtrTool, DataSetGetListDelete) {
     Ok({"printer", "add", kPrinter});
     Ok({"data", "set", kPrinter, "APUI_DWSLEEPTIMER", "--type", "dword", "0x1E"});
     Ok({"data", "set", kPrinter, "APUI_DWCUTPOS", "--type", "dword", "4294967295"});
-    Ok({"data", "set", kPrinter, "APGD_HSDATA", "--type", "binary", "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10"});
+    Ok({"data", "set", kPrinter, "APGD_HSDATA", "--type", "binary",
+        "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10"});
     Ok({"data", "set", kPrinter, "APUI_DRVHELPNAME", "--type", "sz", "ZRT45SH.chm"});
     Ok({"data", "set", kPrinter, "APUI_NOTE", "--type", "sz", "--", "--caf\xC3\xA9"});
 

@@ -3,7 +3,6 @@
 // and the errors.
 #include <gtest/gtest.h>
 
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,8 +42,8 @@ TEST_F(PrintTool, EveryDotOfTheImageReachesThePort) {
     const auto file = WriteImage("cells.png", image);
     for (const char* layout : {"lines", "columns"}) {
         for (bool colour : {false, true}) {
-            std::vector<std::string> args = {"print", file,      "--printer",    "Label",     "--paper", "300",
-                                             "--actual-size", "--layout", layout, "--band-lines", "40"};
+            std::vector<std::string> args = {"print",         file,       "--printer", "Label",        "--paper", "300",
+                                             "--actual-size", "--layout", layout,      "--band-lines", "40"};
             args.push_back(colour ? "--colour" : "--bits");
             const auto run = Ktr(args);
             const std::string what = std::string(layout) + (colour ? ", colour" : ", 1-bit");
@@ -60,9 +59,12 @@ TEST_F(PrintTool, EveryDotOfTheImageReachesThePort) {
             const DevMode dm = JobDevMode(request);
             const auto pages = Pages(Bytes(ktr::test::ReadFileText(portPath())));
             ASSERT_EQ(pages.size(), 1u) << what;
-            ExpectPageDots(pages[0], dm, [&](std::uint32_t x, std::uint32_t y) {
-                return x < image.width && y < image.height ? PixelOf(image, x, y) : Rgb{255, 255, 255};
-            }, what);
+            ExpectPageDots(
+                pages[0], dm,
+                [&](std::uint32_t x, std::uint32_t y) {
+                    return x < image.width && y < image.height ? PixelOf(image, x, y) : Rgb{255, 255, 255};
+                },
+                what);
         }
     }
 }
@@ -78,7 +80,8 @@ TEST_F(PrintTool, OutputFileHoldsWhatAnInstalledPrinterGets) {
     EXPECT_NE(run.out.find("page 2/2: " + b), std::string::npos) << run.out;
     const std::string stream = ktr::test::ReadFileText(out);
     EXPECT_NE(run.out.find("printed 2 pages as job 1 (600 dpi, black, 1-bit bands, lines layout, 256 lines per "
-                           "band), " + std::to_string(stream.size()) + " bytes to " + out),
+                           "band), " +
+                           std::to_string(stream.size()) + " bytes to " + out),
               std::string::npos)
         << run.out;
     run = Ktr({"print", a, b, "--printer", "Label", "--black", "--copies", "2", "--bits"});

@@ -55,9 +55,7 @@ protected:
         return {};
     }
 
-    void WritePapers(const std::vector<PaperRecord>& papers) const {
-        ASSERT_TRUE(settings().WritePaperTable(papers));
-    }
+    void WritePapers(const std::vector<PaperRecord>& papers) const { ASSERT_TRUE(settings().WritePaperTable(papers)); }
 
     static PaperRecord MakePaper(std::uint32_t number, std::uint32_t kind, std::uint32_t width, std::uint32_t length) {
         PaperRecord p{};

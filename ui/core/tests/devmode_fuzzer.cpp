@@ -46,7 +46,8 @@ std::vector<std::uint8_t> CallerRecord(const std::uint8_t* data, std::size_t siz
     std::uint8_t header[72] = {};
     std::memcpy(header, data, std::min(size, sizeof header));
     const std::size_t declared = std::min<std::size_t>(
-        static_cast<std::size_t>(header[68] | header[69] << 8) + static_cast<std::size_t>(header[70] | header[71] << 8), kDevModeSize);
+        static_cast<std::size_t>(header[68] | header[69] << 8) + static_cast<std::size_t>(header[70] | header[71] << 8),
+        kDevModeSize);
     std::vector<std::uint8_t> record(std::max<std::size_t>(declared, sizeof header), 0);
     std::memcpy(record.data(), data, std::min(size, record.size()));
     return record;
@@ -106,9 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ValidateDevMode(dm, settings, s.model.get());
         break;
     }
-    default:
-        DecodeMonitorMessage({data, size});
-        break;
+    default: DecodeMonitorMessage({data, size}); break;
     }
     return 0;
 }

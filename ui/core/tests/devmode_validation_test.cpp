@@ -107,8 +107,14 @@ TEST_F(Validation, ResolutionFollowsTheListAndTheQualityCodes) {
         std::int16_t in;
         std::int32_t out;
     };
-    const Case cases[] = {{-4, second}, {-3, second}, {-2, first}, {-1, first}, {-5, fallback},
-                          {0, fallback}, {static_cast<std::int16_t>(second), second}, {777, fallback}};
+    const Case cases[] = {{-4, second},
+                          {-3, second},
+                          {-2, first},
+                          {-1, first},
+                          {-5, fallback},
+                          {0, fallback},
+                          {static_cast<std::int16_t>(second), second},
+                          {777, fallback}};
     for (const auto& c : cases) {
         DevMode dm = Default();
         dm.dmPrintQuality = c.in;
@@ -190,7 +196,9 @@ TEST_F(Validation, UserSizeWidthOutsideTheKindRangeRevertsToTheTemplate) {
         std::int16_t width;
         std::int32_t expected;
     };
-    const Case cases[] = {{2000, static_cast<std::int32_t>(templ.paperWidth)}, {1190, 1190}, {240, 240},
+    const Case cases[] = {{2000, static_cast<std::int32_t>(templ.paperWidth)},
+                          {1190, 1190},
+                          {240, 240},
                           {239, static_cast<std::int32_t>(templ.paperWidth)}};
     for (const auto& c : cases) {
         DevMode dm = UserSized(0, c.width, 800);
@@ -215,19 +223,19 @@ TEST_F(Validation, UserSizeLengthAndKindRanges) {
         bool widthKept, lengthKept;
     };
     const Case cases[] = {
-        {1, 1200, 4000, true, true},  {1, 1201, 59, false, false}, {2, 250, 60, true, true},
-        {9, 249, 4001, false, false}, {8, 1068, 500, true, true},  {8, 1069, 500, false, true},
+        {1, 1200, 4000, true, true},   {1, 1201, 59, false, false}, {2, 250, 60, true, true},
+        {9, 249, 4001, false, false},  {8, 1068, 500, true, true},  {8, 1069, 500, false, true},
         {5, 1000, 1000, false, false}, // a kind without a user size keeps nothing
     };
     for (const auto& c : cases) {
         DevMode dm = UserSized(c.kind, c.width, c.length);
-        if (c.kind == 8) dm.currentPaper.leftMargin = dm.currentPaper.rightMargin = dm.currentPaper.topMargin =
-            dm.currentPaper.bottomMargin = 0;
+        if (c.kind == 8)
+            dm.currentPaper.leftMargin = dm.currentPaper.rightMargin = dm.currentPaper.topMargin =
+                dm.currentPaper.bottomMargin = 0;
         ASSERT_TRUE(Validate(dm)) << c.kind;
         EXPECT_EQ(dm.currentPaper.paperWidth, c.widthKept ? static_cast<std::uint32_t>(c.width) : templ.paperWidth)
             << "kind " << c.kind << " width " << c.width;
-        EXPECT_EQ(dm.currentPaper.paperLength,
-                  c.lengthKept ? static_cast<std::uint32_t>(c.length) : templ.paperLength)
+        EXPECT_EQ(dm.currentPaper.paperLength, c.lengthKept ? static_cast<std::uint32_t>(c.length) : templ.paperLength)
             << "kind " << c.kind << " length " << c.length;
     }
 }

@@ -68,7 +68,8 @@ protected:
     // The message waiting on a port's mailslot, read as the monitor reads it.
     std::optional<std::vector<std::uint8_t>> Mail(std::size_t port, std::uint32_t waitMs = 2000) {
         std::vector<std::uint8_t> message;
-        if (port::ReadMailslotMessage(slots_[port], message, waitMs) != port::MailslotRead::Message) return std::nullopt;
+        if (port::ReadMailslotMessage(slots_[port], message, waitMs) != port::MailslotRead::Message)
+            return std::nullopt;
         return message;
     }
 

@@ -68,9 +68,7 @@ TEST_F(Installation, WritesTheDefaultDeviceModeAndTheWholeStore) {
     for (const auto& v : InstalledValues()) {
         SCOPED_TRACE(ToUtf8(v.name));
         switch (v.source) {
-        case InstalledSource::FactoryId:
-            EXPECT_EQ(s.TryDword(v.name), *factory.RegData(v.id) | v.addBits);
-            break;
+        case InstalledSource::FactoryId: EXPECT_EQ(s.TryDword(v.name), *factory.RegData(v.id) | v.addBits); break;
         case InstalledSource::Dword: EXPECT_EQ(s.TryDword(v.name), v.fixed); break;
         case InstalledSource::ZeroBytes: EXPECT_EQ(Value(v.name), std::vector<std::uint8_t>(v.fixed)); break;
         case InstalledSource::PaperRecords: EXPECT_EQ(Value(v.name).size(), factory.Papers().size() * 224); break;
@@ -111,7 +109,7 @@ TEST_F(Installation, AFailingCheckedValueStopsButKeepsWhatWasWritten) {
     EXPECT_EQ(InstallPrinter(kPrinter, &factory), kFalse);
     const PrinterSettings s(printer_);
     EXPECT_TRUE(s.TryDword(pd::APGI_BSTRETCHMODEIGNOREFLAG)); // written before it
-    EXPECT_FALSE(s.TryDword(pd::APUI_BSCALING));               // after it
+    EXPECT_FALSE(s.TryDword(pd::APUI_BSCALING));              // after it
     EXPECT_FALSE(s.Bytes(pd::APUI_DRVHELPNAME));
 
     // The unchecked counts do not stop it.

@@ -103,10 +103,10 @@ TEST_F(PrinterSettingsTest, InstalledValuesAfterSetUp) {
         const char16_t* name;
         std::size_t size;
     };
-    for (const auto& z : {Zeroes{pd::APUI_REGPOSITION, 12}, Zeroes{pd::APGD_MCC4DUTYPARAM, 4},
-                          Zeroes{pd::APGD_RECEIPTCOLMSG, 8}, Zeroes{pd::APGD_HSDATA, 1},
-                          Zeroes{pd::APUI_ENTRYSET, 13880}, Zeroes{pd::APUI_PAPERINFO, 2 * 224},
-                          Zeroes{pd::APUI_MEDIADATA, 2 * 180}}) {
+    for (const auto& z :
+         {Zeroes{pd::APUI_REGPOSITION, 12}, Zeroes{pd::APGD_MCC4DUTYPARAM, 4}, Zeroes{pd::APGD_RECEIPTCOLMSG, 8},
+          Zeroes{pd::APGD_HSDATA, 1}, Zeroes{pd::APUI_ENTRYSET, 13880}, Zeroes{pd::APUI_PAPERINFO, 2 * 224},
+          Zeroes{pd::APUI_MEDIADATA, 2 * 180}}) {
         EXPECT_EQ(s.Bytes(z.name), std::vector<std::uint8_t>(z.size)) << ToUtf8(z.name);
     }
     EXPECT_FALSE(s.Bytes(pd::APGD_RECEIPTCOL)); // not installed

@@ -15,9 +15,7 @@ DevMode SignedRecord() {
     return dm;
 }
 
-TEST(DevModeRecognition, AcceptsExtraAndFullSignature) {
-    EXPECT_TRUE(IsDriverDevMode(SignedRecord()));
-}
+TEST(DevModeRecognition, AcceptsExtraAndFullSignature) { EXPECT_TRUE(IsDriverDevMode(SignedRecord())); }
 
 TEST(DevModeRecognition, RejectsAnyDifference) {
     struct Case {
