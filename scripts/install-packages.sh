@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need. Run as root;
-# does nothing when they are all present already.
+# does nothing when they are all present already. --tests adds what only the
+# test command needs (Wine and Xvfb for the Windows package).
 set -euo pipefail
 
 packages=(
@@ -9,8 +10,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3              # the embedded spooler store
   libpng-dev libjpeg-dev zlib1g-dev   # label images
-  mingw-w64                           # portability check for 64-bit Windows
+  mingw-w64                           # the Windows package
 )
+if [[ "${1:-}" == --tests ]]; then
+  packages+=(wine wine64 xvfb xauth imagemagick) # the Windows package under Wine
+fi
 
 missing=()
 for p in "${packages[@]}"; do

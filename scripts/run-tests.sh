@@ -3,10 +3,11 @@
 #   1. release build (gcc): unit and end-to-end tests, benchmark smoke run;
 #   2. sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer):
 #      the same tests, and a short run of every fuzzer on its seed corpus;
-#   3. portability check: the portable core compiled for 64-bit Windows.
+#   3. the Windows package (mingw-w64 cross build of the DLLs) and a short
+#      run of it under Wine and Xvfb against the native build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-packages.sh
+bash scripts/install-packages.sh --tests
 jobs=$(nproc)
 stage() { printf '\n=== %s ===\n' "$*"; }
 
@@ -25,9 +26,10 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-san -j"$jobs" --output-on-failure
 bash scripts/fuzz-smoke.sh build-san
 
-stage "portability check (mingw-w64, 64-bit Windows)"
-cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-  -DKTR_PORTABILITY_CHECK=ON >/dev/null
-cmake --build build-mingw -j"$jobs"
+stage "Windows package (mingw-w64) under Wine"
+cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-windows -j"$jobs"
+bash scripts/wine-stage.sh build build-windows
 
 stage "all passed"

@@ -5,7 +5,8 @@
 //                                       capability answers and the driver's default
 //                                       device mode through ZRT45UI's entry points
 // and, on Windows only:
-//   ktr_wine_host setup FOLDER PRINTER  installs the driver from FOLDER and a printer
+//   ktr_wine_host setup FOLDER PRINTER  adds the driver from FOLDER and a printer
+//   ktr_wine_host install PRINTER       runs the driver's installation event
 //   ktr_wine_host sheet FOLDER PRINTER SHOTS
 //                                       opens the document sheet through
 //                                       DrvDocumentPropertySheets, drives the cut page
@@ -135,16 +136,18 @@ int RunCaps(const std::string& folder, const std::string& printer, const std::st
 #if defined(_WIN32)
 int RunSheet(const std::string& folder, const std::string& printer, const std::string& shots);
 int RunSetup(const std::string& folder, const std::string& printer);
+int RunInstall(const std::string& printer);
 #endif
 
 int main(int argc, char** argv) {
-    if (argc < 4) return Usage();
+    if (argc < 3) return Usage();
     const std::string command = argv[1];
     if (command == "mcc4" && argc == 4) return RunMcc4(argv[2], argv[3]);
     if (command == "caps" && argc == 5) return RunCaps(argv[2], argv[3], argv[4]);
 #if defined(_WIN32)
     if (command == "sheet" && argc == 5) return RunSheet(argv[2], argv[3], argv[4]);
     if (command == "setup" && argc == 4) return RunSetup(argv[2], argv[3]);
+    if (command == "install" && argc == 3) return RunInstall(argv[2]);
 #endif
     return Usage();
 }

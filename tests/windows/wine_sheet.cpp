@@ -60,7 +60,7 @@ void Pump(HWND sheet, DWORD milliseconds) {
     MSG message;
     while (::GetTickCount() < end) {
         while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (!sheet || !::PropSheet_IsDialogMessage(sheet, &message)) {
+            if (!sheet || !PropSheet_IsDialogMessage(sheet, &message)) {
                 ::TranslateMessage(&message);
                 ::DispatchMessageW(&message);
             }
@@ -102,7 +102,7 @@ bool SaveWindow(HWND window, const std::string& path) {
 }
 
 bool Check(bool condition, const char* what) {
-    if (!condition) std::fprintf(stderr, "ktr_wine_host: sheet: %s\n", what);
+    if (!condition) std::fprintf(stderr, "ktr_wine_host: %s (error %lu)\n", what, ::GetLastError());
     return condition;
 }
 
@@ -148,15 +148,15 @@ int RunSheet(const std::string& folder, const std::string& printer, const std::s
 
     bool ok = true;
     for (std::size_t i = 0; i < host.pages.size(); ++i) {
-        ::PropSheet_SetCurSel(window, nullptr, static_cast<int>(i));
+        PropSheet_SetCurSel(window, nullptr, static_cast<int>(i));
         Pump(window, 600);
         ok &= Check(SaveWindow(window, shots + "\\page" + std::to_string(i + 1) + ".bmp"), "cannot save a picture");
     }
 
     // The cut page, as a person would use it.
-    ::PropSheet_SetCurSel(window, nullptr, 2);
+    PropSheet_SetCurSel(window, nullptr, 2);
     Pump(window, 400);
-    HWND page = ::PropSheet_GetCurrentPageHwnd(window);
+    HWND page = PropSheet_GetCurrentPageHwnd(window);
     const auto click = [&](int id) {
         ::SendMessageW(::GetDlgItem(page, id), BM_CLICK, 0, 0);
         Pump(window, 150);
@@ -185,7 +185,7 @@ int RunSheet(const std::string& folder, const std::string& printer, const std::s
     Pump(window, 300);
     ok &= Check(SaveWindow(window, shots + "\\cut-page-driven.bmp"), "cannot save a picture");
 
-    ::PropSheet_PressButton(window, PSBTN_OK);
+    PropSheet_PressButton(window, PSBTN_OK);
     Pump(window, 500);
     ok &= Check(host.results >= 1, "no page reported its result");
     ok &= Check(out.cutControl == 1, "the cutter is not on in the device mode handed back");
@@ -236,15 +236,36 @@ int RunSetup(const std::string& folder, const std::string& printer) {
     if (!Check(::AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver)), "AddPrinterDriverW failed")) {
         return 1;
     }
-    std::wstring name(printer.begin(), printer.end()), port = L"FILE:", processor = L"winprint";
+    std::wstring name(printer.begin(), printer.end()), port = L"FILE:", processor = L"winprint", raw = L"RAW";
     PRINTER_INFO_2W info{};
     info.pPrinterName = name.data();
     info.pPortName = port.data();
     info.pDriverName = driverName.data();
     info.pPrintProcessor = processor.data();
+    info.pDatatype = raw.data(); // the spooler opens a printer only with its data type
+    // Wine's AddPrinterW stores the printer but cannot open it again in the
+    // same process (ERROR_INVALID_PRINTER_NAME); the next process can, so
+    // the installation event runs in its own step ("install").
     HANDLE added = ::AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
-    if (!Check(added != nullptr, "AddPrinterW failed")) return 1;
-    ::ClosePrinter(added);
+    if (!added && ::GetLastError() != ERROR_INVALID_PRINTER_NAME) {
+        return Check(false, "AddPrinterW failed") ? 0 : 1;
+    }
+    if (added) ::ClosePrinter(added);
+    std::printf("setup: driver and printer %s added in %ls\n", printer.c_str(), driverFolder);
+    return 0;
+}
+
+// Runs the driver's installation event for the printer, from the driver
+// folder's copy of ZRT45UI.dll.
+int RunInstall(const std::string& printer) {
+    wchar_t driverFolder[MAX_PATH] = {};
+    DWORD needed = 0;
+    if (!Check(::GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(driverFolder),
+                                            sizeof driverFolder, &needed),
+               "no printer driver folder")) {
+        return 1;
+    }
+    const std::wstring to(driverFolder);
     HMODULE library = ::LoadLibraryW((to + L"\\ZRT45UI.dll").c_str());
     using EventFn = BOOL (*)(const char16_t*, int, std::uint32_t, std::intptr_t);
     auto event = library
@@ -254,6 +275,6 @@ int RunSetup(const std::string& folder, const std::string& printer) {
     if (!Check(event && event(printerName.c_str(), PRINTER_EVENT_INITIALIZE, 0, 0), "the installation event failed")) {
         return 1;
     }
-    std::printf("setup: driver and printer %s installed in %ls\n", printer.c_str(), driverFolder);
+    std::printf("install: printer data of %s written\n", printer.c_str());
     return 0;
 }
