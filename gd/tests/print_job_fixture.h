@@ -33,6 +33,8 @@ struct BandSpec {
     std::function<void(std::uint32_t band, std::uint32_t lines, std::uint8_t* bits)> fill;
     // Called with the open context after each band.
     std::function<void(void* context, std::uint32_t band)> afterBand;
+    // Called with the open context after the start of the document.
+    std::function<void(void* context)> afterStart;
 };
 
 class PrintJobFixture {
