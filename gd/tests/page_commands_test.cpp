@@ -10,7 +10,8 @@
 #include <filesystem>
 
 #include "gd/command_context.h"
-#include "gd/stream/page_planes.h"
+#include "gd/stream/stream_fields.h"
+#include "gd/stream/stream_reader.h"
 #include "gd/tests/print_job_fixture.h"
 #include "gd/zrt45gd.h"
 #include "ui/core/printer_settings.h"
@@ -155,16 +156,18 @@ TEST_F(PageCommandsTest, PeaksOfAPageTurnedBy180DegreesAreReversedOverThePrintab
     auto cyanPeaks = [&](std::uint32_t rotate) {
         dm.rotate180 = rotate;
         const auto bytes = job.Run(spec);
+        // The page end's peaks, read back from its "m" record.
         std::vector<std::uint32_t> peaks;
-        stream::Error error;
-        EXPECT_TRUE(stream::ReadPages(
-            bytes,
-            [&](stream::PageBitmaps& page) {
-                if (page.peaks && !page.peaks->slots.empty()) peaks = page.peaks->slots[0].values;
-                return true;
-            },
-            error))
-            << error.Text();
+        stream::Reader reader(bytes);
+        stream::Record r;
+        while (reader.Next(r) == stream::Reader::Step::Record) {
+            std::vector<stream::SettingBlock> blocks;
+            stream::PagePeaks page;
+            stream::Error error;
+            if (r.letter != 'm' || !stream::DecodeBlocks(r, blocks, error)) continue;
+            if (stream::DecodePagePeaks(blocks, page, error) && !page.slots.empty()) peaks = page.slots[0].values;
+        }
+        EXPECT_EQ(reader.error().message, "");
         return peaks;
     };
     std::vector<std::uint32_t> upright(40, 0), turned(40, 0);

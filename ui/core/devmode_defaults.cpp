@@ -6,7 +6,6 @@
 
 #include "outside/di/zrt45di.h"
 #include "platform/text.h"
-#include "ui/core/devmode_validation.h"
 #include "ui/core/model_handle.h"
 #include "ui/core/paper_extent.h"
 #include "ui/core/printer_settings.h"
@@ -41,6 +40,10 @@ private:
 };
 
 } // namespace
+
+std::uint32_t DriverFields(const PrinterSettings& settings) {
+    return kDriverFields | (settings.Dword(pd::APUI_BSCALING, 0) != 0 ? DM_SCALE : 0);
+}
 
 ColourBlock DefaultColourBlock() {
     ColourBlock b{};

@@ -66,10 +66,6 @@ std::int32_t Saturated(std::int32_t value, std::uint32_t minus) {
 
 } // namespace
 
-std::uint32_t DriverFields(const PrinterSettings& settings) {
-    return kDriverFields | (settings.Dword(pd::APUI_BSCALING, 0) != 0 ? DM_SCALE : 0);
-}
-
 bool ValidateDevMode(DevMode& dm, const PrinterSettings& settings, std::uint64_t model) {
     if (!IsDriverDevMode(dm) || model == 0) return false;
     DevMode work = dm;
