@@ -11,6 +11,7 @@ namespace ktr {
 namespace {
 
 using test::CoreFixture;
+using test::kPrinter;
 
 class Validation : public CoreFixture {
 protected:
@@ -57,6 +58,16 @@ TEST_F(Validation, FailingChecksLeaveTheRecordUntouched) {
         {"paper size 0", [](DevMode& dm) { dm.dmPaperSize = 0; }},
         {"no DM_PAPERSIZE", [](DevMode& dm) { dm.dmFields &= ~DM_PAPERSIZE; }},
         {"unknown paper", [](DevMode& dm) { dm.dmPaperSize = 4321; }},
+        // What validation accepts must print: the command library opens the
+        // model by the device name, and only 1 or 4 planes print.
+        {"device name", [](DevMode& dm) { dm.dmDeviceName[0] = u'X'; }},
+        {"device name unterminated",
+         [](DevMode& dm) { std::fill(std::begin(dm.dmDeviceName), std::end(dm.dmDeviceName), u'A'); }},
+        {"no planes", [](DevMode& dm) { dm.colourBlock.planeCount = 0; }},
+        {"two planes", [](DevMode& dm) { dm.colourBlock.planeCount = 2; }},
+        {"three planes", [](DevMode& dm) { dm.colourBlock.planeCount = 3; }},
+        {"five planes", [](DevMode& dm) { dm.colourBlock.planeCount = 5; }},
+        {"six planes", [](DevMode& dm) { dm.colourBlock.planeCount = 6; }},
     };
     for (const auto& c : cases) {
         DevMode dm = Default();
@@ -66,6 +77,13 @@ TEST_F(Validation, FailingChecksLeaveTheRecordUntouched) {
         EXPECT_FALSE(Validate(dm)) << c.what;
         EXPECT_EQ(std::memcmp(&dm, &before, sizeof dm), 0) << c.what;
     }
+}
+
+TEST_F(Validation, ThePrinterOfTheModelMayNameTheRecordAndOnePlanePrints) {
+    DevMode dm = Default();
+    SetFieldText(dm.dmDeviceName, kPrinter);
+    dm.colourBlock.planeCount = 1;
+    EXPECT_TRUE(Validate(dm));
 }
 
 TEST_F(Validation, FailsWithoutAPaperTable) {
