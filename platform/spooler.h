@@ -38,6 +38,10 @@ inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
 inline constexpr std::uint32_t kErrorMoreData = 234;     // buffer too small; `needed` holds the size
 inline constexpr std::uint32_t kErrorStoreFailed = 1359; // the store could not be read or written
 
+// The largest printer-data value the store keeps, in bytes (the usual
+// limit of a registry value).
+inline constexpr std::uint32_t kMaxValueBytes = 1024 * 1024;
+
 // Printer-data value types (registry types).
 enum class DataType : std::uint32_t { Sz = 1, Binary = 3, Dword = 4 };
 
@@ -98,7 +102,7 @@ KTR_PORT_API bool SetPrinterDevMode(PrinterHandle printer, std::span<const std::
 // `data` may be null.
 KTR_PORT_API std::uint32_t GetPrinterData(PrinterHandle printer, std::u16string_view name, DataType* type,
                                           std::uint8_t* data, std::uint32_t size, std::uint32_t* needed);
-// Creates or replaces a value as a whole.
+// Creates or replaces a value as a whole (at most kMaxValueBytes).
 KTR_PORT_API std::uint32_t SetPrinterData(PrinterHandle printer, std::u16string_view name, DataType type,
                                           std::span<const std::uint8_t> data);
 KTR_PORT_API std::uint32_t DeletePrinterData(PrinterHandle printer, std::u16string_view name);

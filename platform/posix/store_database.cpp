@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -188,6 +189,22 @@ bool CreateStoreFile(const std::filesystem::path& file) {
     if (!linked) return Fail("cannot create the store " + file.string() + ": " + std::strerror(linkError));
     return true;
 }
+// "file:PATH?immutable=1", with the characters a URI gives a meaning to
+// escaped.
+std::string ImmutableUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (const char c : std::filesystem::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 } // namespace
 
 std::filesystem::path StorePath() {
@@ -221,11 +238,25 @@ std::unique_ptr<Database> Database::Open(StoreUse use) {
     } else if (!S_ISREG(info.st_mode)) {
         Fail("the store path " + path.string() + (S_ISDIR(info.st_mode) ? " is a folder" : " is not a file"));
         return nullptr;
+    } else if (info.st_size == 0) {
+        Fail(path.string() + " is an empty file, not a store of this package (it was left as it is)");
+        return nullptr;
     }
     // Never created here: a file that vanished meanwhile is not made anew
-    // as an empty database. A file without write permission opens read-only.
+    // as an empty database. A file without write permission opens read-only;
+    // when its folder cannot take the log's index either, and no log is
+    // pending, nobody can be writing it, and it is read as it stands.
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    int rc = SQLITE_OK;
+    const bool frozen = use == StoreUse::Read && ::access(path.c_str(), W_OK) != 0 &&
+                        ::access(path.parent_path().empty() ? "." : path.parent_path().c_str(), W_OK) != 0 &&
+                        ::access((path.string() + "-wal").c_str(), F_OK) != 0;
+    if (frozen) {
+        rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &raw,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+    } else {
+        rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    }
     if (rc != SQLITE_OK) {
         Fail("cannot open the store " + path.string() + ": " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
         sqlite3_close(raw);
@@ -281,7 +312,7 @@ int Database::Identify() {
                            "(SELECT user_version FROM pragma_user_version)");
         if (q.Next() != Statement::Step::Row) {
             const int rc = q.lastResult();
-            if ((rc & 0xFF) == SQLITE_NOTADB) {
+            if ((sqlite3_errcode(db_) & 0xFF) == SQLITE_NOTADB) {
                 Fail(path_.string() + " is not a store of this package (not a database)");
             }
             return rc == SQLITE_OK ? SQLITE_ERROR : rc;

@@ -13,6 +13,8 @@
     X(kCapsCommand)           \
     X(kDevModeCommand)        \
     X(kPrintCommand)          \
+    X(kJobsCommand)           \
+    X(kCancelCommand)         \
     X(kDumpCommand)           \
     X(kPreviewCommand)        \
     X(kColourPreviewCommand)
@@ -45,7 +47,7 @@ int RunSubcommand(const Command& group, std::span<const Command> subcommands, Ar
     if (args.empty()) {
         return UsageError(group.name, "missing sub-command");
     }
-    if (args[0] == "--help") {
+    if (args[0] == "--help" || args[0] == "-h") {
         std::cout << group.help << "\nsub-commands:\n";
         for (const auto& sub : subcommands) {
             std::cout << "  " << sub.name << std::string(sub.name.size() < 10 ? 10 - sub.name.size() : 1, ' ')

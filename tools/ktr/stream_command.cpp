@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -23,6 +24,11 @@ namespace {
 constexpr std::uintmax_t kMaxStreamBytes = std::uintmax_t{2} << 30;
 
 bool ReadStream(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + " is a folder, not a printer command stream";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open " + path + ": " + std::strerror(errno);
@@ -32,6 +38,10 @@ bool ReadStream(const std::string& path, std::vector<std::uint8_t>& out, std::st
     const auto size = static_cast<std::streamoff>(in.tellg());
     if (size < 0 || static_cast<std::uintmax_t>(size) > kMaxStreamBytes) {
         error = "cannot read " + path + (size < 0 ? "" : ": too large");
+        return false;
+    }
+    if (size == 0) {
+        error = path + " is empty: it holds no printer commands";
         return false;
     }
     in.seekg(0, std::ios::beg);
