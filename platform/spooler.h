@@ -82,10 +82,10 @@ struct JobInfo {
     std::vector<std::uint8_t> devMode;
     // Read only (SetJob leaves them):
     JobState state = JobState::Spooling;
-    std::uint32_t pages = 0;  // pages ended so far
-    std::uint64_t bytes = 0;  // bytes the document has reached the port with
+    std::uint32_t pages = 0;    // pages ended so far
+    std::uint64_t bytes = 0;    // bytes the document has reached the port with
     std::int64_t submitted = 0; // seconds since 1970
-    std::u16string output;    // where the document went (a file's path), else empty
+    std::u16string output;      // where the document went (a file's path), else empty
 };
 
 // Opens a printer by name; null when there is no such printer or the store

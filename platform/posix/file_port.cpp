@@ -4,12 +4,12 @@
 // and a document that never ends leaves the previous output in place.
 // A bare "FILE:" port keeps every job: output/PRINTER/job-ID.prn beside the
 // store.
+#include <dirent.h>
 #include <atomic>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <vector>
 
 #include <fcntl.h>
@@ -61,8 +61,8 @@ std::string OutputFolderName(std::string_view printerName) {
     std::string out;
     for (char c : printerName) {
         if (out.size() >= kSafeFolderPrefixBytes) break;
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '_';
+        const bool keep =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         out += keep ? c : '_';
     }
     // 64-bit FNV-1a

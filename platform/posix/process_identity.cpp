@@ -1,10 +1,10 @@
 #include "platform/posix/process_identity.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace ktr::port::posix {
 

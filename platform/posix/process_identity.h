@@ -3,9 +3,9 @@
 // reused process id or a restart of the machine is not taken for it.
 #pragma once
 
+#include <sys/types.h>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace ktr::port::posix {
 

@@ -7,12 +7,12 @@
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include "platform/posix/last_error.h"
@@ -134,7 +134,6 @@ bool CreateParentFolders(const std::filesystem::path& file) {
     }
     return true;
 }
-
 
 // Makes a new store at `file`: built whole under a temporary name beside it
 // and linked into place, so the path never shows a half-made store and a
@@ -308,8 +307,9 @@ int Database::Identify() {
         // Finished before any write starts: a statement left on its row
         // keeps a read snapshot open, and a writer holding a snapshot
         // cannot take the write lock once another process has committed.
-        Statement q(*this, "SELECT (SELECT application_id FROM pragma_application_id), "
-                           "(SELECT user_version FROM pragma_user_version)");
+        Statement q(*this,
+                    "SELECT (SELECT application_id FROM pragma_application_id), "
+                    "(SELECT user_version FROM pragma_user_version)");
         if (q.Next() != Statement::Step::Row) {
             const int rc = q.lastResult();
             if ((sqlite3_errcode(db_) & 0xFF) == SQLITE_NOTADB) {

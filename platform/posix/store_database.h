@@ -64,9 +64,9 @@ public:
 private:
     Database(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)) {}
     bool Prepare();
-    int Configure();             // an SQLite result code
-    int Identify();              // an SQLite result code; sets schemaVersion_
-    int Upgrade();               // an SQLite result code
+    int Configure(); // an SQLite result code
+    int Identify();  // an SQLite result code; sets schemaVersion_
+    int Upgrade();   // an SQLite result code
 
     sqlite3* db_;
     std::filesystem::path path_;

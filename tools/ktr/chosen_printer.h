@@ -11,8 +11,9 @@ namespace ktr::tool {
 // The environment variable that names the printer for this shell.
 inline constexpr const char* kPrinterVariable = "KTR_PRINTER";
 
-// False with a one-line `error` when no printer is named anywhere or the
-// name is not valid UTF-8.
-bool ChoosePrinter(std::optional<std::string_view> named, std::u16string& printer, std::string& error);
+// kExitOk with `printer` set; else the exit code with a one-line `error`:
+// kExitUsage when no printer is named anywhere or the name is not valid
+// UTF-8, kExitFailure when the store cannot tell its default.
+int ChoosePrinter(std::optional<std::string_view> named, std::u16string& printer, std::string& error);
 
 } // namespace ktr::tool

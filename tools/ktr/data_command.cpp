@@ -34,7 +34,8 @@ int List(Arguments args) {
     if (!parsed) return code;
     std::u16string printerName;
     std::string error;
-    if (!ParseName(parsed->positional[0], "the printer name", printerName, error)) return UsageError("data list", error);
+    if (!ParseName(parsed->positional[0], "the printer name", printerName, error))
+        return UsageError("data list", error);
     OpenedPrinter printer(printerName, port::PrinterAccess::Use);
     if (!printer) return Failure("data list", port::LastError());
     const auto names = port::ListPrinterData(printer.get());

@@ -2,11 +2,11 @@
 // rendering driver stand-in and the command library.
 #include <cerrno>
 #include <charconv>
-#include <csignal>
-#include <cstring>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -150,8 +150,8 @@ bool ReadChoices(const ParsedArguments& parsed, Choices& out, std::string& error
         std::int64_t value = 0;
         if (!ParseInteger(*text, low, high, value)) {
             error = std::string("option --") + name +
-                    (low == INT32_MIN ? std::string(" needs a whole number")
-                                      : " needs a number from " + std::to_string(low) + " to " + std::to_string(high));
+                    (high == INT32_MAX ? " needs a whole number from " + std::to_string(low)
+                                       : " needs a number from " + std::to_string(low) + " to " + std::to_string(high));
             return false;
         }
         target = static_cast<std::remove_reference_t<decltype(*target)>>(value);
@@ -160,7 +160,7 @@ bool ReadChoices(const ParsedArguments& parsed, Choices& out, std::string& error
     render::PrintRequest& r = out.request;
     // The model's range of copies is checked with the printer.
     if (!number("paper", 1, 0x7FFF, r.paper) || !number("resolution", 1, 0x7FFF, r.resolution) ||
-        !number("copies", INT32_MIN, INT32_MAX, r.copies) || !number("cut-control", 0, 0xFFFFFFFF, r.cutControl) ||
+        !number("copies", 1, INT32_MAX, r.copies) || !number("cut-control", 0, 0xFFFFFFFF, r.cutControl) ||
         !number("cut-value", 0, 0xFFFFFFFF, r.cutValue) || !number("cut-interval", 0, 0xFFFFFFFF, r.cutInterval) ||
         !number("cut-flags", 0, 0xFFFFFFFF, r.cutFlags)) {
         return false;
@@ -236,8 +236,8 @@ int Print(Arguments args) {
         printer.portName = FromUtf8("FILE:" + target.string());
         if (!port::AddPrinter(printer)) return Failure("print", port::LastError());
         name = printer.name;
-    } else if (!ChoosePrinter(printerName, name, error)) {
-        return printerName ? UsageError("print", error) : Failure("print", error);
+    } else if (const int chosen = ChoosePrinter(printerName, name, error); chosen != kExitOk) {
+        return chosen == kExitUsage ? UsageError("print", error) : Failure("print", error);
     }
     OpenedPrinter printer(name, output ? port::PrinterAccess::Administer : port::PrinterAccess::Use);
     if (!printer) return Failure("print", port::LastError());
@@ -275,9 +275,13 @@ int Print(Arguments args) {
               << (choices.options.layout == render::BandLayout::Lines ? "lines" : "columns") << " layout, "
               << result.bandLines << " lines per band)";
     if (haveJob) {
-        std::cout << ", " << job.bytes << " bytes";
-        if (!output && haveInfo) std::cout << " to port " << ToUtf8(info.portName.substr(0, info.portName.find(u',')));
-        if (!job.output.empty()) std::cout << (output ? " to " : ", file ") << ToUtf8(job.output);
+        // The file, and the port when the file is not simply its name.
+        std::string port = haveInfo ? ToUtf8(info.portName.substr(0, info.portName.find(u','))) : std::string();
+        while (!port.empty() && port.front() == ' ') port.erase(port.begin());
+        while (!port.empty() && port.back() == ' ') port.pop_back();
+        const std::string file = ToUtf8(job.output);
+        std::cout << ", " << job.bytes << " bytes to " << (file.empty() ? "port " + port : file);
+        if (!output && !file.empty() && port != file && port != "FILE:" + file) std::cout << " (port " << port << ")";
     }
     std::cout << " in " << Seconds(seconds) << "\n";
     return kExitOk;

@@ -232,9 +232,8 @@ TEST_F(JobsTest, PortKinds) {
     }
     // A port that can never take a document is refused when the printer is
     // added; a relative one is kept absolute.
-    for (const auto& refused : {u"FILE:" + FromPath(folder / "missing" / "d.prn"), u"FILE:" + FromPath(folder / "out") +
-                                                                                         u"/",
-                                FromPath(folder / "out")}) {
+    for (const auto& refused : {u"FILE:" + FromPath(folder / "missing" / "d.prn"),
+                                u"FILE:" + FromPath(folder / "out") + u"/", FromPath(folder / "out")}) {
         SCOPED_TRACE(ToUtf8(refused));
         port::NewPrinter p;
         p.name = u"Refused";

@@ -194,5 +194,96 @@ TEST_F(PrintTool, DumpAndPreviewReadTheJobBack) {
     EXPECT_NE(run.err.find(offset), std::string::npos) << run.err;
 }
 
+TEST_F(PrintTool, JobsAreListedKeptAndCancelled) {
+    const auto image = WriteImage("a.png", Cells(40, 30, 5, 1));
+    // Without --port every job keeps its own file beside the store.
+    ASSERT_EQ(Ktr({"printer", "add", "Keep", "-q"}).code, 0);
+    auto run = Ktr({"print", image, image, "--printer", "Keep"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto first = folder_ / "output" / "Keep" / "job-1.prn";
+    EXPECT_NE(run.out.find("printed 2 pages as job 1 on 'Keep' ("), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" bytes to " + first.string() + " (port FILE:) in "), std::string::npos) << run.out;
+    run = Ktr({"print", image, "--printer", "Keep"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto second = folder_ / "output" / "Keep" / "job-2.prn";
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(second));
+
+    run = Ktr({"jobs", "Keep"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (std::size_t at = 0; at < text.size();) {
+            const auto end = text.find('\n', at);
+            out.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return out;
+    };
+    auto table = lines(run.out);
+    ASSERT_EQ(table.size(), 3u) << run.out;
+    EXPECT_EQ(table[0].rfind("ID  PRINTER  DOCUMENT  STATE    PAGES  BYTES", 0), 0u) << table[0];
+    EXPECT_EQ(
+        table[1].rfind(
+            "1   Keep     a.png     printed  2      " + std::to_string(std::filesystem::file_size(first)) + " ", 0),
+        0u)
+        << table[1];
+    EXPECT_EQ(table[1].substr(table[1].size() - first.string().size()), first.string());
+    EXPECT_EQ(table[2].substr(table[2].size() - second.string().size()), second.string());
+
+    // An ended job cannot be cancelled; one being spooled can, by number.
+    run = Ktr({"cancel", "Keep", "1"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("job 1 of 'Keep' has ended (printed)"), std::string::npos) << run.err;
+    EXPECT_EQ(Ktr({"cancel", "Keep", "99"}).code, 1);
+    EXPECT_EQ(Ktr({"cancel", "Keep", "one"}).code, 2);
+    auto printer = port::OpenPrinter(u"Keep", port::PrinterAccess::Use);
+    const auto id = port::StartDocument(printer, u"long job", u"RAW");
+    ASSERT_NE(id, 0u) << port::LastError();
+    run = Ktr({"cancel", "Keep", std::to_string(id)});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "cancelled job " + std::to_string(id) + " of 'Keep'\n");
+    EXPECT_TRUE(port::EndDocument(printer));
+    port::ClosePrinter(printer);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "output" / "Keep" / ("job-" + std::to_string(id) + ".prn")));
+    run = Ktr({"jobs"});
+    EXPECT_NE(run.out.find("long job  cancelled  0"), std::string::npos) << run.out;
+}
+
+TEST_F(PrintTool, ThePrinterMayBeLeftOutOnceThereIsADefault) {
+    const auto image = WriteImage("a.png", Cells(40, 30, 5, 1));
+    auto run = Ktr({"print", image});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("ktr printer default NAME"), std::string::npos) << run.err;
+    ASSERT_EQ(Ktr({"printer", "default", "Label", "-q"}).code, 0);
+    EXPECT_EQ(Ktr({"printer", "default"}).out, "Label\n");
+    run = Ktr({"print", image});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find(" on 'Label' ("), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(portPath()));
+    // KTR_PRINTER names the printer for this shell, before the default.
+    setenv("KTR_PRINTER", "Elsewhere", 1);
+    run = Ktr({"print", image});
+    unsetenv("KTR_PRINTER");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("'Elsewhere'"), std::string::npos) << run.err;
+}
+
+TEST_F(PrintTool, StreamsThatAreNoStreamsAreRefused) {
+    std::ofstream(folder_ / "empty.prn").flush();
+    for (const auto& c : std::vector<std::pair<std::filesystem::path, std::string>>{
+             {folder_, " is a folder, not a printer command stream"},
+             {folder_ / "empty.prn", " is empty: it holds no printer commands"}}) {
+        for (const auto& args :
+             std::vector<std::vector<std::string>>{{"dump", c.first.string()},
+                                                   {"dump", c.first.string(), "--summary"},
+                                                   {"preview", c.first.string(), "-o", (folder_ / "p.png").string()}}) {
+            const auto run = Ktr(args);
+            EXPECT_EQ(run.code, 1) << args[0];
+            EXPECT_EQ(run.err, "ktr " + args[0] + ": " + c.first.string() + c.second + "\n");
+        }
+    }
+}
+
 } // namespace
 } // namespace ktr::render::test
