@@ -15,6 +15,7 @@
     X(kPrintCommand)          \
     X(kJobsCommand)           \
     X(kCancelCommand)         \
+    X(kJobCommand)            \
     X(kDumpCommand)           \
     X(kPreviewCommand)        \
     X(kColourPreviewCommand)
