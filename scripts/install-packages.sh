@@ -12,6 +12,7 @@ main_packages=(
   cmake ninja-build g++ pkg-config
   libsqlite3-dev                      # the embedded spooler store
   libpng-dev libjpeg-dev zlib1g-dev   # label images
+  libpoppler-cpp-dev                  # PDF labels
 )
 # The test command on top of that.
 test_packages=(

@@ -10,6 +10,8 @@
 #define KTR_COMMAND_GROUPS(X) \
     X(kPrinterCommand)        \
     X(kDataCommand)           \
+    X(kPaperCommand)          \
+    X(kMediaCommand)          \
     X(kCapsCommand)           \
     X(kDevModeCommand)        \
     X(kPrintCommand)          \

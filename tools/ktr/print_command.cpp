@@ -26,6 +26,8 @@
 #include "tools/ktr/chosen_printer.h"
 #include "tools/ktr/command.h"
 #include "tools/ktr/install_event.h"
+#include "tools/ktr/paper_media.h"
+#include "tools/ktr/print_sources.h"
 #include "tools/ktr/stored_value.h"
 
 namespace ktr::tool {
@@ -33,11 +35,13 @@ namespace ktr::tool {
 namespace {
 
 constexpr std::string_view kPrintHelp =
-    "usage: ktr print IMAGE... [--printer NAME | -o FILE] [OPTIONS]\n"
+    "usage: ktr print FILE... [--printer NAME | -o FILE] [OPTIONS]\n"
     "\n"
-    "Prints PNG, JPEG or PNM images, one page each, as one job. The images are\n"
-    "scaled to fit the printable area of the paper (aspect ratio kept, centred),\n"
-    "or placed at one pixel per dot with --actual-size.\n"
+    "Prints PNG, JPEG or PNM images, one page each, and PDF files, one page per\n"
+    "PDF page drawn at the printer's resolution, as one job; '-' reads an image\n"
+    "or a PDF from standard input. Pages are scaled to fit the printable area\n"
+    "of the paper (aspect ratio kept, centred), or placed at one pixel per dot\n"
+    "(a PDF at its own size) with --actual-size.\n"
     "\n"
     "  --printer NAME        print on this printer of the store: its port, its\n"
     "                        device mode (or the model's defaults) and its settings;\n"
@@ -46,7 +50,10 @@ constexpr std::string_view kPrintHelp =
     "  -o, --output FILE     write the command stream to FILE instead, through a\n"
     "                        temporary printer with the model's factory settings in a\n"
     "                        temporary store (the store is not touched)\n"
-    "  --paper NUMBER        paper number from the printer's paper table\n"
+    "  --paper PAPER         a paper of the printer, by number or name ('ktr paper\n"
+    "                        list PRINTER' shows them)\n"
+    "  --media MEDIA         a media type of the printer, by number or name ('ktr\n"
+    "                        media list PRINTER')\n"
     "  --resolution DPI      600 or 1200\n"
     "  --copies N            copies of each page, made by the printer\n"
     "  --orientation portrait|landscape\n"
@@ -60,6 +67,7 @@ constexpr std::string_view kPrintHelp =
     "                        dot where the pixel is darker than mid-grey\n"
     "  --layout lines|columns  band rows are page lines (the default) or page columns\n"
     "  --actual-size         one image pixel per dot from the top-left, cut to the page\n"
+    "  --pages LIST          the pages of each PDF to print: 1,3-5 (default all)\n"
     "  --band-lines N        page lines per band (default: the printer's band height)\n"
     "  --cut-control N       cutter fields of the device mode: cutter control on (1)\n"
     "  --cut-value N           or off (0), the cut count, the pages between cuts and\n"
@@ -158,11 +166,11 @@ bool ReadChoices(const ParsedArguments& parsed, Choices& out, std::string& error
         return true;
     };
     render::PrintRequest& r = out.request;
-    // The model's range of copies is checked with the printer.
-    if (!number("paper", 1, 0x7FFF, r.paper) || !number("resolution", 1, 0x7FFF, r.resolution) ||
-        !number("copies", 1, INT32_MAX, r.copies) || !number("cut-control", 0, 0xFFFFFFFF, r.cutControl) ||
-        !number("cut-value", 0, 0xFFFFFFFF, r.cutValue) || !number("cut-interval", 0, 0xFFFFFFFF, r.cutInterval) ||
-        !number("cut-flags", 0, 0xFFFFFFFF, r.cutFlags)) {
+    // The model's range of copies is checked with the printer; papers and
+    // media are looked up there too.
+    if (!number("resolution", 1, 0x7FFF, r.resolution) || !number("copies", 1, INT32_MAX, r.copies) ||
+        !number("cut-control", 0, 0xFFFFFFFF, r.cutControl) || !number("cut-value", 0, 0xFFFFFFFF, r.cutValue) ||
+        !number("cut-interval", 0, 0xFFFFFFFF, r.cutInterval) || !number("cut-flags", 0, 0xFFFFFFFF, r.cutFlags)) {
         return false;
     }
     if (r.resolution && *r.resolution != 600 && *r.resolution != 1200) {
@@ -205,10 +213,11 @@ std::string Seconds(double s) {
 
 int Print(Arguments args) {
     static constexpr OptionSpec options[] = {
-        {"printer", true},     {"output", true},      {"paper", true},        {"resolution", true},
-        {"copies", true},      {"orientation", true}, {"black", false},       {"bits", false},
-        {"colour", false},     {"layout", true},      {"actual-size", false}, {"band-lines", true},
-        {"cut-control", true}, {"cut-value", true},   {"cut-interval", true}, {"cut-flags", true},
+        {"printer", true},    {"output", true},      {"paper", true},       {"media", true},
+        {"resolution", true}, {"copies", true},      {"orientation", true}, {"black", false},
+        {"bits", false},      {"colour", false},     {"layout", true},      {"actual-size", false},
+        {"band-lines", true}, {"cut-control", true}, {"cut-value", true},   {"cut-interval", true},
+        {"cut-flags", true},  {"pages", true},
     };
     int code = 0;
     const auto parsed = ParseCommandLine("print", kPrintHelp, args, options, 1, SIZE_MAX, code);
@@ -220,8 +229,17 @@ int Print(Arguments args) {
     Choices choices;
     std::string error;
     if (!ReadChoices(*parsed, choices, error)) return UsageError("print", error);
-    const std::vector<std::string> images(parsed->positional.begin(), parsed->positional.end());
-    choices.options.documentName = FromUtf8(std::filesystem::path(images[0]).filename().string());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    if (const auto pages = parsed->Value("pages")) {
+        auto parsedRanges = ParsePageRanges(*pages, error);
+        if (!parsedRanges) return UsageError("print", error);
+        ranges = std::move(*parsedRanges);
+    }
+    PrintSources sources;
+    if (!sources.Open({parsed->positional.begin(), parsed->positional.end()}, ranges, error)) {
+        return Failure("print", error);
+    }
+    choices.options.documentName = FromUtf8(sources.DocumentName());
 
     TemporaryStore temporary;
     std::u16string name;
@@ -244,19 +262,32 @@ int Print(Arguments args) {
     if (output && !RunInstallEvent(name, error))
         return Failure("print", "cannot set up the temporary printer: " + error);
 
+    if (const auto paper = parsed->Value("paper")) {
+        const auto papers = PrinterPapers(printer.get(), error);
+        const PaperRecord* found = papers ? FindPaper(*papers, *paper, error) : nullptr;
+        if (!found) return Failure("print", error);
+        choices.request.paper = found->paperNumber;
+    }
+    if (const auto wanted = parsed->Value("media")) {
+        const auto media = PrinterMedia(printer.get(), error);
+        const Media* found = media ? FindMedia(*media, *wanted, error) : nullptr;
+        if (!found) return Failure("print", error);
+        choices.request.media = render::PrintRequest::MediaChoice{found->number, found->kind};
+    }
+
     DevMode dm{};
     if (!render::BuildJobDevMode(printer.get(), choices.request, dm, error)) return Failure("print", error);
 
     const auto started = std::chrono::steady_clock::now();
     render::JobResult result;
     const bool ok = render::PrintImages(
-        printer.get(), dm, choices.options, images.size(),
+        printer.get(), dm, choices.options, sources.Pages(),
         [&](std::size_t i, port::Image& image, std::string& why) {
-            return port::DecodeImageFile(images[i], image, why);
+            return sources.Load(i, dm.dmYResolution, image, why);
         },
         [&](const render::PageDone& done) {
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            std::cout << "page " << done.page << "/" << done.pages << ": " << images[done.page - 1] << ", "
+            std::cout << "page " << done.page << "/" << done.pages << ": " << sources.Label(done.page - 1) << ", "
                       << done.size.width << " x " << done.size.lines << " dots, " << done.bands << " bands, "
                       << Seconds(s) << std::endl;
         },
@@ -290,6 +321,6 @@ int Print(Arguments args) {
 } // namespace
 
 extern const Command kPrintCommand;
-const Command kPrintCommand = {"print", "print label images as one job", kPrintHelp, Print};
+const Command kPrintCommand = {"print", "print label images and PDF files as one job", kPrintHelp, Print};
 
 } // namespace ktr::tool

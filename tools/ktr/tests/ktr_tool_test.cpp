@@ -302,17 +302,27 @@ TEST_F(KtrTool, StoreOptionChoosesTheStore) {
 
 TEST_F(KtrTool, CapsShowsTheResultThenTheEntries) {
     Ok({"printer", "add", kPrinter});
-    auto run = Ktr({"caps", kPrinter, "6"});
+    auto run = Ktr({"caps", kPrinter, "6", "--raw"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "result: 1\n7\n");
-    run = Ktr({"caps", kPrinter, "13"});
+    run = Ktr({"caps", kPrinter, "13", "--raw"});
     EXPECT_EQ(run.out, "result: 2\n600 x 600\n1200 x 1200\n");
+    // Names instead of numbers, and the lists decoded.
+    run = Ktr({"caps", kPrinter, "resolutions"});
+    EXPECT_EQ(run.out, "result: 2\n600 x 600 dpi\n1200 x 1200 dpi\n");
+    EXPECT_EQ(Ktr({"caps", kPrinter, "DC_ENUMRESOLUTIONS"}).out, run.out);
+    run = Ktr({"caps", kPrinter, "bins"});
+    EXPECT_EQ(run.out.rfind("result: 1\n7  ", 0), 0u) << run.out;
+    run = Ktr({"caps", kPrinter, "papers"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find(" mm\n"), std::string::npos) << run.out;
+    EXPECT_EQ(Ktr({"caps", kPrinter, "Papers", "--raw"}).out, Ktr({"caps", kPrinter, "2", "--raw"}).out);
     run = Ktr({"caps", kPrinter, "9"});
     EXPECT_EQ(run.out, "result: 1164\n");
     run = Ktr({"caps", kPrinter, "19"});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "result: 0xFFFFFFFF (not answered)\n");
-    run = Ktr({"caps", kPrinter, "2"});
+    run = Ktr({"caps", kPrinter, "2", "--raw"});
     const auto lines = std::count(run.out.begin(), run.out.end(), '\n');
     EXPECT_EQ(run.out.substr(0, 8), "result: ");
     EXPECT_EQ(std::to_string(lines - 1), run.out.substr(8, run.out.find('\n') - 8));
