@@ -56,10 +56,10 @@ public:
         renderer.set_render_hint(poppler::page_renderer::antialiasing, false);
         renderer.set_render_hint(poppler::page_renderer::text_antialiasing, false);
         renderer.set_render_hint(poppler::page_renderer::text_hinting, false);
-        renderer.set_image_format(poppler::image::format_rgb24);
+        renderer.set_image_format(poppler::image::format_argb32);
         renderer.set_paper_color(0xFFFFFFFF);
         const poppler::image picture = renderer.render_page(page.get(), dpi, dpi);
-        if (!picture.is_valid() || picture.format() != poppler::image::format_rgb24 || picture.width() <= 0 ||
+        if (!picture.is_valid() || picture.format() != poppler::image::format_argb32 || picture.width() <= 0 ||
             picture.height() <= 0) {
             error = "page " + std::to_string(index + 1) + " cannot be drawn";
             return false;
@@ -69,7 +69,8 @@ public:
         image.height = static_cast<std::uint32_t>(picture.height());
         image.channels = 3;
         image.pixels.resize(std::size_t{image.width} * image.height * 3);
-        // format_rgb24 holds one 32-bit 0xFFRRGGBB word per pixel.
+        // format_argb32 holds one native 32-bit 0xAARRGGBB word per pixel (opaque
+        // here: the paper is white).
         for (std::uint32_t y = 0; y < image.height; ++y) {
             const char* row = picture.const_data() + std::size_t{y} * static_cast<std::size_t>(picture.bytes_per_row());
             std::uint8_t* outRow = image.pixels.data() + std::size_t{y} * image.width * 3;

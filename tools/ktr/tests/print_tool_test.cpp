@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "outside/render/tests/render_fixture.h"
 #include "platform/image_codec.h"
@@ -292,6 +296,10 @@ TEST_F(PrintTool, PreviewShowsSolidBlackSolidAndTheDotMapOnRequest) {
     black.pixels.assign(std::size_t{600} * 300 * 3, 0);
     const auto image = WriteImage("black.png", black);
     const auto out = (folder_ / "black.prn").string();
+    // Through the package's own colour engine, whose duties lay the pattern.
+    const char* bin = std::getenv("KTR_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    setenv("KTR_DRIVER_DIR", bin, 1);
     ASSERT_EQ(Ktr({"print", image, "-o", out, "--actual-size"}).code, 0);
     const auto share = [&](bool dots) {
         const auto png = (folder_ / (dots ? "dots.png" : "label.png")).string();
@@ -406,6 +414,32 @@ TEST_F(PrintTool, PdfPagesPrintLikeTheSamePictures) {
     run = Ktr({"print", (folder_ / "broken.pdf").string(), "--printer", "Label"});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("broken.pdf: "), std::string::npos) << run.err;
+}
+
+// A killed 'ktr print -o' leaves its temporary store folder; the next run
+// removes it, and leaves the folders of running processes alone.
+TEST_F(PrintTool, TemporaryStoresOfKilledRunsAreRemoved) {
+    const auto temp = folder_ / "tmp";
+    std::filesystem::create_directory(temp);
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    int status = 0;
+    waitpid(gone, &status, 0);
+    const auto stale = temp / ("ktr-print-" + std::to_string(gone) + "-1");
+    const auto live = temp / ("ktr-print-" + std::to_string(getpid()) + "-1");
+    std::filesystem::create_directories(stale / "output");
+    std::filesystem::create_directory(live);
+    const auto image = WriteImage("a.png", Cells(8, 8, 2, 1));
+    setenv("TMPDIR", temp.c_str(), 1);
+    const auto run = Ktr({"print", image, "-o", (folder_ / "o.prn").string()});
+    unsetenv("TMPDIR");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    // Its own folder went with it.
+    std::size_t left = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(temp)) ++left;
+    EXPECT_EQ(left, 1u);
 }
 
 TEST_F(PrintTool, ThePrinterMayBeLeftOutOnceThereIsADefault) {
