@@ -112,8 +112,9 @@ int Validate(Arguments args) {
     // A record cut short would be asked about with zeros for its missing
     // part; the spooler never holds one.
     if (bytes.size() < kDevModeSize) {
-        std::cout << "not usable: the file holds " << bytes.size() << " of the record's " << kDevModeSize << " bytes\n";
-        return kExitFailure;
+        return Failure("devmode validate", std::string(parsed->positional[1]) + " is not usable: it holds " +
+                                               std::to_string(bytes.size()) + " of the record's " +
+                                               std::to_string(kDevModeSize) + " bytes");
     }
     // Asked the way the spooler asks, then repaired the way the
     // document-properties call repairs a usable record.

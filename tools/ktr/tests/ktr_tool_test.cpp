@@ -398,15 +398,17 @@ TEST_F(KtrTool, DevModeDefaultValidateShow) {
     std::string renamed = bytes;
     renamed[2] = 'X';
     const Spoiled spoilt[] = {
-        {"device name", renamed, "not usable\n"},
-        {"cut to 300 bytes", bytes.substr(0, 300), "not usable: the file holds 300 of the record's 1384 bytes\n"},
-        {"empty", "", "not usable: the file holds 0 of the record's 1384 bytes\n"},
+        {"device name", renamed, " is not usable on '"},
+        {"cut to 300 bytes", bytes.substr(0, 300), " is not usable: it holds 300 of the record's 1384 bytes\n"},
+        {"empty", "", " is not usable: it holds 0 of the record's 1384 bytes\n"},
     };
     for (const auto& s : spoilt) {
         WriteText(spoiled, s.bytes);
         run = Ktr({"devmode", "validate", kPrinter, spoiled.string(), "-o", none.string()});
         EXPECT_EQ(run.code, 1) << s.what;
-        EXPECT_EQ(run.out, s.out) << s.what;
+        EXPECT_EQ(run.out, "") << s.what;
+        EXPECT_TRUE(OneLine(run.err)) << run.err;
+        EXPECT_NE(run.err.find(spoiled.string() + s.out), std::string::npos) << s.what << ": " << run.err;
         EXPECT_FALSE(std::filesystem::exists(none)) << s.what;
     }
     WriteText(spoiled, "");
