@@ -7,12 +7,12 @@
 #      run of it under Wine and Xvfb against the native build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-packages.sh --tests
+bash scripts/install-packages.sh
 jobs=$(nproc)
 stage() { printf '\n=== %s ===\n' "$*"; }
 
 stage "release build and tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKTR_TESTS=ON -DKTR_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure
 bash scripts/bench-smoke.sh build
