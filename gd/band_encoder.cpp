@@ -80,9 +80,9 @@ bool WriteStartCommands(CommandContext& c) {
 
 bool WritePageStart(CommandContext& c) {
     CommandBuffer buffer;
-    if (buffer.Add(DifmGetEsc_p, c.model, static_cast<const void*>(c.devMode), difm::kPageSetupPrint) < 0) {
-        return false;
-    }
+    const auto setup = buffer.Add(DifmGetEsc_p, c.model, static_cast<const void*>(c.devMode), difm::kPageSetupPrint);
+    if (setup < 0) return false;
+    PatchStoredPage(c, buffer.data() + setup);
     const auto copies = static_cast<std::uint16_t>(c.devMode->dmCopies);
     if (buffer.Add(DifmGetEsc_n, c.model, copies) < 0) return false;
     return Emit(c, buffer.bytes());
@@ -120,7 +120,10 @@ bool SendPlanes(CommandContext& c, std::uint32_t lines, bool lastBand) {
         if (!FlushSkippedPlanes(c)) return false;
         const std::uint32_t slot = g.planes == 1 ? kSinglePlaneSlot : p;
         CountDots(plane, g.bytesPerLine, lines, g.startColumn[p], memory.counters(slot));
+        const bool registering = Registering(c.form);
+        if (registering) CountFormDots(c, plane, lines, g.startColumn[p]);
         if (!WriteRasterRecord(c, plane, size)) return false;
+        if (registering && !WriteFormCounters(c)) return false;
         ++c.planeCounter;
     }
     return true;
@@ -133,7 +136,12 @@ std::uint32_t BandPlanes(std::int32_t planeCount) {
 }
 
 std::int32_t StartDocument(CommandContext& c, std::intptr_t, std::intptr_t) {
-    if (!(c.device->startFlags & kStartCommandsSent) && !WriteStartCommands(c)) return 0;
+    if (RequestedFormKind(*c.devMode) == FormKind::Register) {
+        // The form file holds a whole job, start commands included.
+        if (!BeginRegistration(c) || !WriteStartCommands(c)) return 0;
+    } else if (!(c.device->startFlags & kStartCommandsSent) && !WriteStartCommands(c)) {
+        return 0;
+    }
     // The engine is told the line width when the device record already
     // holds it; 0 lets the engine size its buffers for the widest line, and
     // every page start gives it the page's own width.
@@ -170,10 +178,16 @@ std::int32_t EncodeBand(CommandContext& c, std::intptr_t, std::intptr_t) {
     c.planeCounter = 0;
 
     if (firstBand && !WriteFeed(c, TopFeedLines(c.devMode->currentPaper, c.devMode->dmYResolution))) return 0;
-    if ((firstBand || lastBand) && !(FlushSkippedPlanes(c) && WriteBandFormat(c, lines))) return 0;
+    const bool bandByBand = FeedsBandByBand(c.form);
+    if ((firstBand || lastBand) &&
+        !(FlushSkippedPlanes(c) && (!bandByBand || FlushSkipLines(c)) && WriteBandFormat(c, lines))) {
+        return 0;
+    }
 
     const std::uint8_t* source = dr.bandBits;
     if (c.rasterSkip != 0 && AllWhite(source, SourceBandBytes(c, lines))) {
+        // A form job feeds each blank band on its own.
+        if (bandByBand && !FlushSkipLines(c)) return 0;
         c.skipLines += lines;
         c.engineParams.lineIndex += lines;
         if (!lastBand) return 1;
@@ -187,14 +201,17 @@ std::int32_t EncodeBand(CommandContext& c, std::intptr_t, std::intptr_t) {
         return 0;
     }
     if (!SendPlanes(c, lines, lastBand)) return 0;
+    if (bandByBand && !lastBand && !FlushSkippedPlanes(c)) return 0;
     return lastBand && !WritePageEnd(c) ? 0 : 1;
 }
 
 std::int32_t EndDocument(CommandContext& c, std::intptr_t, std::intptr_t) {
-    (void)WriteJobEnd(c); // the engine is closed whatever became of the job end
+    const bool ended = WriteJobEnd(c); // the engine is closed whatever became of the job end
+    // A registration is only complete once the form file is closed.
+    const bool registered = c.form.kind != FormKind::Register || (EndRegistration(c) && ended);
     if (!StopColourEngine(c)) return 0;
     c.bandMemory.Release();
-    return 1;
+    return registered ? 1 : 0;
 }
 
 } // namespace ktr::gd

@@ -13,7 +13,10 @@ namespace {
 constexpr std::uint32_t kMaxCount16 = 0xFFFF;
 } // namespace
 
-bool Emit(CommandContext& c, std::span<const std::uint8_t> bytes) { return WriteAll(c.printer, bytes); }
+bool Emit(CommandContext& c, std::span<const std::uint8_t> bytes) {
+    if (Registering(c.form)) return WriteFormBytes(c.form, bytes);
+    return WriteAll(c.printer, bytes);
+}
 
 bool WriteBandFormat(CommandContext& c, std::uint32_t lines) {
     CommandBuffer buffer;
