@@ -61,6 +61,7 @@ bool BeginRegistration(CommandContext& c) {
     const DevMode& dm = *c.devMode;
     FormState& form = c.form;
     form.kind = FormKind::Register;
+    form.bandByBand = true;
     if ((CheckStoredForm(dm) & kFormCheckValid) == 0) return false;
     (void)form.CloseFile();
     form.file.open(FormPath(dm), std::ios::binary | std::ios::trunc);
@@ -96,7 +97,7 @@ bool WriteFormCounters(CommandContext& c) {
 }
 
 void PatchStoredPage(CommandContext& c, std::uint8_t* pageSetup) {
-    if (c.form.kind == FormKind::None) return;
+    if (c.form.kind != FormKind::Register) return;
     PutLe16(pageSetup + kStoredPageOffset, c.form.nextPage);
     ++c.form.nextPage;
 }

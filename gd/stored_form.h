@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <span>
 
+#include "gd/form_overlay.h"
 #include "ui/core/records.h"
 
 namespace ktr::gd {
@@ -24,8 +26,10 @@ enum class FormKind : std::uint8_t {
 // job end.
 struct FormState {
     FormKind kind = FormKind::None;
-    std::ofstream file; // registration: the form file being written
-    std::uint16_t nextPage = 0; // stored page number of the next page set-up
+    std::ofstream file;                    // registration: the form file being written
+    std::uint16_t nextPage = 0;            // stored page number of the next page set-up
+    bool bandByBand = false;               // kinds 1 and 2: blank bands are fed one by one
+    std::unique_ptr<OverlayState> overlay; // kinds 2 and 3, from the job start to the job end
 
     FormState() = default;
     FormState(const FormState&) = delete;
@@ -48,17 +52,18 @@ inline bool Registering(const FormState& form) { return form.kind == FormKind::R
 bool WriteFormBytes(FormState& form, std::span<const std::uint8_t> bytes);
 
 // Registration: adds a plane-band's dots to the per-record counter block.
-void CountFormDots(CommandContext& context, const std::uint8_t* planeBand, std::size_t lines, std::uint32_t startColumn);
+void CountFormDots(CommandContext& context, const std::uint8_t* planeBand, std::size_t lines,
+                   std::uint32_t startColumn);
 // Registration: the counter block after a raster record; clears it.
 bool WriteFormCounters(CommandContext& context);
 
-// Patches the stored page number into a page set-up command and advances
-// the count; does nothing when no form is registered or printed over.
+// Registration: patches the stored page number into a page set-up command
+// and advances the count.
 void PatchStoredPage(CommandContext& context, std::uint8_t* pageSetup);
 
 // Blank bands of a form job are fed band by band, so that a stored stream
 // keeps the band structure its records are matched by.
-inline bool FeedsBandByBand(const FormState& form) { return form.kind != FormKind::None; }
+inline bool FeedsBandByBand(const FormState& form) { return form.kind != FormKind::None && form.bandByBand; }
 
 // Job end of a registration: closes the form file.
 bool EndRegistration(CommandContext& context);

@@ -53,20 +53,22 @@ FormPreview Scan(std::span<const std::uint8_t> bytes, bool& ok) {
 
 } // namespace
 
-FormPreview RenderFormPreview(std::span<const std::uint8_t> bytes) {
+FormPreview RenderFormPreview(std::span<const std::uint8_t> bytes, std::size_t maxPageBytes) {
     bool ok = false;
     FormPreview scanned = Scan(bytes, ok);
     if (!ok) return scanned;
 
     std::optional<PageBitmaps> first;
     Error error;
+    PageReadOptions options;
+    options.maxPageBytes = maxPageBytes;
     const bool read = ReadPages(
         bytes,
         [&](PageBitmaps& page) {
             first = std::move(page);
             return false; // only the first page is shown
         },
-        error);
+        error, options);
     if (!first) {
         return Refused(FormPreviewCode::RenderingFailed, read ? "no page to render" : error.Text());
     }

@@ -3,6 +3,7 @@
 // settings draw it scaled into their preview control.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -28,12 +29,17 @@ enum class FormPreviewCode : int {
 struct FormPreview {
     bool rendered = false;
     FormPreviewCode code = FormPreviewCode::NoResult; // when not rendered
-    std::string error;                                 // when not rendered, for people
-    port::Image image;                                 // RGB, top-down
+    std::string error;                                // when not rendered, for people
+    port::Image image;                                // RGB, top-down
 };
 
-// Renders the first page of a form file's bytes (or of a bare command stream).
-FormPreview RenderFormPreview(std::span<const std::uint8_t> bytes);
+// The most memory the planes of a previewed page may take.
+inline constexpr std::size_t kMaxFormPreviewPageBytes = std::size_t{1} << 30;
+
+// Renders the first page of a form file's bytes (or of a bare command
+// stream); a page whose planes would need more than `maxPageBytes` is not
+// rendered.
+FormPreview RenderFormPreview(std::span<const std::uint8_t> bytes, std::size_t maxPageBytes = kMaxFormPreviewPageBytes);
 // Reads the file (within the form-file size limit) and renders it.
 FormPreview RenderFormPreview(const std::filesystem::path& path);
 

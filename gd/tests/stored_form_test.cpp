@@ -44,7 +44,10 @@ protected:
 
     // Three bands of 8 lines, the middle one blank; ink drawn at random.
     BandSpec InkedSpec() {
-        BandSpec spec{.pixels = 64, .pageLines = 24, .bandLines = 8};
+        BandSpec spec;
+        spec.pixels = 64;
+        spec.pageLines = 24;
+        spec.bandLines = 8;
         spec.fill = [this](std::uint32_t band, std::uint32_t lines, std::uint8_t* bits) {
             if (band == 2) return;
             for (std::size_t i = 0; i < 4 * 8 * lines; ++i) bits[i] = static_cast<std::uint8_t>(rng_() | rng_());

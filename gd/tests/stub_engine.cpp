@@ -23,7 +23,9 @@ void SetBit(std::uint8_t* plane, std::uint32_t x) { plane[x / 8] |= static_cast<
 namespace {
 ktr::Mcc4Context* Init(ktr::Mcc4Params* params) {
     if (params == nullptr) return nullptr;
-    if (params->colour.planeCount != 1 && params->colour.planeCount != 4) return nullptr;
+    // Six planes: the light inks stay empty.
+    const std::int32_t planes = params->colour.planeCount;
+    if (planes != 1 && planes != 4 && planes != 6) return nullptr;
     return new (std::nothrow) ktr::Mcc4Context{params};
 }
 

@@ -14,6 +14,7 @@
     X(kDevModeCommand)        \
     X(kPrintCommand)          \
     X(kJobCommand)            \
+    X(kFormCommand)           \
     X(kDumpCommand)           \
     X(kPreviewCommand)        \
     X(kColourPreviewCommand)
