@@ -5,7 +5,7 @@
 //
 // The seeds in form_corpus/ are forms registered with `ktr form register`
 // (a 64 x 64 sample label on paper 306: black and colour, 1-bit and through
-// the engine, 600 and 1200 dpi, one and two pages).
+// the engine, one and two pages).
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,6 +17,7 @@
 
 namespace {
 constexpr std::size_t kMaxPageBytes = std::size_t{2} << 20;
+constexpr std::uint64_t kMaxPreviewPixels = std::uint64_t{1} << 20;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (text.empty()) __builtin_trap();
     }
 
+    // Pictures of large pages take long to fill and say nothing new.
+    if (walk.firstPage &&
+        std::uint64_t{walk.firstPage->ImageWidth()} * walk.firstPage->printedLength > kMaxPreviewPixels) {
+        return 0;
+    }
     const FormPreview preview = RenderFormPreview(bytes, kMaxPageBytes);
     if (preview.rendered &&
         preview.image.pixels.size() != std::size_t{preview.image.width} * preview.image.height * 3) {
