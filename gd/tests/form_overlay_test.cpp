@@ -212,6 +212,18 @@ TEST_F(FormOverlayTest, SixPlanesOverABlackFormAreRefused) {
     EXPECT_EQ(std::count(letters.begin(), letters.end(), 'K'), 1);
 }
 
+TEST_F(FormOverlayTest, APageSetUpUnlikeTheStoredOneFailsThePage) {
+    RegisterForm(Ink(1, 4), 4);
+    job.devMode().formMode = kFormOn | kFormPrint;
+    job.devMode().formOption = 1;
+    job.devMode().currentPaper.printableWidth = 25; // another printed width
+    EXPECT_TRUE(Print(Ink(1, 4), 4).empty());
+    ASSERT_EQ(notices_.size(), 1u);
+    EXPECT_EQ(notices_[0].kind, port::UserNotice::Kind::SessionMessage);
+    EXPECT_EQ(notices_[0].style, 0x1010u);
+    EXPECT_EQ(ToUtf8(notices_[0].text).rfind("The page settings of this job do not match the stored form", 0), 0u);
+}
+
 TEST_F(FormOverlayTest, DeleteAfterReadingRemovesTheFile) {
     RegisterForm(Ink(1, 4), 4);
     job.devMode().formMode = kFormOn | kFormPrint | kFormDeleteAfterRead;

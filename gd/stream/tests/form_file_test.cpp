@@ -69,7 +69,9 @@ TEST(FormWalk, ValidFormsAndWhereOthersStop) {
     for (const auto& k : cases) {
         const FormWalk walk = WalkFormFile(k.bytes);
         EXPECT_FALSE(walk.valid) << k.what;
-        if (k.offset != 0) EXPECT_EQ(walk.error.offset, k.offset) << k.what;
+        if (k.offset != 0) {
+            EXPECT_EQ(walk.error.offset, k.offset) << k.what;
+        }
         EXPECT_FALSE(walk.error.message.empty()) << k.what;
     }
     // Not valid, but its page can still be shown.
