@@ -48,9 +48,8 @@ std::u16string FormInformationText(const PageSetup& s, bool inches, const TextLo
         std::uint32_t label;
         std::uint16_t dots;
     } lines[] = {
-        {kTextPaperWidth, s.paperWidth},     {kTextPaperLength, s.paperLength},
-        {kTextTopMargin, s.topMargin},       {kTextLeftMargin, s.leftMargin},
-        {kTextPrintedWidth, s.printedWidth}, {kTextPrintedLength, s.printedLength},
+        {kTextPaperWidth, s.paperWidth}, {kTextPaperLength, s.paperLength},   {kTextTopMargin, s.topMargin},
+        {kTextLeftMargin, s.leftMargin}, {kTextPrintedWidth, s.printedWidth}, {kTextPrintedLength, s.printedLength},
     };
     for (const auto& line : lines) {
         const double value = inches ? line.dots / dpi : line.dots * kMillimetresPerInch / dpi;
