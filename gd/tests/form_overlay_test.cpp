@@ -4,6 +4,7 @@
 // job's own bits and the stored page it is bound to.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -191,6 +192,7 @@ TEST_F(FormOverlayTest, NegativeFormPagePinsOnePage) {
 }
 
 TEST_F(FormOverlayTest, SixPlanesOverABlackFormAreRefused) {
+    setenv("KTR_STUB_SIX_PLANES", "1", 1); // the test engine takes six planes
     RegisterForm(Ink(1, 1), 1);
     std::vector<std::uint8_t> file;
     std::string error;
@@ -198,6 +200,7 @@ TEST_F(FormOverlayTest, SixPlanesOverABlackFormAreRefused) {
     job.devMode().formMode = kFormOn | kFormPrint;
     job.devMode().formOption = 1;
     EXPECT_TRUE(Print(Ink(1, 6), 6).empty());
+    unsetenv("KTR_STUB_SIX_PLANES");
     ASSERT_EQ(notices_.size(), 1u);
     EXPECT_EQ(notices_[0].kind, port::UserNotice::Kind::MessageBox);
     EXPECT_EQ(notices_[0].title, u"Prismalane KTR-9100E");
