@@ -337,13 +337,13 @@ int RunPrintJob(std::string_view command, const ParsedArguments& parsed, const F
     if (output && !RunInstallEvent(name, error))
         return Failure(command, "cannot set up the temporary printer: " + error);
 
-    if (const auto paper = parsed->Value("paper")) {
+    if (const auto paper = parsed.Value("paper")) {
         const auto papers = PrinterPapers(printer.get(), error);
         const PaperRecord* found = papers ? FindPaper(*papers, *paper, error) : nullptr;
         if (!found) return Failure(command, error);
         choices.request.paper = found->paperNumber;
     }
-    if (const auto wanted = parsed->Value("media")) {
+    if (const auto wanted = parsed.Value("media")) {
         const auto media = PrinterMedia(printer.get(), error);
         const Media* found = media ? FindMedia(*media, *wanted, error) : nullptr;
         if (!found) return Failure(command, error);
