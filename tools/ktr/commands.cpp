@@ -15,7 +15,9 @@
     X(kPrintCommand)          \
     X(kDumpCommand)           \
     X(kPreviewCommand)        \
-    X(kColourPreviewCommand)
+    X(kColourPreviewCommand)  \
+    X(kStatusCommand)         \
+    X(kServiceCommand)
 
 namespace ktr::tool {
 

@@ -9,6 +9,7 @@
 #include "tools/ktr/arguments.h"
 #include "tools/ktr/command.h"
 #include "tools/ktr/install_event.h"
+#include "tools/ktr/printer_simulator.h"
 #include "tools/ktr/stored_value.h"
 #include "tools/ktr/value_text.h"
 
@@ -30,7 +31,9 @@ constexpr std::string_view kAddHelp =
     "\n"
     "  --port PORT    where documents go: FILE:PATH or a path with '/' writes that\n"
     "                 file (replaced whole when a document ends); without --port,\n"
-    "                 or with FILE:, a file output/NAME.prn beside the store.\n"
+    "                 or with FILE:, a file output/NAME.prn beside the store;\n"
+    "                 socket://HOST:PORT streams them to a printer's raw port\n"
+    "                 (ktr printer simulate runs one).\n"
     "                 A comma-separated list may be given; documents use the first\n"
     "  --share NAME   the printer is shared under NAME\n"
     "  --server NAME  the printer is reached through the print server NAME\n";
@@ -149,6 +152,8 @@ constexpr Command kSubcommands[] = {
     {"list", "list the printers", kListHelp, List},
     {"show", "show a printer's information and printer data", kShowHelp, Show},
     {"remove", "remove a printer with its data and jobs", kRemoveHelp, Remove},
+    {"simulate", "run a simulated printer in the foreground", kSimulateHelp, Simulate},
+    {"fault", "make a running simulated printer act out a fault", kFaultHelp, InjectFault},
 };
 
 constexpr std::string_view kPrinterHelp =
