@@ -138,6 +138,10 @@ std::vector<std::uint8_t> PrintJobFixture::Run(const BandSpec& spec, int pages) 
     if (context != nullptr && CloseCommandTransform(context) != 1) ok = false;
     if (!port::EndDocument(printer_)) ok = false;
     if (!ok) return {};
+    return PortOutput();
+}
+
+std::vector<std::uint8_t> PrintJobFixture::PortOutput() const {
     std::ifstream in(portPath_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

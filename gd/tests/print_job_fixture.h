@@ -48,6 +48,9 @@ public:
     std::vector<std::uint8_t> Run(const BandSpec& spec, int pages = 1);
     // The bytes of one band's source for the current device mode.
     std::size_t SourceBytes(const BandSpec& spec) const;
+    // What the printer's port holds: the last document's bytes.
+    std::vector<std::uint8_t> PortOutput() const;
+    const std::string& portPath() const { return portPath_; }
 
 private:
     ktr::test::TempStore store_;

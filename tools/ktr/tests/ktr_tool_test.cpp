@@ -343,3 +343,40 @@ TEST_F(KtrTool, DevModeDefaultValidateShow) {
 
 } // namespace
 } // namespace ktr::test
+
+namespace ktr::test {
+namespace {
+
+TEST_F(KtrTool, JobRunsOneChannelAndListsThemAll) {
+    const auto port = store_.folder() / "label.prn";
+    Ok({"printer", "add", kPrinter, "--port", port.string()});
+    auto run = Ktr({"job", kPrinter, "10"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    // The job start, then the utility command with code 2.
+    const std::string sent = ReadFileText(port);
+    ASSERT_GE(sent.size(), 16u);
+    EXPECT_EQ(sent.substr(0, 2), "\x1bK");
+    EXPECT_EQ(sent.substr(8, 2),
+              "\x1b"
+              "c");
+    EXPECT_EQ(sent.substr(12, 4), std::string("\0\0\0\2", 4));
+
+    run = Ktr({"job", kPrinter, "20", "--param", "7"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(ReadFileText(port).find("\x1bm"), std::string::npos);
+
+    run = Ktr({"job", kPrinter, "25"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(OneLine(run.err)) << run.err;
+    EXPECT_EQ(Ktr({"job", kPrinter, "20", "--param", "256"}).code, 2);
+    EXPECT_EQ(Ktr({"job", "Nobody", "10"}).code, 1);
+
+    run = Ktr({"job", "--list"});
+    ASSERT_EQ(run.code, 0);
+    EXPECT_NE(run.out.find("42       setting"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("48       utility print"), std::string::npos);
+    EXPECT_EQ(run.out.find("\n25 "), std::string::npos);
+}
+
+} // namespace
+} // namespace ktr::test
