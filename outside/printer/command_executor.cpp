@@ -58,12 +58,6 @@ std::optional<std::size_t> CommandLength(std::span<const std::uint8_t> bytes) {
         if (!header(difm::kLongHeaderBytes)) return 0;
         total = difm::kLongHeaderBytes + stream::Le32(bytes.data() + 2);
         break;
-    case kLetterControl: {
-        const std::uint32_t code = r.data.size() == 4 ? stream::Be32(r.data.data()) : 0xFFFFFFFF;
-        device_.Control(code);
-        output_.LogLine("control code " + std::to_string(code));
-        return true;
-    }
     case difm::kLetterJobStart:
     case difm::kLetterEnd: total = difm::kFixedCommandBytes; break;
     case difm::kLetterSetting: {

@@ -172,7 +172,7 @@ std::vector<std::uint8_t> DeviceModel::StatusReply() {
     if (busy) {
         using std::chrono::duration_cast;
         using std::chrono::seconds;
-        const auto total = duration_cast<seconds>(busyUntil_ - busyStart_).count();
+        const auto total = std::max<long long>(duration_cast<seconds>(busyUntil_ - busyStart_).count(), 1);
         const auto done = duration_cast<seconds>(now - busyStart_).count();
         section[kDetailProgressKind] = 3;
         section[kDetailProgress0] = static_cast<std::uint8_t>(std::clamp<long long>(total, 1, 255));

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "outside/printer/page_output.h"
 #include "outside/printer/tests/simulator_process.h"
@@ -128,6 +129,14 @@ TEST_F(SimulatedPrinter, PrinterKilledInMidJob) {
     const std::uint8_t start[] = {0x1B, 0x4B, 4, 0, 0, 1, 0, 0, 0x1B, 0x62, 4, 0, 1, 1, 0, 0};
     std::uint32_t written = 0;
     ASSERT_TRUE(port::WriteDocument(printer, start, sizeof start, &written));
+    // Streamed, not held back until the document ends: the printer has the
+    // job open already.
+    bool receiving = false;
+    for (int i = 0; i < 50 && !receiving; ++i) {
+        receiving = RunKtr(folder_, {"status", "Label"}).out.find("state: receiving a job") != std::string::npos;
+        if (!receiving) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(receiving);
     simulator_.Kill();
     const auto began = std::chrono::steady_clock::now();
     std::vector<std::uint8_t> more(1 << 20, 0);

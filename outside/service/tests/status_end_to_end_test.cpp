@@ -151,6 +151,71 @@ TEST_F(StatusEndToEnd, SettingJobsChangeThePrinterAndEveryReaderAgrees) {
     EXPECT_EQ(sleep[1], 240u);
 }
 
+// The command library's own setting and utility jobs, run by `ktr job` on a
+// printer of the store, change the printer as the status library reads it.
+TEST_F(StatusEndToEnd, CommandLibraryJobsChangeThePrinter) {
+    const auto folder = store_.folder();
+    auto ktr = [&](const std::vector<std::string>& args) {
+        const auto run = ktr::test::RunKtr(folder, args);
+        EXPECT_EQ(run.code, 0) << args[0] << " " << args[1] << ": " << run.err;
+        return run;
+    };
+    ktr({"printer", "add", "Jobs", "--port", portName_});
+    ktr({"data", "set", "Jobs", "APUI_DWSLEEPTIMER", "--type", "dword", "0xF0000004"});
+    ktr({"data", "set", "Jobs", "APUI_SPECIALSET", "--type", "dword", "0xA8"});
+    ktr({"data", "set", "Jobs", "APUI_SPECIALSET_02", "--type", "dword", "1"});
+    ktr({"data", "set", "Jobs", "APUI_SPECIALSET_03", "--type", "dword", "2"});
+    ktr({"data", "set", "Jobs", "APUI_DWCUTSTOPPOS", "--type", "dword", "22"});
+    ktr({"data", "set", "Jobs", "APUI_DWCUTPOS", "--type", "dword", "20"});
+    ktr({"data", "set", "Jobs", "APUI_SPECIALTEAROFF", "--type", "dword", "7"});
+    ktr({"data", "set", "Jobs", "APUI_REGPOSITION", "--type", "binary", "0a 0b 0c 0d 0e 0f 10 11 12 13 14 15"});
+    ktr({"data", "set", "Jobs", "APUI_REGPAPERTYPE", "--type", "binary", "02"});
+    for (const char* channel : {"16", "17", "24", "31", "19"}) ktr({"job", "Jobs", channel});
+
+    std::uint32_t pair[2] = {};
+    ASSERT_NE(GetSettingStatus(printer_, gs::kItemSleepTimes, pair), 0);
+    EXPECT_EQ(pair[0], 4u);
+    EXPECT_EQ(pair[1], 240u);
+    std::uint8_t byte = 0;
+    for (const auto& [item, expected] : {std::pair{gs::kItemSpecial, 0xA8},
+                                         {gs::kItemSpecial2, 1},
+                                         {gs::kItemSpecial3, 2},
+                                         {gs::kItemRegistrationClass, 2}}) {
+        ASSERT_NE(GetSettingStatus(printer_, item, &byte), 0) << item;
+        EXPECT_EQ(byte, expected) << item;
+    }
+    for (const auto& [item, expected] :
+         {std::pair{gs::kItemCutStop, 22u}, {gs::kItemCutPosition, 20u}, {gs::kItemTearOff, 7u}}) {
+        ASSERT_NE(GetSettingStatus(printer_, item, pair), 0) << item;
+        EXPECT_EQ(pair[0], expected) << item;
+    }
+    std::uint8_t registration[12] = {};
+    ASSERT_NE(GetSettingStatus(printer_, gs::kItemRegistration, registration), 0);
+    const std::uint8_t sent[12] = {10, 11, 12, 13, 0, 0, 16, 17, 18, 19, 0, 0}; // r4, r5, r10, r11 are not sent
+    EXPECT_EQ(std::memcmp(registration, sent, 12), 0);
+
+    // A cleaning keeps the printer busy; the cutter check leaves its result.
+    ktr({"job", "Jobs", "10"});
+    auto record = std::make_unique<gs::StatusRecord>();
+    ASSERT_EQ(GetStateBSCC(printer_, record.get()), 1);
+    EXPECT_EQ(record->summaryState, static_cast<std::uint32_t>(printer::SummaryState::Maintenance));
+    simulator_->device().Inject({printer::Fault::Clear, 0});
+    ktr({"job", "Jobs", "54"});
+    bool checked = false;
+    for (int i = 0; i < 40 && !checked; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(GetStateBSCC(printer_, record.get()), 1);
+        checked = record->result != nullptr;
+    }
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(record->result[6], 0x81);
+
+    // A utility print becomes a page.
+    ktr({"job", "Jobs", "12"});
+    const auto log = ktr::test::ReadFileText(folder / "pages" / "jobs.log");
+    EXPECT_NE(log.find("(utility print mode 1): 1 page"), std::string::npos) << log;
+}
+
 struct FaultCase {
     const char* fault;
     printer::SummaryState state;
