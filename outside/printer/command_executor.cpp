@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "gd/stream/stream_fields.h"
 #include "gd/stream/stream_reader.h"
@@ -17,8 +18,6 @@ constexpr std::size_t kCutterFlagsByte = 7; // of the "s" command
 constexpr std::uint8_t kCutBefore = 0x01;
 constexpr std::uint8_t kCutAfter = 0x02;
 constexpr std::uint8_t kCutAtEnd = 0x04;
-// Pending bytes are moved to the front of the buffer once this many are used.
-constexpr std::size_t kCompactBytes = std::size_t{1} << 20;
 // The largest page the printer lays out: six planes of a full-width
 // 1200 dpi page well over a metre long.
 constexpr std::size_t kMaxPageBytes = std::size_t{256} << 20;
@@ -39,6 +38,18 @@ std::string Hex16(std::uint16_t v) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%04x", v);
     return text;
+}
+
+std::uint64_t CountDots(const std::vector<std::uint8_t>& bits) {
+    std::uint64_t dots = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bits.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bits.data() + i, sizeof word);
+        dots += static_cast<std::uint64_t>(std::popcount(word));
+    }
+    for (; i < bits.size(); ++i) dots += static_cast<std::uint64_t>(std::popcount(bits[i]));
+    return dots;
 }
 
 bool IsDataRequest(const stream::SettingBlock& b) { return b.id >> 8 == kDataRequestLetter && b.data.empty(); }
@@ -84,25 +95,26 @@ CommandExecutor::CommandExecutor(DeviceModel& device, JobOutput& output) : devic
 
 bool CommandExecutor::Feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& replies,
                            std::string& error) {
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    // Whole commands are taken straight from the bytes; only a command cut
+    // by the end of the read waits in `pending_` for the rest.
+    std::span<const std::uint8_t> rest = bytes;
+    if (!pending_.empty()) {
+        pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+        rest = pending_;
+    }
+    std::size_t used = 0;
     for (;;) {
-        const std::span<const std::uint8_t> rest(pending_.data() + pendingStart_, pending_.size() - pendingStart_);
-        const auto length = CommandLength(rest);
+        const auto length = CommandLength(rest.subspan(used));
         if (!length) {
-            error = "bytes that are not a command at the start of " + std::to_string(rest.size()) + " bytes";
+            error = "bytes that are not a command at the start of " + std::to_string(rest.size() - used) + " bytes";
             return false;
         }
         if (*length == 0) break;
-        if (!Execute(rest.first(*length), replies, error)) return false;
-        pendingStart_ += *length;
+        if (!Execute(rest.subspan(used, *length), replies, error)) return false;
+        used += *length;
     }
-    if (pendingStart_ == pending_.size()) {
-        pending_.clear();
-        pendingStart_ = 0;
-    } else if (pendingStart_ >= kCompactBytes) {
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pendingStart_));
-        pendingStart_ = 0;
-    }
+    std::vector<std::uint8_t> left(rest.begin() + static_cast<std::ptrdiff_t>(used), rest.end());
+    pending_.swap(left);
     return true;
 }
 
@@ -135,9 +147,8 @@ bool CommandExecutor::PrintPage(std::string& error) {
         page_.clear();
         return true;
     }
-    std::vector<std::uint8_t> bytes = printSetup_;
-    bytes.insert(bytes.end(), page_.begin(), page_.end());
-    page_.clear();
+    std::vector<std::uint8_t> bytes;
+    bytes.swap(page_);
     stream::Error fault;
     bool printed = false;
     const bool ok = stream::ReadPages(
@@ -147,9 +158,7 @@ bool CommandExecutor::PrintPage(std::string& error) {
             for (const auto& plane : page.planes) {
                 const int slot = SlotOf(plane.letter);
                 if (slot < 0) continue;
-                std::uint64_t dots = 0;
-                for (std::uint8_t b : plane.bits) dots += static_cast<std::uint64_t>(std::popcount(b));
-                counted.dots[static_cast<std::size_t>(slot)] = dots;
+                counted.dots[static_cast<std::size_t>(slot)] = CountDots(plane.bits);
             }
             const std::uint32_t number = ++log_.pages;
             const bool before = (page.end.flags & kCutBefore) != 0;
@@ -226,7 +235,9 @@ bool CommandExecutor::Execute(std::span<const std::uint8_t> command, std::vector
             return false;
         }
         pageOpen_ = true;
-        page_.assign(command.begin(), command.end());
+        // The page is laid out with its job's print set-up in front.
+        page_ = printSetup_;
+        page_.insert(page_.end(), command.begin(), command.end());
         return true;
     case difm::kLetterSetting: {
         std::vector<stream::SettingBlock> blocks;

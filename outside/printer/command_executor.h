@@ -46,8 +46,7 @@ private:
 
     DeviceModel& device_;
     JobOutput& output_;
-    std::vector<std::uint8_t> pending_; // bytes not yet a whole command
-    std::size_t pendingStart_ = 0;
+    std::vector<std::uint8_t> pending_; // the start of a command cut by the end of a read
 
     bool jobOpen_ = false;
     std::uint32_t jobId_ = 0;

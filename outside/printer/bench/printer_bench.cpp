@@ -1,9 +1,11 @@
 // The simulated printer's speed: taking in a full-width fine-mode colour
-// page (5124 dots, 150 mm = 7087 lines, four planes of label-like content,
-// PackBits-compressed as the command library sends it), and the service
+// page (5124 dots, 150 mm = 7087 lines, the sample label in four planes,
+// PackBits-compressed as the command library sends it; compare with
+// print_bench's BM_EncodeFullWidthPage_Lines, which makes such a page), and the service
 // answering a status request on loopback over a kept connection.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -13,6 +15,9 @@
 #include "gd/packbits.h"
 #include "outside/printer/command_executor.h"
 #include "outside/printer/simulator_server.h"
+#include "outside/render/band_source.h"
+#include "outside/render/page_raster.h"
+#include "outside/render/sample_label.h"
 #include "outside/service/service_request.h"
 #include "outside/service/status_service.h"
 #include "platform/named_pipe.h"
@@ -57,31 +62,42 @@ std::vector<std::uint8_t> FullWidthPageJob() {
     setup[4 + 33] = 1;
     job.insert(job.end(), setup.begin(), setup.end());
     Append(job, {0x1B, 'n', 2, 0, 0, 1});
-    std::mt19937 random(7);
-    std::vector<std::uint8_t> plane, packed;
+    // The sample label over the whole page, cut into 1-bit CMYK bands as
+    // the rendering driver hands them to the command library.
+    render::PageRaster raster;
+    std::string error;
+    raster.Prepare(render::DrawSampleLabel(kHeadDots, kPageLines), kHeadDots, kPageLines, render::Placement::ActualSize,
+                   error);
+    render::BandShape shape;
+    shape.oneBit = true;
+    shape.planes = 4;
+    shape.width = kHeadDots;
+    shape.bandLines = kBandLines;
+    render::BandBuilder builder(shape);
+    const std::size_t rowBytes = shape.RowBytes();
+    std::vector<std::uint8_t> line(std::size_t{kHeadDots} * 3), plane, packed;
     for (std::uint32_t first = 0; first < kPageLines; first += kBandLines) {
         const std::uint32_t lines = std::min(kBandLines, kPageLines - first);
+        builder.Begin(lines);
+        for (std::uint32_t j = 0; j < lines; ++j) {
+            raster.Line(first + j, line.data());
+            builder.PutLine(j, line.data());
+        }
         const std::uint32_t bytes = kLineBytes * lines;
         Append(job, {0x1B, 'u', 12, 0, 'C', 'M', 'Y', 'K', 0, 0, 0, 0, static_cast<std::uint8_t>(bytes >> 24),
                      static_cast<std::uint8_t>(bytes >> 16), static_cast<std::uint8_t>(bytes >> 8),
                      static_cast<std::uint8_t>(bytes)});
-        for (int p = 0; p < 4; ++p) {
-            // Label content: text-like noise in some rows, bars, white around.
+        for (std::size_t p = 0; p < 4; ++p) {
+            // 1 is white in the bands and a dot on the printer.
             plane.assign(bytes, 0);
+            const std::uint8_t* source = builder.data() + p * rowBytes * kBandLines;
             for (std::uint32_t y = 0; y < lines; ++y) {
-                const std::uint32_t row = first + y;
-                for (std::uint32_t x = 0; x < kLineBytes; ++x) {
-                    std::uint8_t v = 0;
-                    if ((row / 300 + static_cast<std::uint32_t>(p)) % 3 == 0 && x % 40 < 30)
-                        v = random() & 0xFF;
-                    else if ((x / 20 + static_cast<std::uint32_t>(p)) % 5 == 0)
-                        v = 0xFF;
-                    plane[std::size_t{y} * kLineBytes + x] = v;
+                for (std::size_t x = 0; x < rowBytes && x < kLineBytes; ++x) {
+                    plane[std::size_t{y} * kLineBytes + x] = static_cast<std::uint8_t>(~source[y * rowBytes + x]);
                 }
             }
-            packed.assign(gd::PackBitsBound(plane.size()) + 4, 0x80);
-            std::size_t n = gd::PackBitsEncode(plane, packed.data());
-            n = (n + 3) / 4 * 4;
+            packed.assign(gd::PackBitsBound(plane.size()), 0x80);
+            const std::size_t n = gd::PackBitsEncode(plane, packed.data());
             Append(job, {0x1B, 'F', static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
                          static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24), 0, 0});
             job.insert(job.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(n));
