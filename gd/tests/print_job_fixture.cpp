@@ -122,6 +122,7 @@ std::vector<std::uint8_t> PrintJobFixture::Run(const BandSpec& spec, int pages) 
     if (port::StartDocument(printer_, u"test job", u"RAW") == 0) return {};
     void* context = OpenCommandTransform(&dr, printer_);
     bool ok = context != nullptr && ExecCommandTransform(context, kChannelStartDocument, 0, 0) == 1;
+    if (ok && spec.afterStart) spec.afterStart(context);
     for (int page = 0; ok && page < pages; ++page) {
         ok = ExecCommandTransform(context, kChannelStartPage, 0, 0) == 1;
         for (std::uint32_t n = 1; ok && n <= dr.bandCount; ++n) {
