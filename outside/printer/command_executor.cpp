@@ -14,7 +14,7 @@ namespace ktr::printer {
 
 namespace {
 
-constexpr std::size_t kCutterFlagsByte = 7; // of the "s" command
+constexpr std::uint8_t kJobEndRecord[] = {difm::kEsc, difm::kLetterEnd, 4, 0, 0, 0, difm::kPhaseJobEnd, 0};
 constexpr std::uint8_t kCutBefore = 0x01;
 constexpr std::uint8_t kCutAfter = 0x02;
 constexpr std::uint8_t kCutAtEnd = 0x04;
@@ -149,6 +149,8 @@ bool CommandExecutor::PrintPage(std::string& error) {
     }
     std::vector<std::uint8_t> bytes;
     bytes.swap(page_);
+    // Laid out as a job of its own: the print set-up, the page, a job end.
+    bytes.insert(bytes.end(), std::begin(kJobEndRecord), std::end(kJobEndRecord));
     stream::Error fault;
     bool printed = false;
     const bool ok = stream::ReadPages(
