@@ -70,15 +70,18 @@ TEST_F(SimulatedPrinter, PagesEqualThePreviewOfTheSameStream) {
     auto run = RunKtr(folder_, print);
     ASSERT_EQ(run.code, 0) << run.err;
 
+    // The same job to a printer of the same store whose port is a file.
     const auto stream = (folder_ / "job.prn").string();
-    std::vector<std::string> toFile = {"print", a, b, "-o", stream};
+    run = RunKtr(folder_, {"printer", "add", "File", "--port", stream});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<std::string> toFile = {"print", a, b, "--printer", "File"};
     toFile.insert(toFile.end(), options.begin(), options.end());
     run = RunKtr(folder_, toFile);
     ASSERT_EQ(run.code, 0) << run.err;
 
     for (std::uint32_t page = 1; page <= 2; ++page) {
         const auto previewPath = (folder_ / ("preview-" + std::to_string(page) + ".png")).string();
-        run = RunKtr(folder_, {"preview", stream, "-o", previewPath, "--page", std::to_string(page)});
+        run = RunKtr(folder_, {"preview", stream, "--dots", "-o", previewPath, "--page", std::to_string(page)});
         ASSERT_EQ(run.code, 0) << run.err;
         port::Image preview, printed;
         std::string error;
