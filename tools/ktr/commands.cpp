@@ -21,7 +21,9 @@
     X(kFormCommand)           \
     X(kDumpCommand)           \
     X(kPreviewCommand)        \
-    X(kColourPreviewCommand)
+    X(kColourPreviewCommand)  \
+    X(kStatusCommand)         \
+    X(kServiceCommand)
 
 namespace ktr::tool {
 
