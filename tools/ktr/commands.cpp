@@ -18,9 +18,12 @@
     X(kJobsCommand)           \
     X(kCancelCommand)         \
     X(kJobCommand)            \
+    X(kFormCommand)           \
     X(kDumpCommand)           \
     X(kPreviewCommand)        \
-    X(kColourPreviewCommand)
+    X(kColourPreviewCommand)  \
+    X(kStatusCommand)         \
+    X(kServiceCommand)
 
 namespace ktr::tool {
 
