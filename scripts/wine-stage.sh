@@ -45,6 +45,10 @@ cmp "$out/caps-native.bin" "$out/caps-wine.bin"
 echo "identical: $(stat -c %s "$out/caps-native.bin") bytes"
 
 step "document sheet under Xvfb"
+# The steps before ran without a display; a Wine server still up from them
+# would keep that display-less desktop for the sheet.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" \
   wine "$host" sheet "$(winpath "$windows/bin")" Label "$(winpath "$out/shots")"
 for bmp in "$out"/shots/*.bmp; do

@@ -144,7 +144,12 @@ int RunSheet(const std::string& folder, const std::string& printer, const std::s
     auto window = reinterpret_cast<HWND>(::PropertySheetW(&sheet));
     if (!Check(window != nullptr, "PropertySheetW failed")) return 1;
     ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-    Pump(window, 1500);
+    // A fresh Wine prefix can take a while to show the first window: wait
+    // (up to 20 s) until the sheet is up with its first page.
+    for (int i = 0; i < 100 && !(::IsWindowVisible(window) && PropSheet_GetCurrentPageHwnd(window)); ++i) {
+        Pump(window, 200);
+    }
+    Pump(window, 1000);
 
     bool ok = true;
     for (std::size_t i = 0; i < host.pages.size(); ++i) {
@@ -157,6 +162,10 @@ int RunSheet(const std::string& folder, const std::string& printer, const std::s
     PropSheet_SetCurSel(window, nullptr, 2);
     Pump(window, 400);
     HWND page = PropSheet_GetCurrentPageHwnd(window);
+    for (int i = 0; i < 50 && !page; ++i) {
+        Pump(window, 200);
+        page = PropSheet_GetCurrentPageHwnd(window);
+    }
     const auto click = [&](int id) {
         ::SendMessageW(::GetDlgItem(page, id), BM_CLICK, 0, 0);
         Pump(window, 150);
