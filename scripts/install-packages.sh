@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev            # sanitizer and fuzzing build
+  clang-format clang-tidy             # formatting check, static analysis
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3              # the embedded spooler store
   libpng-dev libjpeg-dev zlib1g-dev   # label images

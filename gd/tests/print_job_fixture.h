@@ -30,9 +30,9 @@ struct BandSpec {
     bool rotated = false;
     // Fills the source of band n (from 1) of `lines` lines; the buffer is
     // pre-filled white.
-    std::function<void(std::uint32_t band, std::uint32_t lines, std::uint8_t* bits)> fill;
+    std::function<void(std::uint32_t band, std::uint32_t lines, std::uint8_t* bits)> fill = nullptr;
     // Called with the open context after each band.
-    std::function<void(void* context, std::uint32_t band)> afterBand;
+    std::function<void(void* context, std::uint32_t band)> afterBand = nullptr;
 };
 
 class PrintJobFixture {
