@@ -39,6 +39,9 @@ bool SetUpGeometry(CommandContext& c) {
     g.pixels = g.rotated ? dr.extent92 : dr.extent88;
     g.bandLines = g.rotated ? dr.extent88 : dr.extent92;
     if (g.pixels == 0 || g.bandLines == 0) return false;
+    // Two, three or five planes would be sized and read as four, past the
+    // end of a band the rendering driver sized for its own count.
+    if (!BandPlaneCountAccepted(c.devMode->colourBlock.planeCount)) return false;
     g.lineWidth = (g.pixels + 63) / 64 * 64;
     g.bytesPerLine = g.lineWidth / 8;
     g.planes = BandPlanes(c.devMode->colourBlock.planeCount);
@@ -132,6 +135,8 @@ std::uint32_t BandPlanes(std::int32_t planeCount) {
     return planeCount == 1 || planeCount == 6 ? static_cast<std::uint32_t>(planeCount) : 4u;
 }
 
+bool BandPlaneCountAccepted(std::int32_t planeCount) { return planeCount != 2 && planeCount != 3 && planeCount != 5; }
+
 std::int32_t StartDocument(CommandContext& c, std::intptr_t, std::intptr_t) {
     if (!(c.device->startFlags & kStartCommandsSent) && !WriteStartCommands(c)) return 0;
     // The engine is told the line width when the device record already
@@ -147,7 +152,7 @@ std::int32_t StartPage(CommandContext& c, std::intptr_t, std::intptr_t) {
     if (!c.bandMemory.Allocate(PageSizes(c))) return 0;
     c.skipLines = 0;
     c.skippedPlanes = 0;
-    if (!ResetColourEngine(c)) return 0;
+    ResetColourEngine(c);
     return WritePageStart(c) ? 1 : 0;
 }
 

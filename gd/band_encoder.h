@@ -16,5 +16,8 @@ std::int32_t EndDocument(CommandContext& context, std::intptr_t a, std::intptr_t
 // Plane count of the band planes for a colour block's plane count: 1, 4 or
 // 6; any other value is treated as 4.
 std::uint32_t BandPlanes(std::int32_t planeCount);
+// False for the counts a rendering driver sizes fewer or more planes for
+// than the band would read (2, 3 and 5): the page start refuses them.
+bool BandPlaneCountAccepted(std::int32_t planeCount);
 
 } // namespace ktr::gd

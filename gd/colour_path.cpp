@@ -216,14 +216,16 @@ bool StartColourEngine(CommandContext& c) {
     return c.engine != nullptr;
 }
 
-bool ResetColourEngine(CommandContext& c) {
-    if (c.device == nullptr || c.device->mcc4Reset == nullptr) return false;
+void ResetColourEngine(CommandContext& c) {
     PrepareEngineParams(c);
+    if (c.device == nullptr || c.device->mcc4Reset == nullptr) return;
+    // The old handle is gone whatever the reset returns; a null one fails
+    // the first line that needs the engine, not the page.
     c.engine = c.device->mcc4Reset(c.engine, &c.engineParams);
-    return c.engine != nullptr;
 }
 
 bool ConvertLine(CommandContext& c, const std::uint8_t* line, std::uint8_t* planes) {
+    if (c.engine == nullptr || c.device->mcc4Execution == nullptr) return false;
     const std::size_t planeBytes = (std::size_t{c.geometry.pixels} + 7) / 8;
     // The engine only sets bits, so every line starts from clear planes.
     std::memset(planes, 0, planeBytes * c.geometry.planes);

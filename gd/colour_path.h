@@ -12,8 +12,10 @@ struct CommandContext;
 // Loads the engine from the driver directory, reads its printer data and
 // starts it. On failure nothing stays loaded.
 bool StartColourEngine(CommandContext& context);
-// Prepares the parameter record for a new page and resets the engine.
-bool ResetColourEngine(CommandContext& context);
+// Prepares the parameter record for a new page and resets the engine when
+// one is loaded. Never fails the page: a job without an engine fails only
+// at a line that needs it (ConvertLine).
+void ResetColourEngine(CommandContext& context);
 // Converts one line of 32-bit pixels into bit planes in `planes`.
 bool ConvertLine(CommandContext& context, const std::uint8_t* line, std::uint8_t* planes);
 // Closes and unloads the engine if one is open; false (and nothing released)

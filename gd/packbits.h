@@ -10,8 +10,13 @@ namespace ktr::gd {
 inline constexpr std::size_t kPackBitsMaxChunk = 128;
 inline constexpr std::uint8_t kPackBitsPad = 0x80; // a no-op control byte
 
-// Bytes PackBits may need for `n` input bytes, padding included.
-constexpr std::size_t PackBitsBound(std::size_t n) { return n + (n + kPackBitsMaxChunk - 1) / kPackBitsMaxChunk + 4; }
+// Bytes PackBits may need for `n` input bytes, padding included. Every
+// literal costs one control byte and, unless it is the last or was cut at
+// 128 bytes, is followed by a run of at least two bytes that costs two: the
+// worst case is a one-byte literal before each two-byte run ("x y y"), which
+// grows by a third, plus one control byte for a literal at the end and 3
+// bytes of padding.
+constexpr std::size_t PackBitsBound(std::size_t n) { return n + n / 3 + 4; }
 
 // Encodes `in` into `out` (at least PackBitsBound(in.size()) bytes). Two or
 // more equal bytes always form a run; runs and literals are cut at 128

@@ -1,5 +1,6 @@
 #include "gd/stream/page_planes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -77,6 +78,16 @@ private:
         if (inPage_) return Fail(r.offset, "page " + std::to_string(page_.number) + " has no page end");
         PageBitmaps page;
         if (!DecodePageSetup(r, page.setup, error_)) return false;
+        if (page.setup.printedWidth > options_.maxPageWidth) {
+            return Fail(r.offset, "page " + std::to_string(pages_ + 1) + " is " +
+                                      std::to_string(page.setup.printedWidth) + " dots wide; the head has " +
+                                      std::to_string(options_.maxPageWidth));
+        }
+        if (page.setup.printedLength > options_.maxPageLines) {
+            return Fail(r.offset, "page " + std::to_string(pages_ + 1) + " is " +
+                                      std::to_string(page.setup.printedLength) + " dots long; at most " +
+                                      std::to_string(options_.maxPageLines) + " are read");
+        }
         page.number = ++pages_;
         page.offset = r.offset;
         page.width = page.setup.ImageWidth();
@@ -111,6 +122,19 @@ private:
         return true;
     }
 
+    // Room for `perPlane` more bytes in the longest plane: no plane grows
+    // past the longest page.
+    bool FitsLength(const Record& r, std::size_t perPlane) {
+        const std::size_t longest = std::size_t{options_.maxPageLines} * page_.bytesPerLine;
+        for (const auto& plane : page_.planes) {
+            if (perPlane > longest - std::min(longest, plane.bits.size())) {
+                return Fail(r.offset, "page " + std::to_string(page_.number) + " runs past " +
+                                          std::to_string(options_.maxPageLines) + " lines");
+            }
+        }
+        return true;
+    }
+
     // Room for `bytes` more bytes in the page's planes.
     bool Reserve(const Record& r, std::size_t bytes) {
         if (bytes > options_.maxPageBytes - usedBytes_) {
@@ -125,7 +149,7 @@ private:
 
     bool RasterRecord(const Record& r) {
         if (!NeedBandFormat(r)) return false;
-        if (!Reserve(r, bandBytes_)) return false;
+        if (!FitsLength(r, bandBytes_) || !Reserve(r, bandBytes_)) return false;
         auto& bits = page_.planes[cursor_].bits;
         const std::size_t at = bits.size();
         bits.resize(at + bandBytes_);
@@ -145,7 +169,7 @@ private:
         std::uint16_t lines = 0;
         if (!DecodeCount(r, lines, error_) || !NeedBandFormat(r)) return false;
         const std::size_t bytes = std::size_t{lines} * page_.bytesPerLine;
-        if (!Reserve(r, bytes * page_.planes.size())) return false;
+        if (!FitsLength(r, bytes) || !Reserve(r, bytes * page_.planes.size())) return false;
         for (auto& plane : page_.planes) plane.bits.resize(plane.bits.size() + bytes, 0);
         return true;
     }
@@ -153,7 +177,8 @@ private:
     bool SkipPlanesRecord(const Record& r) {
         std::uint16_t count = 0;
         if (!DecodeCount(r, count, error_) || !NeedBandFormat(r)) return false;
-        if (!Reserve(r, std::size_t{count} * bandBytes_)) return false;
+        const std::size_t turns = (std::size_t{count} + page_.planes.size() - 1) / page_.planes.size();
+        if (!FitsLength(r, turns * bandBytes_) || !Reserve(r, std::size_t{count} * bandBytes_)) return false;
         for (std::uint16_t i = 0; i < count; ++i) {
             auto& bits = page_.planes[cursor_].bits;
             bits.resize(bits.size() + bandBytes_, 0);
@@ -227,7 +252,10 @@ bool ReadPages(std::span<const std::uint8_t> bytes, const std::function<bool(Pag
     Record r;
     for (;;) {
         switch (reader.Next(r)) {
-        case Reader::Step::Failed: error = reader.error(); return false;
+        case Reader::Step::Failed:
+            // At the end of the stream an open page is the closer cause.
+            if (reader.error().offset < bytes.size() || builder.Finish(bytes.size())) error = reader.error();
+            return false;
         case Reader::Step::End: return builder.Finish(bytes.size());
         case Reader::Step::Record: break;
         }

@@ -44,9 +44,17 @@ struct PageBitmaps {
     int PlaneIndex(char letter) const;
 };
 
+// The widest page is the head's; the longest is the longest label the driver
+// accepts (400 mm) with the largest gap (10 mm) at 1200 dpi.
+inline constexpr std::uint32_t kMaxPageWidthDots = 5124;
+inline constexpr std::uint32_t kMaxPageLines = 19371;
+
 struct PageReadOptions {
-    // A page whose planes would need more memory is refused, so that a
-    // short malformed stream cannot ask for unbounded memory.
+    // Pages wider or longer than these are refused before their planes are
+    // allocated, and so is a page whose planes would need more memory, so
+    // that a short malformed stream cannot ask for unbounded memory.
+    std::uint32_t maxPageWidth = kMaxPageWidthDots;
+    std::uint32_t maxPageLines = kMaxPageLines;
     std::size_t maxPageBytes = std::size_t{1} << 30;
 };
 

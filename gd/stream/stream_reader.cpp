@@ -73,10 +73,42 @@ Reader::Step Reader::Fail(std::size_t offset, std::string message) {
     return Step::Failed;
 }
 
+Reader::Step Reader::Finish() {
+    const std::size_t size = bytes_.size();
+    switch (job_) {
+    case Job::None: return Fail(size, "no command in the stream");
+    case Job::Started: return Fail(size, "stream ends after the job start (no job end)");
+    case Job::Printing: return Fail(size, "stream ends without its job end");
+    case Job::Setting:
+    case Job::Ended: return Step::End;
+    }
+    return Step::End;
+}
+
+void Reader::Track(const Record& r) {
+    switch (r.letter) {
+    case difm::kLetterJobStart: job_ = Job::Started; return;
+    case difm::kLetterUtility:
+    case difm::kLetterSetting:
+        // A setting command is a job start and one such record.
+        if (job_ == Job::None || job_ == Job::Started) job_ = Job::Setting;
+        return;
+    case difm::kLetterEnd:
+        if (r.data.size() > 2 && r.data[2] == difm::kPhaseJobEnd) {
+            job_ = Job::Ended;
+            return;
+        }
+        break;
+    default: break;
+    }
+    // Everything else belongs to a print job, which only its job end closes.
+    job_ = Job::Printing;
+}
+
 Reader::Step Reader::Next(Record& record) {
     if (failed_) return Step::Failed;
     const std::size_t size = bytes_.size();
-    if (pos_ >= size) return Step::End;
+    if (pos_ >= size) return Finish();
     const std::size_t at = pos_;
     const std::uint8_t* p = bytes_.data() + at;
     const std::size_t left = size - at;
@@ -141,6 +173,7 @@ Reader::Step Reader::Next(Record& record) {
         end += counterBlockBytes_;
     }
     pos_ = end;
+    Track(r);
     record = r;
     return Step::Record;
 }

@@ -3,6 +3,11 @@
 // stream with a counter block after every raster record) are read the same
 // way. The reader never looks past the bytes it was given; a stream that is
 // cut short or malformed stops the walk with an error naming the offset.
+//
+// A stream is whole when its last job is closed: a print job (one with a
+// print or page set-up) by its job end, a setting command by the record
+// after its job start. A stream that stops before that, or holds no
+// command at all, fails at its end.
 #pragma once
 
 #include <cstddef>
@@ -46,8 +51,9 @@ public:
     explicit Reader(std::span<const std::uint8_t> bytes);
 
     enum class Step { Record, End, Failed };
-    // The next record; End when the stream is used up at a record boundary.
-    // After Failed, error() says why and every further call fails again.
+    // The next record; End when the stream is used up at a record boundary
+    // after a whole job. After Failed, error() says why and every further
+    // call fails again.
     Step Next(Record& record);
 
     // Present when the bytes start with the form-file header.
@@ -57,12 +63,18 @@ public:
 
 private:
     Step Fail(std::size_t offset, std::string message);
+    Step Finish();
+    void Track(const Record& record);
+
+    // Where the last job stands.
+    enum class Job { None, Started, Setting, Printing, Ended };
 
     std::span<const std::uint8_t> bytes_;
     std::optional<FormHeader> form_;
     std::size_t pos_ = 0;
     std::size_t counterBlockBytes_ = 0;
     bool failed_ = false;
+    Job job_ = Job::None;
     Error error_;
 };
 

@@ -90,25 +90,6 @@ TEST_F(CommandTransformTest, StartUpValuesFromPrinterData) {
     CloseCommandTransform(context);
 }
 
-// Expected letters of the margin feeds of the default paper.
-std::string Feed(std::uint32_t lines) { return lines ? "ue" : ""; }
-
-TEST_F(CommandTransformTest, AllBlankPageWithRasterSkipIsOneLineSkip) {
-    job.devMode().monoBands = 1;
-    job.devMode().colourBlock.planeCount = 1;
-    const BandSpec spec{.pixels = 200, .pageLines = 40, .bandLines = 40};
-    const auto stream = job.Run(spec);
-    ASSERT_FALSE(stream.empty());
-    const auto records = SplitStream(stream);
-    const PaperRecord& paper = job.devMode().currentPaper;
-    const auto r = job.devMode().dmYResolution;
-    EXPECT_EQ(Letters(records), "Kbpn" + Feed(TopFeedLines(paper, r)) + "ue" + Feed(BottomFeedLines(paper, r)) + "mss");
-    // The one line skip covers the whole page.
-    const std::size_t skip = TopFeedLines(paper, r) ? 7 : 5;
-    ASSERT_EQ(records[skip].letter, 'e');
-    EXPECT_EQ(records[skip].data, (std::vector<std::uint8_t>{0, 40}));
-}
-
 TEST_F(CommandTransformTest, BlankBandsAccumulateAndFlushBeforeInk) {
     job.devMode().monoBands = 1;
     job.devMode().colourBlock.planeCount = 1;

@@ -52,6 +52,26 @@ TEST(PackBits, RoundTripsRandomBands) {
     }
 }
 
+TEST(PackBits, BoundHoldsForTheWorstPatterns) {
+    // "x y y" costs a one-byte literal and a two-byte run: 300 bytes become 400.
+    std::vector<std::uint8_t> xyy;
+    for (int i = 0; i < 100; ++i) xyy.insert(xyy.end(), {0x01, 0x02, 0x02});
+    EXPECT_EQ(Encode(xyy).size(), 400u);
+    EXPECT_LE(400u, PackBitsBound(300));
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<std::uint8_t> in;
+        const std::size_t groups = rng() % 400;
+        for (std::size_t g = 0; g < groups; ++g) {
+            const auto x = static_cast<std::uint8_t>(rng() % 3);
+            in.insert(in.end(), {x, static_cast<std::uint8_t>(x + 5), static_cast<std::uint8_t>(x + 5)});
+            if (rng() % 50 == 0) in.insert(in.end(), 127 + rng() % 4, 0x33); // runs cut near 128
+        }
+        for (std::size_t tail = rng() % 3; tail > 0; --tail) in.push_back(static_cast<std::uint8_t>(0x40 + tail));
+        ASSERT_LE(Encode(in).size(), PackBitsBound(in.size())) << in.size();
+    }
+}
+
 TEST(PackBits, DecodeRefusesMalformedData) {
     std::vector<std::uint8_t> out(4);
     const std::vector<std::uint8_t> literalPastEnd{0x05, 1, 2};

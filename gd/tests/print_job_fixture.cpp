@@ -122,6 +122,7 @@ std::vector<std::uint8_t> PrintJobFixture::Run(const BandSpec& spec, int pages) 
     if (port::StartDocument(printer_, u"test job", u"RAW") == 0) return {};
     void* context = OpenCommandTransform(&dr, printer_);
     bool ok = context != nullptr && ExecCommandTransform(context, kChannelStartDocument, 0, 0) == 1;
+    if (ok && spec.afterStart) spec.afterStart(context);
     for (int page = 0; ok && page < pages; ++page) {
         ok = ExecCommandTransform(context, kChannelStartPage, 0, 0) == 1;
         for (std::uint32_t n = 1; ok && n <= dr.bandCount; ++n) {
@@ -138,6 +139,10 @@ std::vector<std::uint8_t> PrintJobFixture::Run(const BandSpec& spec, int pages) 
     if (context != nullptr && CloseCommandTransform(context) != 1) ok = false;
     if (!port::EndDocument(printer_)) ok = false;
     if (!ok) return {};
+    return PortOutput();
+}
+
+std::vector<std::uint8_t> PrintJobFixture::PortOutput() const {
     std::ifstream in(portPath_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -30,9 +30,11 @@ struct BandSpec {
     bool rotated = false;
     // Fills the source of band n (from 1) of `lines` lines; the buffer is
     // pre-filled white.
-    std::function<void(std::uint32_t band, std::uint32_t lines, std::uint8_t* bits)> fill = nullptr;
+    std::function<void(std::uint32_t band, std::uint32_t lines, std::uint8_t* bits)> fill{};
     // Called with the open context after each band.
-    std::function<void(void* context, std::uint32_t band)> afterBand = nullptr;
+    std::function<void(void* context, std::uint32_t band)> afterBand{};
+    // Called with the open context after the start of the document.
+    std::function<void(void* context)> afterStart{};
 };
 
 class PrintJobFixture {
@@ -48,6 +50,9 @@ public:
     std::vector<std::uint8_t> Run(const BandSpec& spec, int pages = 1);
     // The bytes of one band's source for the current device mode.
     std::size_t SourceBytes(const BandSpec& spec) const;
+    // What the printer's port holds: the last document's bytes.
+    std::vector<std::uint8_t> PortOutput() const;
+    const std::string& portPath() const { return portPath_; }
 
 private:
     ktr::test::TempStore store_;

@@ -2,7 +2,12 @@
 // than mid-grey in a channel is a dot of that channel's ink (red -> cyan,
 // green -> magenta, blue -> yellow), and all three make black instead. With
 // one plane, a dark pixel is a black dot.
+//
+// For the failure paths: with KTR_STUB_CLOSE_FAILS set in the environment
+// MCC4Close refuses (and keeps the handle), and the build with
+// KTR_STUB_WITHOUT_RESET lacks the MCC4Reset entry point.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -28,7 +33,7 @@ ktr::Mcc4Context* Init(ktr::Mcc4Params* params) {
 }
 
 std::int32_t Close(ktr::Mcc4Context* handle) {
-    if (handle == nullptr) return 0;
+    if (handle == nullptr || std::getenv("KTR_STUB_CLOSE_FAILS") != nullptr) return 0;
     delete handle;
     return 1;
 }
@@ -37,10 +42,12 @@ std::int32_t Close(ktr::Mcc4Context* handle) {
 KTR_EXPORT ktr::Mcc4Context* MCC4Init(ktr::Mcc4Params* params) { return Init(params); }
 KTR_EXPORT std::int32_t MCC4Close(ktr::Mcc4Context* handle) { return Close(handle); }
 
+#ifndef KTR_STUB_WITHOUT_RESET
 KTR_EXPORT ktr::Mcc4Context* MCC4Reset(ktr::Mcc4Context* handle, ktr::Mcc4Params* params) {
     if (handle != nullptr && Close(handle) == 0) return nullptr;
     return Init(params);
 }
+#endif
 
 KTR_EXPORT std::int32_t MCC4Execution(ktr::Mcc4Context* handle, const std::uint8_t* in, std::uint8_t* out) {
     if (handle == nullptr || in == nullptr || out == nullptr) return 0;

@@ -6,6 +6,7 @@
 
 #include "gd/device_record.h"
 #include "gd/zrt45gd.h"
+#include "outside/render/job_diagnosis.h"
 #include "ui/core/printer_settings.h"
 
 namespace ktr::render {
@@ -45,7 +46,7 @@ public:
         }
         context_ = OpenCommandTransform(record_.get(), printer_);
         if (context_ == nullptr) {
-            error = "the command library refused the job (device record or model not usable)";
+            error = "the command library refused the job: " + WhyOpenFailed(record_->devMode);
             return false;
         }
         return true;
@@ -145,10 +146,8 @@ bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobO
     record.bandBits = band.data();
     record.bandCount = bandCount;
     if (!job.Start(options.documentName, error)) return false;
-    if (!job.Channel(gd::kChannelStartDocument,
-                     "the start of the document (it needs the colour engine ZRT45CC in the driver "
-                     "folder and the printer data the driver's install event writes)",
-                     error)) {
+    if (!job.Channel(gd::kChannelStartDocument, "the start of the document", error)) {
+        error += ": " + WhyStartFailed(printer, devMode);
         return false;
     }
 

@@ -13,6 +13,7 @@
     X(kCapsCommand)           \
     X(kDevModeCommand)        \
     X(kPrintCommand)          \
+    X(kJobCommand)            \
     X(kDumpCommand)           \
     X(kPreviewCommand)        \
     X(kColourPreviewCommand)

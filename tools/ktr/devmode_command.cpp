@@ -101,6 +101,12 @@ int Validate(Arguments args) {
     if (!ReadRecordFile(std::string(parsed->positional[1]), bytes, error)) return Failure("devmode validate", error);
     Printer printer(parsed->positional[0], port::PrinterAccess::Use);
     if (!printer.get()) return Failure("devmode validate", port::LastError());
+    // A record cut short would be asked about with zeros for its missing
+    // part; the spooler never holds one.
+    if (bytes.size() < kDevModeSize) {
+        std::cout << "not usable: the file holds " << bytes.size() << " of the record's " << kDevModeSize << " bytes\n";
+        return kExitFailure;
+    }
     // Asked the way the spooler asks, then repaired the way the
     // document-properties call repairs a usable record.
     DevMode in{};
@@ -338,7 +344,7 @@ int Show(Arguments args) {
     DevMode dm{};
     const std::size_t copied = CopyDevModeIn(bytes, dm);
     std::cout << "# " << copied << " of " << bytes.size() << " bytes"
-              << (IsDriverDevMode(dm) ? ", this driver's record" : ", not this driver's record") << "\n";
+              << (IsDriverDevMode(bytes) ? ", this driver's record" : ", not this driver's record") << "\n";
     std::size_t width = 0;
     for (const auto& f : kFields) width = std::max(width, std::strlen(f.name));
     const auto* record = reinterpret_cast<const std::uint8_t*>(&dm);

@@ -56,7 +56,8 @@ constexpr std::string_view kDumpHelp =
     "\n"
     "Lists the commands of a printer command stream (a job's output or a form\n"
     "file), one line each: offset in hex, letter, decoded fields. A stream that is\n"
-    "cut short or malformed ends the list with an error naming the offset.\n"
+    "cut short (a print job without its job end) or malformed ends the list with\n"
+    "an error naming the offset, and the command fails.\n"
     "\n"
     "  --summary  instead, one line per page: its size in dots, planes, raster\n"
     "             records and the dots of each plane\n";
@@ -102,7 +103,8 @@ constexpr std::string_view kPreviewHelp =
     "pixel per dot: black where black ink falls, else the colour of the cyan,\n"
     "magenta and yellow combination, white where no ink falls. The picture is as\n"
     "wide as the printed width rounded up to the page's line unit and as long as\n"
-    "the printed length.\n"
+    "the printed length. A stream cut short or malformed fails the command, though\n"
+    "a whole page before the fault is still drawn.\n"
     "\n"
     "  -o, --output PAGE.png  the picture to write\n"
     "  --page N               the page to draw (default 1)\n";
@@ -129,6 +131,8 @@ int Preview(Arguments args) {
     port::Image image;
     bool found = false;
     std::uint32_t pages = 0;
+    // The whole stream is read, so that one cut short is reported even when
+    // the page drawn is whole.
     const bool ok = stream::ReadPages(
         bytes,
         [&](stream::PageBitmaps& page) {
@@ -136,17 +140,18 @@ int Preview(Arguments args) {
             if (page.number != wanted) return true;
             found = stream::RenderPreview(page, image, error);
             if (!found) error = path + ": " + error;
-            return false;
+            return found;
         },
         fault);
-    if (!ok) return Failure("preview", path + ": " + fault.Text());
     if (!found) {
         if (!error.empty()) return Failure("preview", error);
+        if (!ok) return Failure("preview", path + ": " + fault.Text());
         return Failure("preview", path + " has " + std::to_string(pages) + (pages == 1 ? " page" : " pages") +
                                       ", not " + std::to_string(wanted));
     }
     if (!port::EncodePng(*output, image, error)) return Failure("preview", error);
     std::cout << "page " << wanted << ": " << image.width << " x " << image.height << " pixels to " << *output << "\n";
+    if (!ok) return Failure("preview", path + ": " + fault.Text());
     return kExitOk;
 }
 

@@ -60,11 +60,12 @@ const KindLimits& LimitsOf(std::uint32_t kind) {
 
 bool InRange(std::int64_t v, std::int64_t low, std::int64_t high) { return v >= low && v <= high; }
 
-// Upper bound of a margin beside `other` across `extent`. Computed signed:
-// a margin pair wider than the paper leaves no room, so it is refused
-// rather than admitted.
-std::int64_t UpperBound(const KindLimits& k, std::int64_t extent, std::int64_t other, std::int64_t floor) {
-    const std::int64_t room = extent - other - kMinPrintableSpan;
+// Upper bound of a margin beside `other` across `extent`. The difference
+// wraps as an unsigned 32-bit value, so a margin beside one that leaves no
+// room is admitted rather than reverted; CheckMarginPair catches the pair
+// that does not fit.
+std::uint32_t UpperBound(const KindLimits& k, std::uint32_t extent, std::uint32_t other, std::uint32_t floor) {
+    const std::uint32_t room = extent - other - static_cast<std::uint32_t>(kMinPrintableSpan);
     switch (k.bound) {
     case MarginBound::Zero: return 0;
     case MarginBound::Floor: return std::max(room, floor);
@@ -74,12 +75,22 @@ std::int64_t UpperBound(const KindLimits& k, std::int64_t extent, std::int64_t o
 }
 
 // Checks a pair of opposite margins; each bound uses the other margin as
-// it came in.
+// it came in. When both pass but together are wider than the paper (each
+// bound wrapped), both revert, so that the printable extent cannot wrap.
 void CheckMarginPair(const KindLimits& k, std::int64_t extent, std::int64_t minimum, std::int64_t floor,
                      std::uint32_t& first, std::uint32_t& second, std::uint32_t templFirst, std::uint32_t templSecond) {
     const std::uint32_t firstIn = first, secondIn = second;
-    if (!InRange(firstIn, minimum, UpperBound(k, extent, secondIn, floor))) first = templFirst;
-    if (!InRange(secondIn, minimum, UpperBound(k, extent, firstIn, floor))) second = templSecond;
+    const auto e = static_cast<std::uint32_t>(extent);
+    const auto f = static_cast<std::uint32_t>(floor);
+    const bool firstOk = InRange(firstIn, minimum, UpperBound(k, e, secondIn, f));
+    const bool secondOk = InRange(secondIn, minimum, UpperBound(k, e, firstIn, f));
+    if (firstOk && secondOk && std::int64_t{firstIn} + secondIn > extent) {
+        first = templFirst;
+        second = templSecond;
+        return;
+    }
+    if (!firstOk) first = templFirst;
+    if (!secondOk) second = templSecond;
 }
 
 } // namespace

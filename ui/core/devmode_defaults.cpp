@@ -16,16 +16,34 @@ namespace {
 
 constexpr std::uint32_t kTextEntrySetDefault = 4713;
 
-std::uint32_t PaperCountOf(port::PrinterHandle printer) {
-    if (printer != nullptr) return PrinterSettings(printer).Dword(pd::APUI_PAPERNUM, 0);
-    port::PrinterHandle own = port::OpenPrinter(kModelName, port::PrinterAccess::Use);
-    if (own == nullptr) return 0;
-    const std::uint32_t count = PrinterSettings(own).Dword(pd::APUI_PAPERNUM, 0);
-    port::ClosePrinter(own);
-    return count;
-}
+// The printer whose data the defaults consult: the one given, else the one
+// named after the model; none when that cannot be opened.
+class ConsultedPrinter {
+public:
+    explicit ConsultedPrinter(port::PrinterHandle printer)
+        : handle_(printer != nullptr ? printer : port::OpenPrinter(kModelName, port::PrinterAccess::Use)),
+          owned_(printer == nullptr && handle_ != nullptr) {}
+    ~ConsultedPrinter() {
+        if (owned_) port::ClosePrinter(handle_);
+    }
+    ConsultedPrinter(const ConsultedPrinter&) = delete;
+    ConsultedPrinter& operator=(const ConsultedPrinter&) = delete;
+
+    std::uint32_t PaperCount() const {
+        return handle_ != nullptr ? PrinterSettings(handle_).Dword(pd::APUI_PAPERNUM, 0) : 0;
+    }
+    std::uint32_t Fields() const { return handle_ != nullptr ? DriverFields(PrinterSettings(handle_)) : kDriverFields; }
+
+private:
+    port::PrinterHandle handle_;
+    bool owned_;
+};
 
 } // namespace
+
+std::uint32_t DriverFields(const PrinterSettings& settings) {
+    return kDriverFields | (settings.Dword(pd::APUI_BSCALING, 0) != 0 ? DM_SCALE : 0);
+}
 
 ColourBlock DefaultColourBlock() {
     ColourBlock b{};
@@ -63,13 +81,14 @@ bool BuildDefaultDevMode(std::uint64_t model, port::PrinterHandle printer, DevMo
     std::uint32_t resolution[2] = {600, 600};
     DifmLoadDefValues(model, difm::kIdDefaultResolution, resolution, sizeof resolution);
 
+    const ConsultedPrinter consulted(printer);
     DevMode dm{};
     SetFieldText(dm.dmDeviceName, kModelName);
     dm.dmSpecVersion = kDmSpecVersion;
     dm.dmDriverVersion = kDmDriverVersion;
     dm.dmSize = kPublicDevModeSize;
     dm.dmDriverExtra = kPrivateDevModeSize;
-    dm.dmFields = kDriverFields;
+    dm.dmFields = consulted.Fields();
     dm.dmOrientation = 1;
     dm.dmPaperSize = static_cast<std::int16_t>(paper.paperNumber);
     const PaperExtent extent = PhysicalExtent(paper);
@@ -95,7 +114,7 @@ bool BuildDefaultDevMode(std::uint64_t model, port::PrinterHandle printer, DevMo
     std::memcpy(dm.signature, kDevModeSignature, sizeof dm.signature);
     dm.paperOptionA = 20;
     dm.currentPaper = paper;
-    dm.paperCount = PaperCountOf(printer);
+    dm.paperCount = consulted.PaperCount();
     dm.paperOptionD = 1;
     dm.colourBlock = DefaultColourBlock();
     LoadModelText(model, kTextEntrySetDefault, dm.entrySetName, std::size(dm.entrySetName));

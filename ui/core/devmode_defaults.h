@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/spooler.h"
+#include "ui/core/printer_settings.h"
 #include "ui/core/records.h"
 
 namespace ktr {
@@ -17,6 +18,10 @@ bool BuildDefaultDevMode(std::uint64_t model, port::PrinterHandle printer, DevMo
 
 // The same with a model handle of its own; false when none can be had.
 bool BuildDefaultDevMode(port::PrinterHandle printer, DevMode& out);
+
+// The dmFields this driver reports: DM_SCALE joins them when the printer
+// offers scaling.
+std::uint32_t DriverFields(const PrinterSettings& settings);
 
 // The colour settings of a new device mode.
 ColourBlock DefaultColourBlock();

@@ -17,6 +17,10 @@ constexpr std::uint32_t kMaxEntrySetNumber = 11;
 // Resolution lists longer than this are not believed.
 constexpr std::int32_t kMaxResolutions = 64;
 constexpr std::int16_t kFallbackDpi = 600;
+// The plane counts a job can print with: the colour engine refuses any
+// other, and the command library cannot size its bands for 2, 3 or 5.
+constexpr std::int32_t kBlackPlanes = 1;
+constexpr std::int32_t kColourPlanes = 4;
 
 struct Resolution {
     std::int32_t x, y;
@@ -62,10 +66,6 @@ std::int32_t Saturated(std::int32_t value, std::uint32_t minus) {
 
 } // namespace
 
-std::uint32_t DriverFields(const PrinterSettings& settings) {
-    return kDriverFields | (settings.Dword(pd::APUI_BSCALING, 0) != 0 ? DM_SCALE : 0);
-}
-
 bool ValidateDevMode(DevMode& dm, const PrinterSettings& settings, std::uint64_t model) {
     if (!IsDriverDevMode(dm) || model == 0) return false;
     DevMode work = dm;
@@ -78,6 +78,8 @@ bool ValidateDevMode(DevMode& dm, const PrinterSettings& settings, std::uint64_t
     work.dmFields |= fields & DM_SCALE;
 
     if (work.dmPaperSize == 0 || (work.dmFields & DM_PAPERSIZE) == 0) return false;
+    const std::int32_t planes = work.colourBlock.planeCount;
+    if (planes != kBlackPlanes && planes != kColourPlanes) return false;
 
     const auto papers = settings.PaperTable();
     work.paperCount = settings.Dword(pd::APUI_PAPERNUM, work.paperCount);
@@ -141,7 +143,9 @@ bool ValidateDevMode(DevMode& dm, const PrinterSettings& settings, std::uint64_t
 }
 
 bool ValidateDevMode(DevMode& dm, port::PrinterHandle printer) {
-    ModelHandle model;
+    // The command library opens the model by the record's device name: a
+    // record whose name the model does not answer to cannot print.
+    ModelHandle model(std::u16string(FieldText(dm.dmDeviceName)));
     if (!model.ok()) return false;
     return ValidateDevMode(dm, PrinterSettings(printer), model.get());
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/spooler.h"
+#include "ui/core/devmode_defaults.h"
 #include "ui/core/printer_settings.h"
 #include "ui/core/records.h"
 
@@ -17,9 +18,5 @@ bool ValidateDevMode(DevMode& dm, const PrinterSettings& settings, std::uint64_t
 
 // The same with a model handle of its own; false when none can be had.
 bool ValidateDevMode(DevMode& dm, port::PrinterHandle printer);
-
-// The dmFields this driver reports: DM_SCALE joins them when the printer
-// offers scaling.
-std::uint32_t DriverFields(const PrinterSettings& settings);
 
 } // namespace ktr

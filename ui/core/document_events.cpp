@@ -33,7 +33,8 @@ struct Job {
 std::optional<Job> ReadJob(port::PrinterHandle printer, std::uint32_t jobId) {
     Job job;
     if (!port::GetJob(printer, jobId, job.info)) return std::nullopt;
-    if (CopyDevModeIn(job.info.devMode, job.devMode) > 0) job.ours = IsDriverDevMode(job.devMode);
+    job.ours = IsDriverDevMode(job.info.devMode);
+    if (job.ours) CopyDevModeIn(job.info.devMode, job.devMode);
     return job;
 }
 

@@ -7,6 +7,8 @@ namespace ktr {
 
 ModelHandle::ModelHandle() : handle_(DifmMapper(difm::kMapperKind, kModelName)) {}
 
+ModelHandle::ModelHandle(const std::u16string& name) : handle_(DifmMapper(difm::kMapperKind, name.c_str())) {}
+
 ModelHandle::~ModelHandle() { Release(); }
 
 bool ModelHandle::Release() {

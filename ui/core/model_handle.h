@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace ktr {
 
@@ -10,6 +11,9 @@ class ModelHandle {
 public:
     // Opens the handle for the model name; check with ok().
     ModelHandle();
+    // Opens it for a name as the command library does with a record's
+    // device name: the model's name, or a printer of this model.
+    explicit ModelHandle(const std::u16string& name);
     ~ModelHandle();
     ModelHandle(const ModelHandle&) = delete;
     ModelHandle& operator=(const ModelHandle&) = delete;

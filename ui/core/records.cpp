@@ -11,8 +11,7 @@ std::uint16_t ReadU16(std::span<const std::uint8_t> bytes, std::size_t offset) {
 } // namespace
 
 bool IsDriverDevMode(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t kSignatureEnd = offsetof(DevMode, signature) + sizeof(DevMode::signature);
-    if (bytes.size() < kSignatureEnd) return false;
+    if (bytes.size() < kDevModeSize) return false;
     if (ReadU16(bytes, offsetof(DevMode, dmDriverExtra)) != kPrivateDevModeSize) return false;
     for (std::size_t i = 0; i < 6; ++i) {
         if (ReadU16(bytes, offsetof(DevMode, signature) + 2 * i) != kDevModeSignature[i]) return false;
@@ -29,6 +28,7 @@ std::size_t DevModeCopySize(std::span<const std::uint8_t> bytes) {
 
 std::size_t CopyDevModeIn(std::span<const std::uint8_t> source, DevMode& out) {
     const std::size_t n = DevModeCopySize(source);
+    if (n == 0) return 0; // an empty source may have no data pointer at all
     std::memcpy(&out, source.data(), n);
     return n;
 }

@@ -320,8 +320,9 @@ inline constexpr std::uint32_t kFormPrintOver = 3;
 // ---------------------------------------------------------------------------
 // Recognising and copying records from outside
 
-// True when `bytes` holds this driver's device mode: dmDriverExtra 1164 and
-// all six signature characters. Reads nothing past the given span.
+// True when `bytes` holds this driver's device mode: dmDriverExtra 1164,
+// all six signature characters, and the whole 1384 bytes (a record cut
+// short is not one). Reads nothing past the given span.
 bool IsDriverDevMode(std::span<const std::uint8_t> bytes);
 inline bool IsDriverDevMode(const DevMode& dm) {
     return IsDriverDevMode({reinterpret_cast<const std::uint8_t*>(&dm), sizeof dm});

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to every reader of command streams: the record walk,
-// the dump, the page planes and the preview. None may read outside the
-// input, loop for ever or take unbounded memory.
+// the dump, the page planes and the preview, with the limits `ktr dump` and
+// `ktr preview` use (the readers' defaults). None may read outside the
+// input, loop for ever or take unbounded memory. Empty input is tried with
+// a null pointer, as a caller with nothing to read may pass.
 //
 // The seeds in corpus/ are real jobs of `ktr print -o` (a 64 x 64 sample
 // label on paper 306, in both band layouts, 1-bit and through the test
@@ -16,14 +18,9 @@
 #include "gd/stream/stream_dump.h"
 #include "gd/stream/stream_reader.h"
 
-namespace {
-constexpr std::size_t kMaxPageBytes = std::size_t{2} << 20;
-constexpr std::uint64_t kMaxPreviewPixels = std::uint64_t{1} << 18;
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ktr::stream;
-    const std::span<const std::uint8_t> bytes(data, size);
+    const std::span<const std::uint8_t> bytes(size == 0 ? nullptr : data, size);
 
     Reader reader(bytes);
     Record record;
@@ -39,18 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DumpStream(
         bytes, [&](const std::string&) { ++lines; }, error);
 
-    PageReadOptions options;
-    options.maxPageBytes = kMaxPageBytes;
     ReadPages(
         bytes,
         [](PageBitmaps& page) {
-            if (std::uint64_t{page.width} * page.setup.printedLength <= kMaxPreviewPixels) {
-                ktr::port::Image image;
-                std::string why;
-                RenderPreview(page, image, why);
-            }
+            ktr::port::Image image;
+            std::string why;
+            RenderPreview(page, image, why);
             return true;
         },
-        error, options);
+        error);
     return 0;
 }

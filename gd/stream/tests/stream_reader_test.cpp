@@ -184,7 +184,14 @@ std::vector<Malformed> MalformedStreams() {
     StreamBuilder cutCounters;
     cutCounters.FormHeader(u"f").JobStart().RasterData({0x80, 0x80, 0x80, 0x80});
     cutCounters.bytes.resize(cutCounters.bytes.size() - 1);
+    std::vector<std::uint8_t> withoutJobEnd = OnePageJob().bytes;
+    withoutJobEnd.resize(withoutJobEnd.size() - 8);
+    const std::size_t jobEndAt = withoutJobEnd.size();
     return {
+        {"empty", {}, 0, "no command"},
+        {"only a job start", StreamBuilder().JobStart().bytes, 8, "after the job start (no job end)"},
+        {"cut before the job end", withoutJobEnd, jobEndAt, "without its job end"},
+        {"print set-up without a job end", job(), 16, "without its job end"},
         {"not ESC", with({'x'}), 16, "expected ESC"},
         {"zero letter", with({27, 0, 0, 0}), 17, "letter is zero"},
         {"lone ESC", with({27}), 16, "cut short after ESC"},
@@ -249,14 +256,34 @@ TEST(StreamReader, EveryCutOfAStreamIsReadSafely) {
             if (!dumped) {
                 EXPECT_LE(error.offset, n) << error.Text();
             }
-            // Only cuts at a record boundary after the page end read as whole.
-            if (pages) {
-                Reader reader(cut);
-                Record r;
-                while (reader.Next(r) == Reader::Step::Record) {}
-                EXPECT_EQ(reader.position(), n);
-            }
+            // No cut reads as whole: every one stops before the job end.
+            EXPECT_FALSE(pages) << "cut at " << n;
+            EXPECT_FALSE(dumped) << "cut at " << n;
         }
+        Error error;
+        EXPECT_TRUE(ReadPages(
+            full, [](PageBitmaps&) { return true; }, error))
+            << error.Text();
+        EXPECT_TRUE(DumpStream(
+            full, [](const std::string&) {}, error))
+            << error.Text();
+    }
+}
+
+TEST(StreamReader, SettingCommandsAreWholeWithoutAJobEnd) {
+    const std::vector<std::uint8_t> utilityCode = StreamBuilder().JobStart().Short('c', {0, 2}).bytes;
+    const std::vector<std::uint8_t> setting =
+        StreamBuilder().JobStart().Raw({27, 'm', 1, 0, 0x10, 0x04, 0, 2, 1, 2}).bytes;
+    for (const auto* bytes : {&utilityCode, &setting}) {
+        Error error;
+        std::size_t lines = 0;
+        EXPECT_TRUE(DumpStream(
+            *bytes, [&](const std::string&) { ++lines; }, error))
+            << error.Text();
+        EXPECT_EQ(lines, 2u);
+        EXPECT_TRUE(ReadPages(
+            *bytes, [](PageBitmaps&) { return true; }, error))
+            << error.Text();
     }
 }
 
@@ -300,11 +327,47 @@ TEST(StreamPages, StreamsThatCannotBeLaidOutAreRefused) {
 }
 
 TEST(StreamPages, APageMayNotAskForUnboundedMemory) {
-    StreamBuilder b;
-    b.JobStart().PrintSetup(1).PageSetup(64000, 100).BandFormat("CMYK", 8000);
-    for (int i = 0; i < 40; ++i) b.SkipLines(65535);
-    b.End(0, 1);
+    auto page = [](std::uint16_t width, std::uint16_t length) {
+        StreamBuilder b;
+        b.JobStart().PrintSetup(1).PageSetup(width, length);
+        return b;
+    };
+    // 5120 dots are 640 bytes a line.
+    std::vector<BadPage> cases;
+    cases.push_back({"wider than the head", page(5125, 100).BandFormat("K", 648), "5125 dots wide; the head has 5124"});
+    cases.push_back({"94-byte bomb", page(65472, 100).BandFormat("CMYK", 8184).SkipLines(16000), "65472 dots wide"});
+    cases.push_back({"printed length beyond the longest page", page(64, 19372), "19372 dots long; at most 19371"});
+    cases.push_back({"skips past the longest page",
+                     page(5120, 100).BandFormat("K", 640).SkipLines(19000).SkipLines(372), "runs past 19371 lines"});
+    cases.push_back({"plane-bands past the longest page",
+                     page(64, 100).BandFormat("CM", 8 * 19371).SkipPlanes(2).SkipPlanes(1), "runs past 19371 lines"});
+    cases.push_back(
+        {"one plane-band longer than the page", page(64, 100).BandFormat("K", 8 * 19372).SkipPlanes(1), "runs past"});
+    for (auto& c : cases) {
+        c.stream.End(0, 1).End(0, 2);
+        Error error;
+        EXPECT_FALSE(ReadPages(
+            c.stream.bytes, [](PageBitmaps&) { return true; }, error))
+            << c.name;
+        EXPECT_NE(error.message.find(c.message), std::string::npos) << c.name << ": " << error.Text();
+    }
+
+    // The longest page and the widest head fit.
+    StreamBuilder longest = page(5124, 19371).BandFormat("K", 648).SkipLines(19371).End(0, 1).End(0, 2);
     Error error;
+    std::uint32_t lines = 0;
+    EXPECT_TRUE(ReadPages(
+        longest.bytes,
+        [&](PageBitmaps& p) {
+            lines = p.lines;
+            return true;
+        },
+        error))
+        << error.Text();
+    EXPECT_EQ(lines, 19371u);
+
+    StreamBuilder b = page(5120, 100).BandFormat("CMYK", 640);
+    b.SkipLines(1000).End(0, 1).End(0, 2);
     PageReadOptions options;
     options.maxPageBytes = 1 << 20;
     EXPECT_FALSE(ReadPages(
@@ -340,7 +403,7 @@ TEST(StreamPreview, PictureHasThePrintedLengthAndTheRoundedWidth) {
     black[128 + 1] = 0x40; // dot (9, 1)
     std::vector<std::uint8_t> cyan(128 * 2, 0);
     cyan[0] = 0x40; // dot (1, 0)
-    b.Raster(cyan).SkipPlanes(2).Raster(black).End(0, 1);
+    b.Raster(cyan).SkipPlanes(2).Raster(black).End(0, 1).End(0, 2);
     Error error;
     const auto pages = Pages(b.bytes, error);
     ASSERT_EQ(pages.size(), 1u) << error.Text();

@@ -4,11 +4,14 @@
 #include <fstream>
 
 #include "cc/mcc4.h"
+#include "outside/di/zrt45di.h"
 #include "outside/render/band_source.h"
 #include "outside/render/page_raster.h"
 #include "outside/render/tests/render_fixture.h"
 #include "platform/library.h"
 #include "platform/text.h"
+#include "ui/core/model_factory_data.h"
+#include "ui/core/printer_settings.h"
 
 namespace ktr::render::test {
 namespace {
@@ -207,8 +210,50 @@ TEST_F(PrintImagesTest, AFailedJobLeavesNothingAtThePort) {
             return true;
         },
         nullptr, result, error));
-    EXPECT_NE(error.find("ZRT45CC"), std::string::npos) << error;
+    EXPECT_NE(error.find("the colour engine ZRT45CC (with MCC4Init, MCC4Close, MCC4Execution and MCC4Reset) "
+                         "cannot be loaded from the driver folder"),
+              std::string::npos)
+        << error;
     EXPECT_FALSE(std::filesystem::exists(portPath()));
+    setenv("KTR_DRIVER_DIR", KTR_STUB_DRIVER_DIR, 1);
+
+    // A refused job names its real cause.
+    struct Refusal {
+        const char* what;
+        void (*spoil)(DevMode&, port::PrinterHandle);
+        const char* cause;
+    };
+    const Refusal refusals[] = {
+        {"device name", [](DevMode& d, port::PrinterHandle) { d.dmDeviceName[0] = u'X'; },
+         "the device mode's device name \"Xrismalane KTR-9100E\" is neither the model's name nor a printer of the "
+         "model"},
+        {"duty values", [](DevMode&, port::PrinterHandle p) { PrinterSettings(p).Delete(pd::APGD_MCC4DUTYPARAM); },
+         "the start of the document: the printer data value APGD_MCC4DUTYPARAM is missing"},
+        {"registration",
+         [](DevMode&, port::PrinterHandle p) {
+             PrinterSettings(p).WriteBinary(pd::APUI_REGPOSITION, std::vector<std::uint8_t>(11));
+         },
+         "the printer data value APUI_REGPOSITION is missing or shorter than 12 bytes"},
+        {"colour settings", [](DevMode& d, port::PrinterHandle) { d.colourBlock.planeCount = 6; },
+         "the colour engine refused the device mode's colour settings (plane count 6"},
+    };
+    for (const auto& r : refusals) {
+        // The printer data as installed.
+        const std::uint64_t model = DifmMapper(difm::kMapperKind, kModelName);
+        ASSERT_TRUE(WriteInstalledValues(PrinterSettings(printer()), ModelFactoryData(model)));
+        DifmUnMapper(difm::kMapperKind, model);
+        DevMode spoilt = dm;
+        r.spoil(spoilt, printer());
+        EXPECT_FALSE(PrintImages(
+            printer(), spoilt, {}, 1,
+            [](std::size_t, port::Image& image, std::string&) {
+                image = Cells(10, 10, 2, 1);
+                return true;
+            },
+            nullptr, result, error))
+            << r.what;
+        EXPECT_NE(error.find(r.cause), std::string::npos) << r.what << ": " << error;
+    }
 }
 
 // Through the package's own colour engine the dots are halftoned, so only

@@ -116,7 +116,11 @@ TEST_F(KtrTool, CommandLinesItCannotUnderstandExitWithTwo) {
         EXPECT_NE(run.err.find("ktr"), std::string::npos);
     }
     // Nothing was created by any of them.
-    EXPECT_FALSE(std::filesystem::exists(store_.database()) && !port::ListPrinters()->empty());
+    if (std::filesystem::exists(store_.database())) {
+        const auto printers = port::ListPrinters();
+        ASSERT_TRUE(printers.has_value());
+        EXPECT_TRUE(printers->empty());
+    }
 }
 
 TEST_F(KtrTool, PrinterAddListShowRemove) {
@@ -311,6 +315,11 @@ TEST_F(KtrTool, DevModeDefaultValidateShow) {
     EXPECT_NE(run.out.find("\ncurrentPaper.labelGap "), std::string::npos);
     EXPECT_NE(run.out.find("\ncolourBlock.toneSelect "), std::string::npos);
     EXPECT_NE(run.out.find("\norientationFlags "), std::string::npos);
+    // The installed printer offers scaling (APUI_BSCALING 1): DM_SCALE joins the fields.
+    const auto fields = run.out.find("\ndmFields ");
+    ASSERT_NE(fields, std::string::npos) << run.out;
+    const std::string fieldsLine = run.out.substr(fields + 1, run.out.find('\n', fields + 1) - fields - 1);
+    EXPECT_EQ(fieldsLine.substr(fieldsLine.find_last_of(' ') + 1), "0x800D1F") << fieldsLine;
 
     // Copies 0 and quality code -3 are repaired into OUT.
     bytes[86] = 0;
@@ -336,9 +345,73 @@ TEST_F(KtrTool, DevModeDefaultValidateShow) {
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "not usable\n");
     EXPECT_FALSE(std::filesystem::exists(none));
+    bytes[230] = 0;
+
+    // What validation accepts must print: a device name the model does not
+    // answer to, or a record cut short, is not usable; nor is an empty file.
+    struct Spoiled {
+        const char* what;
+        std::string bytes;
+        const char* out;
+    };
+    std::string renamed = bytes;
+    renamed[2] = 'X';
+    const Spoiled spoilt[] = {
+        {"device name", renamed, "not usable\n"},
+        {"cut to 300 bytes", bytes.substr(0, 300), "not usable: the file holds 300 of the record's 1384 bytes\n"},
+        {"empty", "", "not usable: the file holds 0 of the record's 1384 bytes\n"},
+    };
+    for (const auto& s : spoilt) {
+        WriteText(spoiled, s.bytes);
+        run = Ktr({"devmode", "validate", kPrinter, spoiled.string(), "-o", none.string()});
+        EXPECT_EQ(run.code, 1) << s.what;
+        EXPECT_EQ(run.out, s.out) << s.what;
+        EXPECT_FALSE(std::filesystem::exists(none)) << s.what;
+    }
+    WriteText(spoiled, "");
+    run = Ktr({"devmode", "show", spoiled.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("not this driver's record"), std::string::npos) << run.out;
 
     EXPECT_EQ(Ktr({"devmode", "default", kPrinter}).code, 2) << "-o is needed";
     EXPECT_EQ(Ktr({"devmode", "show", (store_.folder() / "missing").string()}).code, 1);
+}
+
+} // namespace
+} // namespace ktr::test
+
+namespace ktr::test {
+namespace {
+
+TEST_F(KtrTool, JobRunsOneChannelAndListsThemAll) {
+    const auto port = store_.folder() / "label.prn";
+    Ok({"printer", "add", kPrinter, "--port", port.string()});
+    auto run = Ktr({"job", kPrinter, "10"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    // The job start, then the utility command with code 2.
+    const std::string sent = ReadFileText(port);
+    ASSERT_GE(sent.size(), 16u);
+    EXPECT_EQ(sent.substr(0, 2), "\x1bK");
+    EXPECT_EQ(sent.substr(8, 2),
+              "\x1b"
+              "c");
+    EXPECT_EQ(sent.substr(12, 4), std::string("\0\0\0\2", 4));
+
+    run = Ktr({"job", kPrinter, "20", "--param", "7"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(ReadFileText(port).find("\x1bm"), std::string::npos);
+
+    run = Ktr({"job", kPrinter, "25"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(OneLine(run.err)) << run.err;
+    EXPECT_EQ(Ktr({"job", kPrinter, "20", "--param", "256"}).code, 2);
+    EXPECT_EQ(Ktr({"job", "Nobody", "10"}).code, 1);
+
+    run = Ktr({"job", "--list"});
+    ASSERT_EQ(run.code, 0);
+    EXPECT_NE(run.out.find("42       setting"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("48       utility print"), std::string::npos);
+    EXPECT_EQ(run.out.find("\n25 "), std::string::npos);
 }
 
 } // namespace

@@ -165,15 +165,22 @@ TEST_F(PrintTool, DumpAndPreviewReadTheJobBack) {
     ASSERT_TRUE(port::DecodeImageFile(png, picture, error)) << error;
     EXPECT_EQ(picture.width, 1152u);
     EXPECT_EQ(picture.height, 638u);
-    // A black cell of the image is a black dot, a white one white.
-    const Rgb first = PixelOf(Cells(120, 80, 8, 3), 0, 0);
-    const Rgb drawn = PixelOf(picture, 0, 0);
-    if (first.r == 0 && first.g == 0 && first.b == 0) {
-        EXPECT_EQ(drawn.r + drawn.g + drawn.b, 0);
+    // Every black cell of the image is drawn black and every white one
+    // white (at the cell's centre; the image lies at the top left).
+    const port::Image cells = Cells(120, 80, 8, 3);
+    int black = 0, white = 0;
+    for (std::uint32_t y = 4; y < 80; y += 8) {
+        for (std::uint32_t x = 4; x < 120; x += 8) {
+            const Rgb given = PixelOf(cells, x, y);
+            const Rgb drawn = PixelOf(picture, x, y);
+            const int sum = given.r + given.g + given.b;
+            if (sum != 0 && sum != 3 * 255) continue;
+            (sum == 0 ? black : white) += 1;
+            EXPECT_EQ(drawn.r + drawn.g + drawn.b, sum) << "cell at " << x << ", " << y;
+        }
     }
-    if (first.r == 255 && first.g == 255 && first.b == 255) {
-        EXPECT_EQ(drawn.r + drawn.g + drawn.b, 3 * 255);
-    }
+    EXPECT_GT(black, 0);
+    EXPECT_GT(white, 0);
 
     run = Ktr({"preview", portPath(), "-o", png, "--page", "2"});
     EXPECT_EQ(run.code, 1);
@@ -192,6 +199,33 @@ TEST_F(PrintTool, DumpAndPreviewReadTheJobBack) {
     run = Ktr({"preview", cut.string(), "-o", png});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find(offset), std::string::npos) << run.err;
+
+    // Cut just before the job end, or a job start alone: the pages read are
+    // shown, and the command fails.
+    struct Unfinished {
+        const char* what;
+        std::string bytes;
+        const char* message;
+        bool page;
+    };
+    const Unfinished unfinished[] = {
+        {"no job end", stream.substr(0, stream.size() - 8), "without its job end", true},
+        {"job start alone", stream.substr(0, 8), "after the job start (no job end)", false},
+    };
+    for (const auto& u : unfinished) {
+        std::ofstream(cut, std::ios::binary | std::ios::trunc) << u.bytes;
+        std::filesystem::remove(png);
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"dump", cut.string()},
+                                                     std::vector<std::string>{"dump", cut.string(), "--summary"},
+                                                     std::vector<std::string>{"preview", cut.string(), "-o", png}}) {
+            run = Ktr(args);
+            EXPECT_EQ(run.code, 1) << u.what << ": " << args[0];
+            EXPECT_NE(run.err.find(u.message), std::string::npos) << u.what << ": " << run.err;
+        }
+        EXPECT_EQ(std::filesystem::exists(png), u.page) << u.what;
+        run = Ktr({"dump", cut.string(), "--summary"});
+        EXPECT_EQ(run.out.rfind("page 1:", 0) == 0, u.page) << u.what << ": " << run.out;
+    }
 }
 
 } // namespace

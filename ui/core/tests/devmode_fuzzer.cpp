@@ -1,7 +1,9 @@
 // Device modes and paper tables from outside, through validation and the
 // entry points that take a record: no crash, no read past the record.
 //
-// The first byte picks the path; the rest is the record or the table.
+// The first byte picks the path; the rest is the record or the table. An
+// empty input, and an empty rest, go in as a null pointer with no bytes,
+// as a caller with nothing to give may pass them.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -44,23 +46,22 @@ Setup& Once() {
 // public header), so any read past them is caught.
 std::vector<std::uint8_t> CallerRecord(const std::uint8_t* data, std::size_t size) {
     std::uint8_t header[72] = {};
-    std::memcpy(header, data, std::min(size, sizeof header));
+    if (size > 0) std::memcpy(header, data, std::min(size, sizeof header));
     const std::size_t declared = std::min<std::size_t>(
         static_cast<std::size_t>(header[68] | header[69] << 8) + static_cast<std::size_t>(header[70] | header[71] << 8),
         kDevModeSize);
     std::vector<std::uint8_t> record(std::max<std::size_t>(declared, sizeof header), 0);
-    std::memcpy(record.data(), data, std::min(size, record.size()));
+    if (size > 0) std::memcpy(record.data(), data, std::min(size, record.size()));
     return record;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inputSize) {
     Setup& s = Once();
-    const std::uint8_t op = data[0];
-    ++data;
-    --size;
+    const std::uint8_t op = inputSize > 0 ? input[0] : 0;
+    const std::size_t size = inputSize > 1 ? inputSize - 1 : 0;
+    const std::uint8_t* data = size > 0 ? input + 1 : nullptr;
     const PrinterSettings settings(s.printer);
     switch (op % 4) {
     case 0: {

@@ -11,6 +11,7 @@ namespace ktr {
 namespace {
 
 using test::CoreFixture;
+using test::kPrinter;
 
 class Validation : public CoreFixture {
 protected:
@@ -57,6 +58,16 @@ TEST_F(Validation, FailingChecksLeaveTheRecordUntouched) {
         {"paper size 0", [](DevMode& dm) { dm.dmPaperSize = 0; }},
         {"no DM_PAPERSIZE", [](DevMode& dm) { dm.dmFields &= ~DM_PAPERSIZE; }},
         {"unknown paper", [](DevMode& dm) { dm.dmPaperSize = 4321; }},
+        // What validation accepts must print: the command library opens the
+        // model by the device name, and only 1 or 4 planes print.
+        {"device name", [](DevMode& dm) { dm.dmDeviceName[0] = u'X'; }},
+        {"device name unterminated",
+         [](DevMode& dm) { std::fill(std::begin(dm.dmDeviceName), std::end(dm.dmDeviceName), u'A'); }},
+        {"no planes", [](DevMode& dm) { dm.colourBlock.planeCount = 0; }},
+        {"two planes", [](DevMode& dm) { dm.colourBlock.planeCount = 2; }},
+        {"three planes", [](DevMode& dm) { dm.colourBlock.planeCount = 3; }},
+        {"five planes", [](DevMode& dm) { dm.colourBlock.planeCount = 5; }},
+        {"six planes", [](DevMode& dm) { dm.colourBlock.planeCount = 6; }},
     };
     for (const auto& c : cases) {
         DevMode dm = Default();
@@ -66,6 +77,13 @@ TEST_F(Validation, FailingChecksLeaveTheRecordUntouched) {
         EXPECT_FALSE(Validate(dm)) << c.what;
         EXPECT_EQ(std::memcmp(&dm, &before, sizeof dm), 0) << c.what;
     }
+}
+
+TEST_F(Validation, ThePrinterOfTheModelMayNameTheRecordAndOnePlanePrints) {
+    DevMode dm = Default();
+    SetFieldText(dm.dmDeviceName, kPrinter);
+    dm.colourBlock.planeCount = 1;
+    EXPECT_TRUE(Validate(dm));
 }
 
 TEST_F(Validation, FailsWithoutAPaperTable) {
@@ -78,20 +96,22 @@ TEST_F(Validation, CopiesAndCutCountsAreClampedToTheModelMaximum) {
     const std::int32_t max = MaxCopies();
     ASSERT_GT(max, 1);
     struct Case {
-        std::int32_t in, out;
+        std::int32_t copies, wantCopies; // dmCopies is signed 16-bit
+        std::uint32_t cut, wantCut;      // cutValue and cutInterval are unsigned 32-bit
     };
-    const Case cases[] = {{0, 1}, {-5, 1}, {1, 1}, {max, max}, {max + 1, max}};
+    const std::uint32_t umax = static_cast<std::uint32_t>(max);
+    const Case cases[] = {
+        {0, 1, 0, 1}, {-5, 1, 0xFFFFFFFBu, umax}, {1, 1, 1, 1}, {max, max, umax, umax}, {max + 1, max, umax + 1, umax},
+    };
     for (const auto& c : cases) {
         DevMode dm = Default();
-        dm.dmCopies = static_cast<std::int16_t>(c.in);
-        dm.cutValue = static_cast<std::uint32_t>(c.in);
-        dm.cutInterval = static_cast<std::uint32_t>(c.in);
+        dm.dmCopies = static_cast<std::int16_t>(c.copies);
+        dm.cutValue = c.cut;
+        dm.cutInterval = c.cut;
         ASSERT_TRUE(Validate(dm));
-        EXPECT_EQ(dm.dmCopies, c.out) << c.in;
-        if (c.in >= 0) {
-            EXPECT_EQ(dm.cutValue, static_cast<std::uint32_t>(c.out)) << c.in;
-            EXPECT_EQ(dm.cutInterval, static_cast<std::uint32_t>(c.out)) << c.in;
-        }
+        EXPECT_EQ(dm.dmCopies, c.wantCopies) << c.copies;
+        EXPECT_EQ(dm.cutValue, c.wantCut) << c.cut;
+        EXPECT_EQ(dm.cutInterval, c.wantCut) << c.cut;
     }
 }
 
@@ -241,70 +261,96 @@ TEST_F(Validation, UserSizeLengthAndKindRanges) {
 }
 
 TEST_F(Validation, UserSizeMarginRules) {
-    const PaperRecord templ = Paper(kUserDefinedPaper);
+    // The template of user sizes has side margins 27 and top and bottom 15.
     struct Case {
         const char* what;
         std::uint32_t kind;
-        std::uint32_t left, right, top, bottom;
-        bool leftKept, rightKept, topKept, bottomKept;
+        std::int16_t width, length;
+        std::uint32_t left, right, top, bottom;                 // given
+        std::uint32_t wantLeft, wantRight, wantTop, wantBottom; // after validation
+        std::uint32_t printableWidth, printableLength;
     };
     const Case cases[] = {
-        {"within limits", 1, 27, 27, 15, 15, true, true, true, true},
-        {"below the minimum", 1, 26, 27, 14, 15, false, true, false, true},
-        {"kind 9 has narrow minimums", 9, 5, 5, 8, 8, true, true, true, true},
-        {"left leaves no room", 0, 1000 - 27 - 29, 27, 15, 15, false, false, true, true},
-        {"left at the room", 0, 1000 - 27 - 30, 27, 15, 15, true, true, true, true},
-        // Both margins wider than the paper: neither bound admits them.
-        {"both huge", 0, 5000, 6000, 15, 15, false, false, true, true},
-        {"kind 8 prints without margins", 8, 1, 0, 0, 2, false, true, true, false},
+        {"within limits", 1, 1000, 1000, 27, 27, 15, 15, 27, 27, 15, 15, 946, 970},
+        {"below the minimum", 1, 1000, 1000, 26, 27, 14, 15, 27, 27, 15, 15, 946, 970},
+        {"kind 9 has narrow minimums", 9, 1000, 1000, 5, 5, 8, 8, 5, 5, 8, 8, 990, 984},
+        {"left leaves no room", 0, 1000, 1000, 944, 27, 15, 15, 27, 27, 15, 15, 946, 970},
+        {"left at the room", 0, 1000, 1000, 943, 27, 15, 15, 943, 27, 15, 15, 30, 970},
+        // The right margin's bound is 500 - 100 - 30 = 370; the left one's
+        // wraps (500 - 480 - 30 < 0) and admits 100.
+        {"a wide right margin keeps the left", 2, 500, 1000, 100, 480, 15, 15, 100, 27, 15, 15, 373, 970},
+        // Both bounds wrap, but together the margins are wider than the paper.
+        {"both wider than the paper", 2, 500, 1000, 480, 490, 15, 15, 27, 27, 15, 15, 446, 970},
+        {"both huge", 0, 1000, 1000, 5000, 6000, 15, 15, 27, 27, 15, 15, 946, 970},
+        {"kind 8 prints without margins", 8, 1000, 1000, 1, 0, 0, 2, 27, 0, 0, 15, 973, 985},
+        // Floors of the upper bounds: 60 - 24 - 30 = 6 is raised to 8 (kind 9)...
+        {"kind 9 top floor", 9, 1000, 60, 27, 27, 8, 24, 27, 27, 8, 15, 946, 37},
+        // ...60 - 20 - 30 = 10 to 15 for the other kinds with a floor...
+        {"top floor 15", 1, 1000, 60, 27, 27, 15, 20, 27, 27, 15, 15, 946, 30},
+        {"bottom floor 15", 0, 1000, 60, 15, 15, 21, 15, 15, 15, 15, 15, 970, 30},
+        // ...and 250 - 220 - 30 = 0 to 5 for kind 9's sides.
+        {"kind 9 side floor", 9, 250, 1000, 5, 220, 8, 8, 5, 27, 8, 8, 218, 984},
     };
     for (const auto& c : cases) {
-        DevMode dm = UserSized(c.kind, 1000, 1000);
+        DevMode dm = UserSized(c.kind, c.width, c.length);
         auto& p = dm.currentPaper;
         p.leftMargin = c.left;
         p.rightMargin = c.right;
         p.topMargin = c.top;
         p.bottomMargin = c.bottom;
         ASSERT_TRUE(Validate(dm)) << c.what;
-        EXPECT_EQ(p.leftMargin, c.leftKept ? c.left : templ.leftMargin) << c.what;
-        EXPECT_EQ(p.rightMargin, c.rightKept ? c.right : templ.rightMargin) << c.what;
-        EXPECT_EQ(p.topMargin, c.topKept ? c.top : templ.topMargin) << c.what;
-        EXPECT_EQ(p.bottomMargin, c.bottomKept ? c.bottom : templ.bottomMargin) << c.what;
-        EXPECT_LE(p.printableWidth, p.paperWidth) << c.what;
+        EXPECT_EQ(p.leftMargin, c.wantLeft) << c.what;
+        EXPECT_EQ(p.rightMargin, c.wantRight) << c.what;
+        EXPECT_EQ(p.topMargin, c.wantTop) << c.what;
+        EXPECT_EQ(p.bottomMargin, c.wantBottom) << c.what;
+        EXPECT_EQ(p.printableWidth, c.printableWidth) << c.what;
+        EXPECT_EQ(p.printableLength, c.printableLength) << c.what;
     }
 }
 
 TEST_F(Validation, UserSizeLinerAndGapRulesNeedTheirFlags) {
-    const PaperRecord templ = Paper(kUserDefinedPaper);
+    // The template's liners are 15 and its gap 30.
     constexpr std::uint32_t kGap = 1u << 11, kLiners = (1u << 12) | (1u << 13);
     struct Case {
         const char* what;
-        std::uint32_t flags;
+        std::uint32_t kind, flags;
         std::uint32_t leftLiner, rightLiner, gap;
-        bool leftKept, rightKept, gapKept;
+        std::uint32_t wantLeft, wantRight, wantGap;
     };
     const Case cases[] = {
-        {"no flags: anything goes", 0, 500, 2000, 500, true, true, true},
-        {"liners within limits", kLiners, 20, 30, 0, true, true, true},
-        {"left liner too wide", kLiners, 51, 30, 0, false, true, true},
-        {"right liner too wide", kLiners, 20, 956, 0, true, false, true},
-        {"one liner flag is not enough", 1u << 12, 51, 30, 0, true, true, true},
-        {"total over 1200", kLiners, 50, 160, 0, false, false, true},
-        {"gap within 25-95", kGap, 0, 0, 95, true, true, true},
-        {"gap out of range", kGap, 0, 0, 96, true, true, false},
+        {"no flags: anything goes", 0, 0, 500, 2000, 500, 500, 2000, 500},
+        {"liners within limits", 0, kLiners, 20, 30, 0, 20, 30, 0},
+        {"left liner too wide", 0, kLiners, 51, 30, 0, 15, 30, 0},
+        {"right liner too wide", 0, kLiners, 20, 956, 0, 20, 15, 0},
+        {"one liner flag is not enough", 0, 1u << 12, 51, 30, 0, 51, 30, 0},
+        {"total over 1200", 0, kLiners, 50, 160, 0, 15, 15, 0},
+        // Margin 15 and liner together at least 27.
+        {"left margin and liner under 27", 0, kLiners, 11, 30, 0, 15, 30, 0},
+        {"left margin and liner at 27", 0, kLiners, 12, 30, 0, 12, 30, 0},
+        {"right margin and liner under 27", 0, kLiners, 20, 11, 0, 20, 15, 0},
+        {"kind 2 has no liners", 2, kLiners, 51, 956, 0, 51, 956, 0},
+        {"gap within 25-95", 0, kGap, 0, 0, 95, 0, 0, 95},
+        {"gap out of range", 0, kGap, 0, 0, 96, 0, 0, 30},
+        {"gap below 25", 16, kGap, 0, 0, 24, 0, 0, 30},
+        {"labels: gap 30", 1, kGap, 0, 0, 30, 0, 0, 30},
+        {"labels: gap 100", 3, kGap, 0, 0, 100, 0, 0, 100},
+        {"labels: gap 29", 17, kGap, 0, 0, 29, 0, 0, 30},
+        {"labels: gap 101", 9, kGap, 0, 0, 101, 0, 0, 30},
+        {"kind 2 has no gap", 2, kGap, 0, 0, 500, 0, 0, 500},
+        {"gap without its flag", 1, 0, 0, 0, 500, 0, 0, 500},
     };
     for (const auto& c : cases) {
-        DevMode dm = UserSized(0, 1000, 1000);
+        DevMode dm = UserSized(c.kind, 1000, 1000);
         auto& p = dm.currentPaper;
-        p.leftMargin = p.rightMargin = 15;
+        p.leftMargin = p.rightMargin = c.kind == 0 || c.kind == 16 ? 15 : 27;
         p.leftLiner = c.leftLiner;
         p.rightLiner = c.rightLiner;
         p.labelGap = c.gap;
         dm.orientationFlags = c.flags;
         ASSERT_TRUE(Validate(dm)) << c.what;
-        EXPECT_EQ(p.leftLiner, c.leftKept ? c.leftLiner : templ.leftLiner) << c.what;
-        EXPECT_EQ(p.rightLiner, c.rightKept ? c.rightLiner : templ.rightLiner) << c.what;
-        EXPECT_EQ(p.labelGap, c.gapKept ? c.gap : templ.labelGap) << c.what;
+        EXPECT_EQ(p.leftLiner, c.wantLeft) << c.what;
+        EXPECT_EQ(p.rightLiner, c.wantRight) << c.what;
+        EXPECT_EQ(p.labelGap, c.wantGap) << c.what;
     }
 }
 

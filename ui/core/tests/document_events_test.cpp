@@ -158,6 +158,34 @@ TEST_F(DocumentEvents, PrintingOverAStoredFormRaisesTheFlag) {
     EXPECT_EQ(StoredFormFlag(), 0u);
 }
 
+TEST_F(DocumentEvents, PrintingOverAKind3FormClearsTheFlagAndSendsNothing) {
+    const auto form = store_.folder() / "label.ofe";
+    std::ofstream(form) << "form";
+    DevMode dm = Default();
+    dm.formMode = 0x80000002;
+    SetFieldText(dm.formPath, form.u16string());
+    ASSERT_EQ(StartDocPost(StartJob(dm)), 1);
+    ASSERT_EQ(StoredFormFlag(), 1u);
+    ASSERT_TRUE(Mail(0));
+    ASSERT_TRUE(Mail(1));
+
+    dm.formMode = 0x80000003;
+    EXPECT_EQ(StartDocPost(StartJob(dm)), 0);
+    EXPECT_EQ(StoredFormFlag(), 0u);
+    EXPECT_EQ(Starts(4).size(), 4u) << "the monitor is started for both ports";
+    EXPECT_FALSE(Mail(0, 200));
+    EXPECT_FALSE(Mail(1, 200));
+}
+
+TEST_F(DocumentEvents, AFailedMailslotSendFailsOnlyTheJobStartEvent) {
+    // Nobody listens on the first port's mailslot.
+    port::CloseMailslot(slots_[0]);
+    slots_.erase(slots_.begin());
+    EXPECT_EQ(StartDocPost(StartJob(Default())), 0);
+    EXPECT_EQ(Starts(2).size(), 2u);
+    EXPECT_EQ(DocumentEvent(printer_, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr), 1);
+}
+
 TEST_F(DocumentEvents, MissingFormFileFailsTheDocument) {
     DevMode dm = Default();
     dm.formMode = 0x80000002;

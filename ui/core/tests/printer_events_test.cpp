@@ -56,25 +56,20 @@ protected:
 TEST_F(Installation, WritesTheDefaultDeviceModeAndTheWholeStore) {
     ASSERT_EQ(PrinterEvent(kPrinter, PRINTER_EVENT_INITIALIZE, 0, 0), kTrue) << port::LastError();
 
+    // The record is stored before the printer data exist, so without DM_SCALE.
     const auto stored = PrinterDefaultDevMode(printer_);
     ASSERT_TRUE(stored);
-    DevMode expected{};
-    ASSERT_TRUE(BuildDefaultDevMode(model_.get(), nullptr, expected));
-    expected.paperCount = stored->paperCount; // counted before the table existed
-    EXPECT_EQ(std::memcmp(&*stored, &expected, sizeof expected), 0);
+    test::ExpectFactoryDefaults(*stored, 0x800D0F);
+    std::uint32_t paper = 0;
+    ASSERT_TRUE(DifmLoadDefValues(model_.get(), 2030, &paper, sizeof paper));
+    EXPECT_EQ(stored->dmPaperSize, static_cast<std::int16_t>(paper));
+    EXPECT_EQ(stored->currentPaper.paperNumber, paper);
+    std::uint32_t resolution[2] = {};
+    ASSERT_TRUE(DifmLoadDefValues(model_.get(), 1006, resolution, sizeof resolution));
+    EXPECT_EQ(stored->dmPrintQuality, static_cast<std::int16_t>(resolution[0]));
 
     const PrinterSettings s(printer_);
     const ModelFactoryData factory(model_.get());
-    for (const auto& v : InstalledValues()) {
-        SCOPED_TRACE(ToUtf8(v.name));
-        switch (v.source) {
-        case InstalledSource::FactoryId: EXPECT_EQ(s.TryDword(v.name), *factory.RegData(v.id) | v.addBits); break;
-        case InstalledSource::Dword: EXPECT_EQ(s.TryDword(v.name), v.fixed); break;
-        case InstalledSource::ZeroBytes: EXPECT_EQ(Value(v.name), std::vector<std::uint8_t>(v.fixed)); break;
-        case InstalledSource::PaperRecords: EXPECT_EQ(Value(v.name).size(), factory.Papers().size() * 224); break;
-        case InstalledSource::MediaRecords: EXPECT_EQ(Value(v.name).size(), factory.Media().size() * 180); break;
-        }
-    }
     EXPECT_EQ(s.TryDword(pd::APUI_DWSTMONSTARTFLAG), 0u);
     EXPECT_TRUE(*s.TryDword(pd::APUI_DWBUTTONFLG) & 0x100);
     EXPECT_EQ(Value(pd::APUI_REGPOSITION), std::vector<std::uint8_t>(12));
@@ -82,6 +77,8 @@ TEST_F(Installation, WritesTheDefaultDeviceModeAndTheWholeStore) {
     EXPECT_EQ(Value(pd::APGD_RECEIPTCOLMSG), std::vector<std::uint8_t>(8));
     EXPECT_EQ(Value(pd::APGD_HSDATA), std::vector<std::uint8_t>(1));
     EXPECT_EQ(Value(pd::APUI_ENTRYSET), std::vector<std::uint8_t>(13880));
+    EXPECT_EQ(Value(pd::APUI_PAPERINFO).size(), factory.Papers().size() * 224);
+    EXPECT_EQ(Value(pd::APUI_MEDIADATA).size(), factory.Media().size() * 180);
     EXPECT_EQ(s.TryDword(pd::APUI_MEDIADATACOUNT), factory.Media().size());
     EXPECT_EQ(s.TryDword(pd::APUI_PAPERNUM), factory.Papers().size());
 
@@ -91,6 +88,64 @@ TEST_F(Installation, WritesTheDefaultDeviceModeAndTheWholeStore) {
     ASSERT_FALSE(driver.helpFile.empty());
     EXPECT_EQ(s.Text(pd::APUI_DRVHELPNAME), HelpFileName(driver.helpFile));
     EXPECT_EQ(Value(pd::APUI_DRVHELPNAME).size(), HelpFileName(driver.helpFile).size() * 2);
+
+    // Installed again, the record sees the scaling value.
+    ASSERT_EQ(PrinterEvent(kPrinter, PRINTER_EVENT_INITIALIZE, 0, 0), kTrue);
+    ASSERT_NE(s.Dword(pd::APUI_BSCALING, 0), 0u);
+    EXPECT_EQ(PrinterDefaultDevMode(printer_)->dmFields, 0x800D1Fu);
+}
+
+// Factory data where every id answers a value of its own (0x10000 + id),
+// so that a value installed from the wrong id shows.
+class NumberedFactory : public FactoryData {
+public:
+    explicit NumberedFactory(std::uint64_t model) : model_(model) {}
+    std::optional<std::uint32_t> RegData(std::uint32_t id) const override { return 0x10000 + id; }
+    std::vector<PaperRecord> Papers() const override { return model_.Papers(); }
+    std::vector<MediaRecord> Media() const override { return model_.Media(); }
+
+private:
+    ModelFactoryData model_;
+};
+
+TEST_F(Installation, EveryValueComesFromItsOwnFactoryId) {
+    NumberedFactory factory(model_.get());
+    ASSERT_EQ(InstallPrinter(kPrinter, &factory), kTrue) << port::LastError();
+    struct Installed {
+        const char16_t* name;
+        std::uint32_t value;
+    };
+    const Installed expected[] = {
+        {u"APGD_BRASTERSKIPFLAG", 0x10000 + 2000},
+        {u"APGD_BBLOCKSKIPFLAG", 1},
+        {u"APGD_DWBANDHEIGHT", 0x10000 + 2015},
+        {u"APGD_DWMASSDOTCNTBLOCKNUM", 0x10000 + 2016},
+        {u"APGD_DWMASSDOTCNTBLOCKUNIT", 0x10000 + 2017},
+        {u"APGD_DWPEAKDOTCNTBLOCKNUM", 0x10000 + 2018},
+        {u"APGD_DWPEAKDOTCNTBLOCKUNIT", 0x10000 + 2019},
+        {u"APGI_BDRIVERCMDFLAG", 0x10000 + 2001},
+        {u"APGI_BSTRETCHMODEIGNOREFLAG", 0x10000 + 2011},
+        {u"APGD_DWMCC4DEVFLAG", 0x10000 + 2010},
+        {u"APUI_PAPERSUPCOUNT", 0x10000 + 2024},
+        {u"APUI_PAPERUSERMAX", 0x10000 + 2025},
+        {u"APUI_PAPERNUM", 0x10000 + 2026},
+        {u"APUI_DWSLEEPTIMER", 0x10000 + 2004},
+        {u"APUI_BSCALING", 0x10000 + 2005},
+        {u"APUI_DWPRINTLAYOUT", 0x10000 + 2006},
+        {u"APUI_AUTOCUTTER", 0x10000 + 2007},
+        {u"APUI_BUTILITY", 0x10000 + 2008},
+        {u"APUI_BREGPOSITION_BK", 0x10000 + 2009},
+        {u"APUI_DWBUTTONFLG", (0x10000 + 2013) | 0x100},
+        {u"APUI_BYINKWSRESETFLAG", 0x10000 + 2012},
+        {u"APUI_DWCUTSTOPPOS", 0x10000 + 2020},
+        {u"APUI_DWCUTPOS", 0x10000 + 2021},
+        {u"APUI_DWSTMONSTARTFLAG", 0},
+        {u"APUI_ENTRYSETDEFNUM", 0x10000 + 2027},
+        {u"APUI_ENTRYSETNUM", 0x10000 + 2028},
+        {u"APUI_ENTRYSETMAXNUM", 0x10000 + 2029},
+    };
+    const PrinterSettings s(printer_);
+    for (const auto& v : expected) EXPECT_EQ(s.TryDword(v.name), v.value) << ToUtf8(v.name);
 }
 
 TEST_F(Installation, AModelWithoutMediaRecordsGetsNoMediaValues) {

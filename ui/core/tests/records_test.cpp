@@ -34,11 +34,13 @@ TEST(DevModeRecognition, RejectsAnyDifference) {
     }
 }
 
-TEST(DevModeRecognition, ShortBufferIsNotARecord) {
+TEST(DevModeRecognition, ARecordCutShortIsNotOne) {
     const DevMode dm = SignedRecord();
     const auto bytes = BytesOf(dm);
-    EXPECT_FALSE(IsDriverDevMode(bytes.first(231)));
-    EXPECT_TRUE(IsDriverDevMode(bytes.first(232)));
+    for (std::size_t size : {0u, 231u, 232u, 300u, 1383u}) {
+        EXPECT_FALSE(IsDriverDevMode(bytes.first(size))) << size;
+    }
+    EXPECT_TRUE(IsDriverDevMode(bytes.first(1384)));
 }
 
 TEST(DevModeCopy, TakesAtMostSizePlusExtraAndNeverMoreThan1384) {
@@ -56,6 +58,7 @@ TEST(DevModeCopy, TakesAtMostSizePlusExtraAndNeverMoreThan1384) {
         {220, 2000, 2000, 1384}, // claims more than a record: cut at 1384
         {220, 100, 2000, 320},   // shorter record: only what it declares
         {220, 1164, 500, 500},   // caller has fewer bytes than declared
+        {220, 1164, 7, 0},       // too short to declare a size
     };
     for (const auto& c : cases) {
         put16(68, c.size);
@@ -67,8 +70,14 @@ TEST(DevModeCopy, TakesAtMostSizePlusExtraAndNeverMoreThan1384) {
         if (c.expected < kDevModeSize) {
             EXPECT_EQ(bytes[c.expected], 0);
         }
-        EXPECT_EQ(bytes[c.expected - 1], 0xAB);
+        if (c.expected > 0) {
+            EXPECT_EQ(bytes[c.expected - 1], 0xAB);
+        }
     }
+    // Nothing to copy, not even a pointer.
+    DevMode out{};
+    EXPECT_EQ(CopyDevModeIn({}, out), 0u);
+    EXPECT_EQ(DevModeCopySize({}), 0u);
 }
 
 } // namespace
