@@ -13,7 +13,9 @@ add_compile_options(
   -Wimplicit-fallthrough
   -Wundef
   $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-cond>
-  $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-branches>)
+  $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-branches>
+  # clang's -Wconversion takes -Wsign-conversion in too.
+  $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
 if(KTR_WERROR)
   add_compile_options(-Werror)
 endif()
