@@ -38,6 +38,10 @@ inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
 inline constexpr std::uint32_t kErrorMoreData = 234;     // buffer too small; `needed` holds the size
 inline constexpr std::uint32_t kErrorStoreFailed = 1359; // the store could not be read or written
 
+// The largest printer-data value the store keeps, in bytes (the usual
+// limit of a registry value).
+inline constexpr std::uint32_t kMaxValueBytes = 1024 * 1024;
+
 // Printer-data value types (registry types).
 enum class DataType : std::uint32_t { Sz = 1, Binary = 3, Dword = 4 };
 
@@ -55,7 +59,9 @@ struct PrinterInfo2 {
     std::vector<std::uint8_t> devMode; // empty when the printer has none
 };
 
-// PRINTER_ATTRIBUTE_SHARED and PRINTER_ATTRIBUTE_NETWORK
+// PRINTER_ATTRIBUTE_DEFAULT, PRINTER_ATTRIBUTE_SHARED and
+// PRINTER_ATTRIBUTE_NETWORK
+inline constexpr std::uint32_t kAttributeDefault = 0x4;
 inline constexpr std::uint32_t kAttributeShared = 0x8;
 inline constexpr std::uint32_t kAttributeNetwork = 0x10;
 
@@ -65,12 +71,21 @@ struct DriverInfo {
     std::u16string helpFile;
 };
 
+// Where a job is.
+enum class JobState : std::uint32_t { Spooling = 1, Printed = 2, Cancelled = 3, Abandoned = 4, Failed = 5 };
+
 struct JobInfo {
     std::uint32_t id = 0;
     std::u16string documentName;
     std::u16string dataType;
     std::u16string owner;
     std::vector<std::uint8_t> devMode;
+    // Read only (SetJob leaves them):
+    JobState state = JobState::Spooling;
+    std::uint32_t pages = 0;    // pages ended so far
+    std::uint64_t bytes = 0;    // bytes the document has reached the port with
+    std::int64_t submitted = 0; // seconds since 1970
+    std::u16string output;      // where the document went (a file's path), else empty
 };
 
 // Opens a printer by name; null when there is no such printer or the store
@@ -87,7 +102,7 @@ KTR_PORT_API bool SetPrinterDevMode(PrinterHandle printer, std::span<const std::
 // `data` may be null.
 KTR_PORT_API std::uint32_t GetPrinterData(PrinterHandle printer, std::u16string_view name, DataType* type,
                                           std::uint8_t* data, std::uint32_t size, std::uint32_t* needed);
-// Creates or replaces a value as a whole.
+// Creates or replaces a value as a whole (at most kMaxValueBytes).
 KTR_PORT_API std::uint32_t SetPrinterData(PrinterHandle printer, std::u16string_view name, DataType type,
                                           std::span<const std::uint8_t> data);
 KTR_PORT_API std::uint32_t DeletePrinterData(PrinterHandle printer, std::u16string_view name);
@@ -97,6 +112,8 @@ KTR_PORT_API std::optional<std::vector<std::u16string>> ListPrinterData(PrinterH
 KTR_PORT_API bool GetDriverInfo(PrinterHandle printer, DriverInfo& out);
 
 KTR_PORT_API bool GetJob(PrinterHandle printer, std::uint32_t jobId, JobInfo& out);
+// The printer's jobs, oldest first (device modes left out).
+KTR_PORT_API std::optional<std::vector<JobInfo>> EnumJobs(PrinterHandle printer);
 // Updates the job's document name, data type and device mode. The job's
 // owner may do so on any handle, anyone else needs administer access.
 KTR_PORT_API bool SetJob(PrinterHandle printer, const JobInfo& job);
@@ -112,6 +129,9 @@ KTR_PORT_API std::uint32_t StartDocument(PrinterHandle printer, std::u16string_v
 // Accepts up to `size` bytes; `written` tells how many were taken.
 KTR_PORT_API bool WriteDocument(PrinterHandle printer, const void* data, std::uint32_t size, std::uint32_t* written);
 KTR_PORT_API bool EndDocument(PrinterHandle printer);
+// One page of the open document is complete: the spooler counts them, as
+// EndPagePrinter does.
+KTR_PORT_API bool EndDocumentPage(PrinterHandle printer);
 
 // Administration of the store (adding and removing printers, listing them).
 struct NewPrinter {
@@ -125,6 +145,11 @@ struct NewPrinter {
 KTR_PORT_API bool AddPrinter(const NewPrinter& printer);
 KTR_PORT_API bool DeletePrinter(std::u16string_view name);
 KTR_PORT_API std::optional<std::vector<std::u16string>> ListPrinters();
+// The printer used when none is named: at most one printer carries
+// kAttributeDefault. GetDefaultPrinter gives an empty name when there is
+// none; SetDefaultPrinter with an empty name clears it.
+KTR_PORT_API bool SetDefaultPrinter(std::u16string_view name);
+KTR_PORT_API std::optional<std::u16string> GetDefaultPrinter();
 
 // Makes this process, and the programs it starts, use the store at `path`
 // (a tool's --store option). Platforms with a system spooler refuse it.

@@ -8,6 +8,10 @@ namespace ktr {
 
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing above U+10FFFF. FromUtf8 turns anything
+// else into U+FFFD, so names are checked with this first.
+bool IsValidUtf8(std::string_view text);
 
 // Length of a NUL-terminated 16-bit text inside a fixed field.
 template <std::size_t N>

@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and the tests need. Run as root;
-# does nothing when they are all present already.
+# Installs the Debian 12 packages the package needs. Run as root; does
+# nothing when they are all present already.
+#
+#   bash scripts/install-packages.sh main   # building the libraries and ktr
+#   bash scripts/install-packages.sh        # everything: also the tests,
+#                                           # sanitizer, fuzzing and Windows builds
 set -euo pipefail
 
-packages=(
+# Building the libraries and the tool (the main job).
+main_packages=(
   cmake ninja-build g++ pkg-config
+  libsqlite3-dev                      # the embedded spooler store
+  libpng-dev libjpeg-dev zlib1g-dev   # label images
+  libpoppler-cpp-dev                  # PDF labels
+)
+# The test command on top of that.
+test_packages=(
+  sqlite3                             # tests look into the store
   clang libclang-rt-14-dev            # sanitizer and fuzzing build
   clang-format clang-tidy             # formatting check, static analysis
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev sqlite3              # the embedded spooler store
-  libpng-dev libjpeg-dev zlib1g-dev   # label images
   mingw-w64                           # portability check for 64-bit Windows
 )
+
+case "${1:-all}" in
+  main) packages=("${main_packages[@]}") ;;
+  all) packages=("${main_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [main|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,23 +1,52 @@
 #!/usr/bin/env bash
-# Builds the package and runs its main job on a fresh embedded store: a
-# printer is added, the sample label is printed on it, and the job's command
-# stream is read back (a summary, the command list, a picture of the page).
+# Builds the package's libraries and ktr, then runs the main job on a fresh
+# embedded store: a printer is added, the sample label is printed on it, and
+# the job's command stream is read back (a summary, the command list, a
+# picture of the page). Package and build output go to out/main-job.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-packages.sh
-
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKTR_TESTS=ON >/dev/null
-cmake --build build -j"$(nproc)"
-
+started=$SECONDS
 out=out
 rm -rf "$out" && mkdir -p "$out"
+log="$out/main-job.log"
+: >"$log"
+stage() { printf '\n=== %s ===\n' "$*"; }
+# Runs a quiet step; on failure shows the end of the log.
+logged() {
+  if ! "$@" >>"$log" 2>&1; then
+    echo "failed: $* (the last lines of $log follow)" >&2
+    tail -n 30 "$log" >&2
+    exit 1
+  fi
+}
+
+stage "installing the packages the build needs"
+logged bash scripts/install-packages.sh main
+
+stage "building the libraries and ktr"
+# The same build folder as the test command; it turns the tests back on.
+logged cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKTR_TESTS=OFF -DKTR_BENCH=OFF
+logged cmake --build build -j"$(nproc)"
+echo "built: build/bin/ktr and the libraries in build/bin"
+
 ktr() { build/bin/ktr --store "$out/store.db" "$@"; }
+printer="KTR-9100E Label"
 
-ktr printer add "KTR-9100E Label" --port "$out/label.prn"
-ktr printer show "KTR-9100E Label"
+stage "adding a printer"
+ktr printer add "$printer" --port "$out/label.prn"
+ktr printer show "$printer"
 
-ktr print samples/label.png --printer "KTR-9100E Label"
+stage "printing the sample label"
+ktr print samples/label.png --printer "$printer"
+
+stage "reading the job's command stream back"
 ktr dump "$out/label.prn" --summary
-ktr dump "$out/label.prn" > "$out/label.txt"
+ktr dump "$out/label.prn" >"$out/label.txt"
 ktr preview "$out/label.prn" -o "$out/label-page1.png"
-echo "command list: $out/label.txt; page picture: $out/label-page1.png"
+
+stage "done in $((SECONDS - started)) s"
+echo "store:        $out/store.db"
+echo "job output:   $out/label.prn"
+echo "command list: $out/label.txt"
+echo "page picture: $out/label-page1.png"
+echo "log:          $log"

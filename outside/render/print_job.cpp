@@ -180,6 +180,10 @@ bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobO
                 return false;
             }
         }
+        if (!port::EndDocumentPage(printer)) {
+            error = "page " + std::to_string(p + 1) + ": " + port::LastError();
+            return false;
+        }
         if (progress) progress({p + 1, pages, bandCount, page});
     }
     if (!job.Channel(gd::kChannelEndDocument, "the end of the document", error)) return false;

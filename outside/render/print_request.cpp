@@ -88,6 +88,10 @@ bool BuildJobDevMode(port::PrinterHandle printer, const PrintRequest& request, D
         }
         ApplyPaper(paper, dm);
     }
+    if (request.media) {
+        dm.mediaNumber = request.media->number;
+        dm.colourBlock.mediaCode = static_cast<std::int32_t>(request.media->kind);
+    }
     if (request.resolution) {
         if (*request.resolution != kFineResolution && *request.resolution != kNormalResolution) {
             error = "resolution must be 600 or 1200";

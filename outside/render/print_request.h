@@ -18,7 +18,13 @@ namespace ktr::render {
 inline constexpr bool kOneBitBandsByDefault = false;
 
 struct PrintRequest {
-    std::optional<std::uint32_t> paper;     // paper number of the printer's table
+    std::optional<std::uint32_t> paper; // paper number of the printer's table
+    // A media type of the printer's media table: its number and its class.
+    struct MediaChoice {
+        std::uint32_t number = 0;
+        std::uint32_t kind = 0;
+    };
+    std::optional<MediaChoice> media;
     std::optional<std::int32_t> resolution; // 600 or 1200
     std::optional<std::int32_t> copies;     // 1 to 32767... within the model's maximum
     std::optional<bool> landscape;

@@ -2,8 +2,13 @@
 // target under a temporary name and renamed over the target when the
 // document ends, so a reader sees the previous output or the whole new one,
 // and a document that never ends leaves the previous output in place.
+// A bare "FILE:" port keeps every job: output/PRINTER/job-ID.prn beside the
+// store.
+#include <dirent.h>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -13,15 +18,26 @@
 
 #include "platform/posix/last_error.h"
 #include "platform/posix/ports.h"
+#include "platform/posix/process_identity.h"
 
 namespace ktr::port::posix {
 
 namespace {
 
 constexpr std::string_view kFilePrefix = "FILE:";
-// Output of a bare "FILE:" port goes to this folder beside the store.
+// Output of a bare "FILE:" port goes to this folder beside the store, one
+// folder per printer, one file per job.
 constexpr const char* kDefaultOutputFolder = "output";
+constexpr const char* kDefaultOutputPrefix = "job-";
 constexpr const char* kDefaultOutputExtension = ".prn";
+// A printer's folder is its name when that is a plain file name no longer
+// than this many bytes (well within the usual 255-byte limit).
+constexpr std::size_t kMaxVerbatimFolderBytes = 120;
+// Otherwise the name's safe characters, cut to this many bytes, and a hash.
+constexpr std::size_t kSafeFolderPrefixBytes = 40;
+// Temporary output files: ".NAME.ktr-PID-N.tmp" beside the target.
+constexpr std::string_view kTempMarker = ".ktr-";
+constexpr std::string_view kTempExtension = ".tmp";
 constexpr std::size_t kBufferSize = 64 * 1024;
 
 bool HasFilePrefix(std::string_view port) {
@@ -34,17 +50,27 @@ bool HasFilePrefix(std::string_view port) {
     return true;
 }
 
-// A printer name as a file name: anything but letters, digits, '-', '_'
-// and '.' becomes '_', and no leading dot.
-std::string SafeFileName(std::string_view printerName) {
+// A printer's output folder: the name itself when it is usable as one file
+// name (no '/', no leading '.', not too long), else its letters, digits,
+// '-' and '_' followed by a hash of the whole name, so two printers never
+// share a folder and the name stays within the file-name limit.
+std::string OutputFolderName(std::string_view printerName) {
+    const bool verbatim = !printerName.empty() && printerName.size() <= kMaxVerbatimFolderBytes &&
+                          printerName.front() != '.' && printerName.find('/') == std::string_view::npos;
+    if (verbatim) return std::string(printerName);
     std::string out;
     for (char c : printerName) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '_' || c == '.';
+        if (out.size() >= kSafeFolderPrefixBytes) break;
+        const bool keep =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         out += keep ? c : '_';
     }
-    if (out.empty() || out.front() == '.') out.insert(out.begin(), '_');
-    return out;
+    // 64-bit FNV-1a
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    for (unsigned char c : printerName) hash = (hash ^ c) * 0x100000001B3ULL;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return out + "~" + hex;
 }
 
 std::string ErrnoText() { return std::strerror(errno); }
@@ -86,6 +112,8 @@ public:
         return true;
     }
 
+    std::string Destination() const override { return target_.string(); }
+
     void Abandon() override {
         if (fd_ < 0) return;
         ::close(fd_);
@@ -123,15 +151,55 @@ private:
 
 bool IsFilePort(std::string_view port) { return HasFilePrefix(port) || port.find('/') != std::string_view::npos; }
 
+bool NormalizeFilePort(std::string& port) {
+    const bool prefixed = HasFilePrefix(port);
+    if (prefixed && port.size() == kFilePrefix.size()) return true; // the default output
+    const std::filesystem::path given(prefixed ? port.substr(kFilePrefix.size()) : port);
+    std::error_code ec;
+    const auto file = std::filesystem::absolute(given, ec).lexically_normal();
+    if (ec) return Fail("port " + Quoted(port) + ": " + ec.message());
+    if (!file.has_filename()) return Fail("port " + Quoted(port) + " names a folder, not a file");
+    if (std::filesystem::is_directory(file, ec)) return Fail("port " + Quoted(port) + " names a folder, not a file");
+    const auto folder = file.parent_path();
+    if (!std::filesystem::is_directory(folder, ec)) {
+        return Fail("port " + Quoted(port) + ": the folder " + folder.string() + " does not exist");
+    }
+    port = (prefixed ? std::string(port.substr(0, kFilePrefix.size())) : std::string()) + file.string();
+    return true;
+}
+
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.empty() || name.front() != '.' || name.size() <= kTempExtension.size() ||
+            name.substr(name.size() - kTempExtension.size()) != kTempExtension) {
+            continue;
+        }
+        const auto marker = name.rfind(kTempMarker);
+        if (marker == std::string_view::npos) continue;
+        const auto pidText = name.substr(marker + kTempMarker.size());
+        long long pid = 0;
+        const auto [end, ec] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+        if (ec != std::errc() || end == pidText.data() || *end != '-' || pid <= 0) continue;
+        if (ProcessIdIsGone(static_cast<pid_t>(pid))) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 std::unique_ptr<PortWriter> OpenFilePort(const PortTarget& target) {
     std::filesystem::path file;
     if (HasFilePrefix(target.port) && target.port.size() == kFilePrefix.size()) {
-        const auto folder = target.storeFolder / kDefaultOutputFolder;
-        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-            Fail("cannot create the output folder " + folder.string() + ": " + ErrnoText());
-            return nullptr;
+        const auto outputs = target.storeFolder / kDefaultOutputFolder;
+        const auto folder = outputs / OutputFolderName(target.printerName);
+        for (const auto& f : {outputs, folder}) {
+            if (::mkdir(f.c_str(), 0777) != 0 && errno != EEXIST) {
+                Fail("cannot create the output folder " + f.string() + ": " + ErrnoText());
+                return nullptr;
+            }
         }
-        file = folder / (SafeFileName(target.printerName) + kDefaultOutputExtension);
+        file = folder / (kDefaultOutputPrefix + std::to_string(target.jobId) + kDefaultOutputExtension);
     } else {
         file = HasFilePrefix(target.port) ? target.port.substr(kFilePrefix.size()) : target.port;
     }
@@ -144,12 +212,13 @@ std::unique_ptr<PortWriter> OpenFilePort(const PortTarget& target) {
         Fail("output file " + file.string() + " is a folder");
         return nullptr;
     }
+    RemoveStaleTemporaryFiles(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
     // A name no other writer uses: this process's id and a counter.
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         auto temp = file;
-        temp.replace_filename("." + file.filename().string() + ".ktr-" + std::to_string(::getpid()) + "-" +
-                              std::to_string(counter++) + ".tmp");
+        temp.replace_filename("." + file.filename().string() + std::string(kTempMarker) + std::to_string(::getpid()) +
+                              "-" + std::to_string(counter++) + std::string(kTempExtension));
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return std::make_unique<FilePortWriter>(file, std::move(temp), fd);
         if (errno != EEXIST) {

@@ -12,6 +12,7 @@
 #include "platform/posix/last_error.h"
 #include "platform/posix/names.h"
 #include "platform/posix/ports.h"
+#include "platform/posix/process_identity.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 
@@ -41,11 +42,14 @@ std::string CurrentUserName() {
     return "uid " + std::to_string(::geteuid());
 }
 
-bool SetState(PrinterState& printer, std::uint32_t jobId, JobState state, std::uint64_t size) {
+bool SetState(PrinterState& printer, const OpenDocument& document, JobState state) {
     Transaction tx(*printer.db);
     if (!tx.ok()) return false;
-    Statement u(*printer.db, "UPDATE jobs SET state = ?1, size = ?2 WHERE id = ?3");
-    u.Bind(1, static_cast<std::int64_t>(state)).Bind(2, static_cast<std::int64_t>(size)).Bind(3, std::int64_t{jobId});
+    Statement u(*printer.db, "UPDATE jobs SET state = ?1, size = ?2, pages = ?3 WHERE id = ?4");
+    u.Bind(1, static_cast<std::int64_t>(state))
+        .Bind(2, static_cast<std::int64_t>(document.written))
+        .Bind(3, std::int64_t{document.pages})
+        .Bind(4, std::int64_t{document.jobId});
     return u.Next() != Statement::Step::Error && tx.Commit();
 }
 
@@ -67,7 +71,7 @@ void DropDocument(PrinterState& printer, JobState state) {
     auto document = std::move(printer.document);
     document->writer->Abandon();
     const auto error = LastError(); // keep the reason the caller is about to report
-    SetState(printer, document->jobId, state, document->written);
+    SetState(printer, *document, state);
     Fail(error);
 }
 
@@ -89,6 +93,29 @@ bool FindJob(PrinterState& printer, std::uint32_t jobId, std::string& owner) {
     return true;
 }
 
+// The columns ReadJob reads, then `extra`, from the jobs `where` says. A
+// store of the first layout has no pages, output or process yet.
+constexpr int kJobColumnCount = 9;
+std::string JobColumns(const Database& db, std::string_view extra, std::string_view where) {
+    const bool current = db.schemaVersion() >= 2;
+    return std::string("SELECT id, document, data_type, owner, state, size, submitted, ") +
+           (current ? "pages, output" : "0, ''") + ", " + std::string(extra) + " FROM jobs " + std::string(where);
+}
+
+JobInfo ReadJob(const Statement& q) {
+    JobInfo job;
+    job.id = static_cast<std::uint32_t>(q.Int(0));
+    job.documentName = FromUtf8(q.Text(1));
+    job.dataType = FromUtf8(q.Text(2));
+    job.owner = FromUtf8(q.Text(3));
+    job.state = static_cast<JobState>(q.Int(4));
+    job.bytes = static_cast<std::uint64_t>(q.Int(5));
+    job.submitted = q.Int(6);
+    job.pages = static_cast<std::uint32_t>(q.Int(7));
+    job.output = FromUtf8(q.Text(8));
+    return job;
+}
+
 } // namespace
 
 void AbandonDocument(PrinterState& printer) {
@@ -105,18 +132,38 @@ using namespace posix;
 bool GetJob(PrinterHandle printer, std::uint32_t jobId, JobInfo& out) {
     auto p = FindPrinter(printer);
     if (!p) return false;
-    Statement q(*p->db, "SELECT document, data_type, owner, devmode FROM jobs WHERE id = ?1 AND printer_id = ?2");
+    Statement q(*p->db, JobColumns(*p->db, "devmode", "WHERE id = ?1 AND printer_id = ?2").c_str());
     q.Bind(1, std::int64_t{jobId}).Bind(2, p->printerId);
     switch (q.Next()) {
     case Statement::Step::Error: return false;
     case Statement::Step::Done: return Fail("printer " + Quoted(p->name) + " has no job " + std::to_string(jobId));
     case Statement::Step::Row: break;
     }
-    out.id = jobId;
-    out.documentName = FromUtf8(q.Text(0));
-    out.dataType = FromUtf8(q.Text(1));
-    out.owner = FromUtf8(q.Text(2));
-    out.devMode = q.Blob(3);
+    out = ReadJob(q);
+    out.devMode = q.Blob(kJobColumnCount);
+    return true;
+}
+
+std::optional<std::vector<JobInfo>> EnumJobs(PrinterHandle printer) {
+    auto p = FindPrinter(printer);
+    if (!p) return std::nullopt;
+    Statement q(*p->db, JobColumns(*p->db, "NULL", "WHERE printer_id = ?1 ORDER BY id").c_str());
+    q.Bind(1, p->printerId);
+    std::vector<JobInfo> jobs;
+    for (;;) {
+        switch (q.Next()) {
+        case Statement::Step::Error: return std::nullopt;
+        case Statement::Step::Done: return jobs;
+        case Statement::Step::Row: jobs.push_back(ReadJob(q)); break;
+        }
+    }
+}
+
+bool EndDocumentPage(PrinterHandle printer) {
+    auto p = FindPrinter(printer);
+    if (!p) return false;
+    if (!p->document) return Fail("no document is open on this handle");
+    ++p->document->pages;
     return true;
 }
 
@@ -179,36 +226,47 @@ std::uint32_t StartDocument(PrinterHandle printer, std::u16string_view documentN
         target = PortTarget{FirstPort(q.Text(1)), q.Text(0), p->db->folder()};
         devMode = q.Blob(2);
     }
-    // The port is opened first, so a port that cannot take the document
-    // leaves no job behind.
-    auto writer = OpenPortWriter(target);
-    if (!writer) return 0;
+    // A new job is the first change a printing process makes.
+    if (!p->db->PrepareToWrite()) return 0;
 
     Transaction tx(*p->db);
     if (!tx.ok()) return 0;
     // The job starts with the printer's device mode; the document's own
     // comes with SetJob.
     Statement insert(*p->db,
-                     "INSERT INTO jobs (printer_id, document, data_type, owner, devmode, state, submitted) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                     "INSERT INTO jobs (printer_id, document, data_type, owner, devmode, state, submitted, process) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     insert.Bind(1, p->printerId)
         .Bind(2, document)
         .Bind(3, type)
         .Bind(4, CurrentUserName())
         .BindBlob(5, devMode)
         .Bind(6, static_cast<std::int64_t>(JobState::Spooling))
-        .Bind(7, static_cast<std::int64_t>(std::time(nullptr)));
+        .Bind(7, static_cast<std::int64_t>(std::time(nullptr)))
+        .Bind(8, ThisProcess());
     if (insert.Next() == Statement::Step::Error) return 0;
     const auto id = sqlite3_last_insert_rowid(p->db->raw());
     if (id <= 0 || id > UINT32_MAX) {
         Fail("the store has run out of job numbers");
         return 0;
     }
+    // The port is opened inside the transaction: one that cannot take the
+    // document leaves no job behind (the insert is rolled back).
+    target.jobId = static_cast<std::uint32_t>(id);
+    auto writer = OpenPortWriter(target);
+    if (!writer) return 0;
+    Statement output(*p->db, "UPDATE jobs SET output = ?1 WHERE id = ?2");
+    output.Bind(1, writer->Destination()).Bind(2, id);
+    if (output.Next() == Statement::Step::Error) return 0;
     Statement prune(*p->db,
                     "DELETE FROM jobs WHERE printer_id = ?1 AND state <> ?2 AND id <= "
                     "(SELECT id FROM jobs WHERE printer_id = ?1 AND state <> ?2 ORDER BY id DESC LIMIT 1 OFFSET ?3)");
     prune.Bind(1, p->printerId).Bind(2, static_cast<std::int64_t>(JobState::Spooling)).Bind(3, kFinishedJobsKept);
-    if (prune.Next() == Statement::Step::Error || !tx.Commit()) return 0;
+    if (prune.Next() == Statement::Step::Error) return 0;
+    if (!tx.Commit()) {
+        writer->Abandon();
+        return 0;
+    }
 
     auto open = std::make_unique<OpenDocument>();
     open->jobId = static_cast<std::uint32_t>(id);
@@ -268,9 +326,8 @@ bool EndDocument(PrinterHandle printer) {
         DropDocument(*p, JobState::Failed);
         return false;
     }
-    const auto written = p->document->written;
-    p->document.reset();
-    return SetState(*p, jobId, JobState::Printed, written);
+    const auto done = std::move(p->document);
+    return SetState(*p, *done, JobState::Printed);
 }
 
 } // namespace ktr::port

@@ -9,7 +9,7 @@ namespace ktr::port::posix {
 // output stays, and the job is marked abandoned.
 void AbandonDocument(PrinterState& printer);
 
-// Job states kept in the jobs table.
-enum class JobState : std::int64_t { Spooling = 1, Printed = 2, Cancelled = 3, Abandoned = 4, Failed = 5 };
+// Job states kept in the jobs table (the port's values).
+using JobState = port::JobState;
 
 } // namespace ktr::port::posix

@@ -7,7 +7,7 @@ namespace ktr::port::posix {
 namespace {
 
 constexpr PortKind kPortKinds[] = {
-    {"file", IsFilePort, OpenFilePort},
+    {"file", IsFilePort, OpenFilePort, NormalizeFilePort},
 };
 
 std::string_view Trim(std::string_view text) {
@@ -19,6 +19,31 @@ std::string_view Trim(std::string_view text) {
 } // namespace
 
 std::string FirstPort(std::string_view portList) { return std::string(Trim(portList.substr(0, portList.find(',')))); }
+
+bool NormalizePortList(std::string& portList) {
+    std::string kept;
+    std::size_t at = 0;
+    for (;;) {
+        const auto comma = portList.find(',', at);
+        const std::string_view piece =
+            std::string_view(portList).substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        const auto port = Trim(piece);
+        std::string normal(port);
+        for (const auto& kind : kPortKinds) {
+            if (!kind.claims(normal)) continue;
+            if (kind.normalize && !kind.normalize(normal)) return false;
+            break;
+        }
+        // The blanks around a port are kept as given.
+        const auto lead = static_cast<std::size_t>(port.data() - piece.data());
+        kept.append(piece.substr(0, lead)).append(normal).append(piece.substr(lead + port.size()));
+        if (comma == std::string::npos) break;
+        kept += ',';
+        at = comma + 1;
+    }
+    portList = std::move(kept);
+    return true;
+}
 
 std::unique_ptr<PortWriter> OpenPortWriter(const PortTarget& target) {
     if (target.port.empty()) {

@@ -21,12 +21,16 @@ public:
     virtual bool Finish() = 0;
     // The document will not be completed: drop what was written.
     virtual void Abandon() = 0;
+    // Where the document goes, as a person would look for it (a file's
+    // path); empty when the port has nothing better than its name.
+    virtual std::string Destination() const { return {}; }
 };
 
 struct PortTarget {
     std::string port;        // one port of the printer's list
     std::string printerName; // UTF-8
     std::filesystem::path storeFolder;
+    std::uint32_t jobId = 0;
 };
 
 struct PortKind {
@@ -34,6 +38,10 @@ struct PortKind {
     bool (*claims)(std::string_view port);
     // Null with the failure text set when the port cannot be opened.
     std::unique_ptr<PortWriter> (*open)(const PortTarget& target);
+    // Checks a port of this kind when a printer is added and brings it to
+    // the form that is kept (false with the failure text set when it can
+    // never take a document). Null: kept as given.
+    bool (*normalize)(std::string& port);
 };
 
 // The port a document goes to: the first of a comma-separated list,
@@ -44,8 +52,18 @@ std::string FirstPort(std::string_view portList);
 // claims the port or it cannot be opened.
 std::unique_ptr<PortWriter> OpenPortWriter(const PortTarget& target);
 
+// A printer's comma-separated port list as it is kept: each port that a
+// kind claims checked and normalized by its kind, the others kept as given.
+// False with the failure text set when a port is refused.
+bool NormalizePortList(std::string& portList);
+
 // The file port (file_port.cpp).
 bool IsFilePort(std::string_view port);
 std::unique_ptr<PortWriter> OpenFilePort(const PortTarget& target);
+// FILE:PATH and paths are made absolute; their folder must exist.
+bool NormalizeFilePort(std::string& port);
+// Removes the temporary files that file-port writers of ended processes
+// left in `folder`.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
 
 } // namespace ktr::port::posix

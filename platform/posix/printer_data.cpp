@@ -66,7 +66,10 @@ std::uint32_t SetPrinterData(PrinterHandle printer, std::u16string_view name, Da
     if (type == DataType::Dword && data.size() != kDwordSize) {
         return FailWith(kErrorInvalidParameter, "a DWORD value has 4 bytes, not " + std::to_string(data.size()));
     }
-    if (data.size() > UINT32_MAX) return FailWith(kErrorInvalidParameter, "value too large");
+    if (data.size() > kMaxValueBytes) {
+        return FailWith(kErrorInvalidParameter, "a value holds at most " + std::to_string(kMaxValueBytes) +
+                                                    " bytes, not " + std::to_string(data.size()));
+    }
 
     Transaction tx(*p->db);
     if (!tx.ok()) return kErrorStoreFailed;

@@ -19,6 +19,7 @@ struct OpenDocument {
     std::uint32_t jobId = 0;
     std::unique_ptr<PortWriter> writer;
     std::uint64_t written = 0;
+    std::uint32_t pages = 0;
     std::chrono::steady_clock::time_point lastCancelCheck;
 };
 

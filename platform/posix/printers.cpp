@@ -6,6 +6,7 @@
 #include "platform/posix/jobs.h"
 #include "platform/posix/last_error.h"
 #include "platform/posix/names.h"
+#include "platform/posix/ports.h"
 #include "platform/posix/printer_state.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -17,7 +18,8 @@ using namespace posix;
 PrinterHandle OpenPrinter(std::u16string_view name, PrinterAccess access) {
     std::string utf8;
     if (!CheckPrinterName(name, utf8)) return nullptr;
-    auto db = Database::Open();
+    // Writes through the handle prepare the store first (see StartDocument).
+    auto db = Database::Open(StoreUse::Read);
     if (!db) return nullptr;
     Statement q(*db, "SELECT id, name FROM printers WHERE name = ?1");
     q.Bind(1, utf8);
@@ -82,13 +84,15 @@ bool AddPrinter(const NewPrinter& printer) {
         return false;
     }
     if (FirstPort(port).empty()) return Fail("printer " + Quoted(name) + " needs a port");
+    if (!NormalizePortList(port)) return false;
     if (driver.empty()) return Fail("printer " + Quoted(name) + " needs a driver name");
     // The attributes follow the names, as the spooler keeps them.
-    std::uint32_t attributes = printer.attributes & ~(kAttributeShared | kAttributeNetwork);
+    // A new printer becomes the default only through SetDefaultPrinter.
+    std::uint32_t attributes = printer.attributes & ~(kAttributeShared | kAttributeNetwork | kAttributeDefault);
     if (!share.empty()) attributes |= kAttributeShared;
     if (!server.empty()) attributes |= kAttributeNetwork;
 
-    auto db = Database::Open();
+    auto db = Database::Open(StoreUse::Create);
     if (!db) return false;
     Transaction tx(*db);
     if (!tx.ok() || !EnsureDriver(*db, driver)) return false;
@@ -108,7 +112,7 @@ bool AddPrinter(const NewPrinter& printer) {
 bool DeletePrinter(std::u16string_view name) {
     std::string utf8;
     if (!CheckPrinterName(name, utf8)) return false;
-    auto db = Database::Open();
+    auto db = Database::Open(StoreUse::Write);
     if (!db) return false;
     Transaction tx(*db);
     if (!tx.ok()) return false;
@@ -121,10 +125,42 @@ bool DeletePrinter(std::u16string_view name) {
 }
 
 std::optional<std::vector<std::u16string>> ListPrinters() {
-    auto db = Database::Open();
+    auto db = Database::Open(StoreUse::Read);
     if (!db) return std::nullopt;
     Statement q(*db, "SELECT name FROM printers ORDER BY name");
     return ReadNames(q);
+}
+
+bool SetDefaultPrinter(std::u16string_view name) {
+    std::string utf8;
+    if (!name.empty() && !CheckPrinterName(name, utf8)) return false;
+    auto db = Database::Open(StoreUse::Write);
+    if (!db) return false;
+    Transaction tx(*db);
+    if (!tx.ok()) return false;
+    Statement clear(*db, "UPDATE printers SET attributes = attributes & ~?1 WHERE attributes & ?1");
+    clear.Bind(1, std::int64_t{kAttributeDefault});
+    if (clear.Next() == Statement::Step::Error) return false;
+    if (!name.empty()) {
+        Statement mark(*db, "UPDATE printers SET attributes = attributes | ?1 WHERE name = ?2");
+        mark.Bind(1, std::int64_t{kAttributeDefault}).Bind(2, utf8);
+        if (mark.Next() == Statement::Step::Error) return false;
+        if (db->Changes() == 0) return Fail("no printer named " + Quoted(name));
+    }
+    return tx.Commit();
+}
+
+std::optional<std::u16string> GetDefaultPrinter() {
+    auto db = Database::Open(StoreUse::Read);
+    if (!db) return std::nullopt;
+    Statement q(*db, "SELECT name FROM printers WHERE attributes & ?1 ORDER BY id LIMIT 1");
+    q.Bind(1, std::int64_t{kAttributeDefault});
+    switch (q.Next()) {
+    case Statement::Step::Error: return std::nullopt;
+    case Statement::Step::Done: return std::u16string();
+    case Statement::Step::Row: return FromUtf8(q.Text(0));
+    }
+    return std::nullopt;
 }
 
 } // namespace ktr::port

@@ -6,13 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include "platform/posix/last_error.h"
+#include "platform/posix/leftovers.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 
@@ -21,12 +25,19 @@ namespace ktr::port::posix {
 namespace {
 
 // The layout this adapter reads and writes, kept in PRAGMA user_version.
-constexpr int kSchemaVersion = 1;
+// Stores of an older layout are read as they are and brought up to date
+// the first time they are changed.
+constexpr int kSchemaVersion = 2;
+// Marks the file as a store of this package (PRAGMA application_id, "KTR1").
+// Stores of the first layout were written before it and carry 0.
+constexpr std::int64_t kApplicationId = 0x4B545231;
 
 // Writers wait this long for one another before a call fails.
 constexpr int kBusyTimeoutMs = 5000;
 
-constexpr const char* kSchema = R"sql(
+// The first layout; kUpgrades take it to kSchemaVersion, the same way for a
+// new store as for an old one.
+constexpr const char* kFirstSchema = R"sql(
 CREATE TABLE drivers (
   name        TEXT PRIMARY KEY COLLATE NOCASE,
   directory   TEXT NOT NULL DEFAULT '',
@@ -63,6 +74,21 @@ CREATE TABLE jobs (
 );
 CREATE INDEX jobs_by_printer ON jobs(printer_id, id);
 )sql";
+
+// kUpgrades[n] takes layout n + 1 to n + 2.
+constexpr const char* kUpgrades[] = {
+    // 2: a job knows its pages, where its output went and the process that
+    // writes it (so a job whose process was killed can be told apart).
+    R"sql(
+ALTER TABLE jobs ADD COLUMN pages INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE jobs ADD COLUMN output TEXT NOT NULL DEFAULT '';
+ALTER TABLE jobs ADD COLUMN process TEXT NOT NULL DEFAULT '';
+)sql",
+};
+static_assert(std::size(kUpgrades) == kSchemaVersion - 1);
+
+// The tables every layout has; a file of the first layout is known by them.
+constexpr const char* kStoreTables[] = {"drivers", "printers", "printer_data", "jobs"};
 
 // SQLite leaves a few lock conflicts to the caller instead of waiting
 // (while another process turns a new store to WAL, or recovers the log
@@ -109,6 +135,75 @@ bool CreateParentFolders(const std::filesystem::path& file) {
     return true;
 }
 
+// Makes a new store at `file`: built whole under a temporary name beside it
+// and linked into place, so the path never shows a half-made store and a
+// store another process made meanwhile is kept.
+bool CreateStoreFile(const std::filesystem::path& file) {
+    static std::atomic<unsigned> counter{0};
+    auto temp = file;
+    temp.replace_filename("." + file.filename().string() + ".ktr-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(counter++) + ".new");
+    const auto removeTemp = [&] {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((temp.string() + suffix).c_str());
+    };
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(temp.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
+                             nullptr);
+    std::string failure;
+    if (rc != SQLITE_OK) {
+        failure = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    } else {
+        // WAL lets readers go on while one process writes; the mode is kept
+        // in the file.
+        char* message = nullptr;
+        std::string sql = std::string("PRAGMA journal_mode = WAL; BEGIN; ") + kFirstSchema;
+        for (const char* upgrade : kUpgrades) sql += upgrade;
+        sql += "PRAGMA application_id = " + std::to_string(kApplicationId) +
+               "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;";
+        rc = sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &message);
+        if (rc != SQLITE_OK) failure = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        if (rc == SQLITE_OK) {
+            sqlite3_stmt* mode = nullptr;
+            sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &mode, nullptr);
+            if (sqlite3_step(mode) != SQLITE_ROW ||
+                std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0))) != "wal") {
+                failure = "it cannot use write-ahead logging";
+                rc = SQLITE_ERROR;
+            }
+            sqlite3_finalize(mode);
+        }
+    }
+    if (sqlite3_close(raw) != SQLITE_OK && rc == SQLITE_OK) {
+        failure = "cannot close it";
+        rc = SQLITE_ERROR;
+    }
+    if (rc != SQLITE_OK) {
+        removeTemp();
+        return Fail("cannot create the store " + file.string() + ": " + failure);
+    }
+    const bool linked = ::link(temp.c_str(), file.c_str()) == 0 || errno == EEXIST;
+    const int linkError = errno;
+    removeTemp();
+    if (!linked) return Fail("cannot create the store " + file.string() + ": " + std::strerror(linkError));
+    return true;
+}
+// "file:PATH?immutable=1", with the characters a URI gives a meaning to
+// escaped.
+std::string ImmutableUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (const char c : std::filesystem::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 } // namespace
 
 std::filesystem::path StorePath() {
@@ -125,19 +220,49 @@ std::filesystem::path StorePath() {
     return home / ".local" / "share" / "ktr" / "store.db";
 }
 
-std::unique_ptr<Database> Database::Open() {
+std::unique_ptr<Database> Database::Open(StoreUse use) {
     auto path = StorePath();
-    if (path.empty() || !CreateParentFolders(path)) return nullptr;
+    if (path.empty()) return nullptr;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) {
+            Fail("cannot reach the store " + path.string() + ": " + std::strerror(errno));
+            return nullptr;
+        }
+        if (use != StoreUse::Create) {
+            Fail("there is no store at " + path.string() + " (adding a printer creates it: ktr printer add NAME)");
+            return nullptr;
+        }
+        if (!CreateParentFolders(path) || !CreateStoreFile(path)) return nullptr;
+    } else if (!S_ISREG(info.st_mode)) {
+        Fail("the store path " + path.string() + (S_ISDIR(info.st_mode) ? " is a folder" : " is not a file"));
+        return nullptr;
+    } else if (info.st_size == 0) {
+        Fail(path.string() + " is an empty file, not a store of this package (it was left as it is)");
+        return nullptr;
+    }
+    // Never created here: a file that vanished meanwhile is not made anew
+    // as an empty database. A file without write permission opens read-only;
+    // when its folder cannot take the log's index either, and no log is
+    // pending, nobody can be writing it, and it is read as it stands.
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    int rc = SQLITE_OK;
+    const bool frozen = use == StoreUse::Read && ::access(path.c_str(), W_OK) != 0 &&
+                        ::access(path.parent_path().empty() ? "." : path.parent_path().c_str(), W_OK) != 0 &&
+                        ::access((path.string() + "-wal").c_str(), F_OK) != 0;
+    if (frozen) {
+        rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &raw,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+    } else {
+        rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    }
     if (rc != SQLITE_OK) {
         Fail("cannot open the store " + path.string() + ": " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
         sqlite3_close(raw);
         return nullptr;
     }
     std::unique_ptr<Database> db(new Database(raw, std::move(path)));
-    if (!db->Prepare()) return nullptr;
+    if (!db->Prepare() || (use != StoreUse::Read && !db->PrepareToWrite())) return nullptr;
     return db;
 }
 
@@ -155,56 +280,84 @@ bool Database::Prepare() {
     }
 }
 
-int Database::Configure() {
-    {
-        // WAL lets readers go on while one process writes; the mode is kept
-        // in the file, so this only changes a new store.
-        Statement wal(*this, "PRAGMA journal_mode = WAL");
-        if (wal.Next() != Statement::Step::Row) return wal.lastResult();
-        if (wal.Text(0) != "wal") {
-            Fail("the store " + path_.string() + " cannot use write-ahead logging (journal mode " + wal.Text(0) + ")");
-            return SQLITE_ERROR;
-        }
+bool Database::PrepareToWrite() {
+    for (BusyWait wait; schemaVersion_ < kSchemaVersion;) {
+        const int rc = Upgrade();
+        if (rc != SQLITE_OK && !wait.Again(rc)) return false;
     }
-    // With WAL, NORMAL keeps every committed write through a crash of any
-    // process; only a power loss may lose the last commits.
+    return ClearLeftovers(*this);
+}
+
+int Database::Configure() {
+    if (const int rc = Identify(); rc != SQLITE_OK) return rc;
+    // With WAL (set when the store was made), NORMAL keeps every committed
+    // write through a crash of any process; only a power loss may lose the
+    // last commits.
     if (const int rc = sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
         FailFromDatabase("store");
         return rc;
     }
+    return SQLITE_OK;
+}
 
-    std::int64_t found = 0;
+int Database::Identify() {
+    std::int64_t application = 0;
+    std::int64_t version = 0;
     {
         // Finished before any write starts: a statement left on its row
         // keeps a read snapshot open, and a writer holding a snapshot
         // cannot take the write lock once another process has committed.
-        Statement version(*this, "PRAGMA user_version");
-        if (version.Next() != Statement::Step::Row) return version.lastResult();
-        found = version.Int(0);
+        Statement q(*this,
+                    "SELECT (SELECT application_id FROM pragma_application_id), "
+                    "(SELECT user_version FROM pragma_user_version)");
+        if (q.Next() != Statement::Step::Row) {
+            const int rc = q.lastResult();
+            if ((sqlite3_errcode(db_) & 0xFF) == SQLITE_NOTADB) {
+                Fail(path_.string() + " is not a store of this package (not a database)");
+            }
+            return rc == SQLITE_OK ? SQLITE_ERROR : rc;
+        }
+        application = q.Int(0);
+        version = q.Int(1);
     }
-    if (found == kSchemaVersion) return SQLITE_OK;
-    if (found > kSchemaVersion) {
-        Fail("the store " + path_.string() + " has schema version " + std::to_string(found) +
+    bool ours = application == kApplicationId;
+    if (!ours && application == 0 && version == 1) {
+        // The first layout, from before the application id.
+        std::string sql = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN (";
+        for (const char* table : kStoreTables) sql += std::string(table == kStoreTables[0] ? "'" : ", '") + table + "'";
+        Statement q(*this, (sql + ")").c_str());
+        if (q.Next() != Statement::Step::Row) return q.lastResult();
+        ours = q.Int(0) == static_cast<std::int64_t>(std::size(kStoreTables));
+    }
+    if (!ours) {
+        Fail(path_.string() + " is not a store of this package (a database of another program; it was left as it is)");
+        return SQLITE_ERROR;
+    }
+    if (version > kSchemaVersion) {
+        Fail("the store " + path_.string() + " has layout version " + std::to_string(version) +
              ", newer than this program's " + std::to_string(kSchemaVersion));
         return SQLITE_ERROR;
     }
-    return CreateSchema();
+    if (version < 1) {
+        Fail("the store " + path_.string() + " has an unknown layout version " + std::to_string(version));
+        return SQLITE_ERROR;
+    }
+    schemaVersion_ = static_cast<int>(version);
+    return SQLITE_OK;
 }
 
-int Database::CreateSchema() {
+int Database::Upgrade() {
     Transaction tx(*this);
     if (!tx.ok()) return tx.result();
-    // Another process may have created it while this one waited.
-    Statement version(*this, "PRAGMA user_version");
-    if (version.Next() != Statement::Step::Row) return version.lastResult();
-    if (version.Int(0) == kSchemaVersion) return SQLITE_OK;
-    if (version.Int(0) != 0) {
-        Fail("the store " + path_.string() + " has an unknown schema version");
-        return SQLITE_ERROR;
+    // Another process may have done it while this one waited.
+    if (const int rc = Identify(); rc != SQLITE_OK) return rc;
+    for (int v = schemaVersion_; v < kSchemaVersion; ++v) {
+        if (!Exec(kUpgrades[v - 1])) return SQLITE_ERROR;
     }
-    if (!Exec(kSchema) || !Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str()) || !tx.Commit()) {
-        return SQLITE_ERROR;
-    }
+    const auto stamp = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                       "; PRAGMA user_version = " + std::to_string(kSchemaVersion);
+    if (!Exec(stamp.c_str()) || !tx.Commit()) return SQLITE_ERROR;
+    schemaVersion_ = kSchemaVersion;
     return SQLITE_OK;
 }
 

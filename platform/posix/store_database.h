@@ -21,11 +21,24 @@ namespace ktr::port::posix {
 // folder can be found.
 std::filesystem::path StorePath();
 
+// What a caller is about to do with the store.
+enum class StoreUse {
+    // Only read: the store must exist, and nothing in it or beside it is
+    // created or changed (a read-only store file can be read).
+    Read,
+    // Change it: the store must exist; an older layout is brought up to
+    // date and the leftovers of killed jobs are cleared first.
+    Write,
+    // As Write, but a missing store (and its folder) is created.
+    Create,
+};
+
 class Database {
 public:
-    // Opens (creating when needed) the store at StorePath(). Null with the
-    // failure text set when it cannot be opened or is of a newer schema.
-    static std::unique_ptr<Database> Open();
+    // Opens the store at StorePath() for `use`. Null with the failure text
+    // set when there is none (unless created), when the file is not a store
+    // of this package, or when it is of a newer layout.
+    static std::unique_ptr<Database> Open(StoreUse use);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -42,14 +55,22 @@ public:
     // Rows changed by the last statement.
     int Changes() const;
 
+    // The layout version the file has (older stores are read as they are).
+    int schemaVersion() const { return schemaVersion_; }
+    // Before a change through a connection opened to read: brings an older
+    // layout up to date and clears the leftovers of killed jobs.
+    bool PrepareToWrite();
+
 private:
     Database(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)) {}
     bool Prepare();
-    int Configure();    // an SQLite result code
-    int CreateSchema(); // an SQLite result code
+    int Configure(); // an SQLite result code
+    int Identify();  // an SQLite result code; sets schemaVersion_
+    int Upgrade();   // an SQLite result code
 
     sqlite3* db_;
     std::filesystem::path path_;
+    int schemaVersion_ = 0;
 };
 
 // One prepared statement. Binding failures are remembered and reported by

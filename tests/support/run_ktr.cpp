@@ -15,7 +15,8 @@ std::string ReadFileText(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-ToolRun RunKtr(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+ToolRun RunKtr(const std::filesystem::path& folder, const std::vector<std::string>& args,
+               const std::filesystem::path& input) {
     const char* bin = std::getenv("KTR_BIN_DIR");
     const auto program = std::filesystem::path(bin ? bin : ".") / "ktr";
     const auto outFile = folder / "ktr.stdout";
@@ -24,7 +25,7 @@ ToolRun RunKtr(const std::filesystem::path& folder, const std::vector<std::strin
     if (child == 0) {
         const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
         if (out < 0 || err < 0 || in < 0) _exit(126);
         dup2(out, 1);
         dup2(err, 2);

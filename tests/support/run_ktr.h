@@ -1,6 +1,6 @@
 // Runs the built ktr program as a person runs it: its output goes through
 // files in `folder`, so any amount of it is taken whole; standard input is
-// empty.
+// empty unless a file is given.
 #pragma once
 
 #include <filesystem>
@@ -15,7 +15,9 @@ struct ToolRun {
     std::string err;
 };
 
-ToolRun RunKtr(const std::filesystem::path& folder, const std::vector<std::string>& args);
+// `input`, when given, is the file standard input reads.
+ToolRun RunKtr(const std::filesystem::path& folder, const std::vector<std::string>& args,
+               const std::filesystem::path& input = {});
 
 // The whole content of a file (empty when it cannot be read).
 std::string ReadFileText(const std::filesystem::path& path);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <iostream>
 
+#include "platform/text.h"
+
 namespace ktr::tool {
 
 bool ParsedArguments::Has(std::string_view name) const {
@@ -29,8 +31,14 @@ std::optional<ParsedArguments> ParseArguments(Arguments args, std::span<const Op
     ParsedArguments parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        // "-o FILE" is the short form of "--output FILE".
-        const auto word = (!optionsEnded && args[i] == "-o") ? std::string_view("--output") : args[i];
+        // "-o FILE" is the short form of "--output FILE", "-h" of "--help",
+        // "-q" of "--quiet".
+        auto word = args[i];
+        if (!optionsEnded) {
+            if (word == "-o") word = "--output";
+            if (word == "-h") word = "--help";
+            if (word == "-q") word = "--quiet";
+        }
         if (optionsEnded || word.size() < 2 || word.substr(0, 2) != "--") {
             parsed.positional.push_back(word);
             continue;
@@ -47,6 +55,10 @@ std::optional<ParsedArguments> ParseArguments(Arguments args, std::span<const Op
         }
         if (name == "help" && !inlineValue) {
             parsed.help = true;
+            continue;
+        }
+        if (name == "quiet" && !inlineValue) {
+            parsed.quiet = true;
             continue;
         }
         const OptionSpec* spec = nullptr;
@@ -100,6 +112,15 @@ std::optional<ParsedArguments> ParseCommandLine(std::string_view command, std::s
         return std::nullopt;
     }
     return parsed;
+}
+
+bool ParseName(std::string_view text, std::string_view what, std::u16string& out, std::string& error) {
+    if (!IsValidUtf8(text)) {
+        error = std::string(what) + " is not valid UTF-8 text";
+        return false;
+    }
+    out = FromUtf8(text);
+    return true;
 }
 
 bool ParseInteger(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& out) {

@@ -1,6 +1,7 @@
 // A small command-line parser: options of the form --name, --name VALUE or
 // --name=VALUE anywhere after the command ("-o" standing for "--output"),
-// "--" ending them, and the rest as positional words. Every command accepts --help.
+// "--" ending them, and the rest as positional words. Every command accepts
+// --help (-h) and --quiet (-q: no report of what a change did).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct OptionSpec {
 class ParsedArguments {
 public:
     bool help = false;
+    bool quiet = false;
     std::vector<std::string_view> positional;
 
     bool Has(std::string_view name) const;
@@ -36,6 +38,11 @@ private:
     };
     std::vector<Given> given_;
 };
+
+// A name from the command line (a printer's, a value's) as the store keeps
+// it; false with `error` set when it is not valid UTF-8, which would
+// otherwise turn into U+FFFD and meet another name.
+bool ParseName(std::string_view text, std::string_view what, std::u16string& out, std::string& error);
 
 // A whole decimal (or 0x-hex) number within [low, high].
 bool ParseInteger(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& out);

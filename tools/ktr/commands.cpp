@@ -10,9 +10,13 @@
 #define KTR_COMMAND_GROUPS(X) \
     X(kPrinterCommand)        \
     X(kDataCommand)           \
+    X(kPaperCommand)          \
+    X(kMediaCommand)          \
     X(kCapsCommand)           \
     X(kDevModeCommand)        \
     X(kPrintCommand)          \
+    X(kJobsCommand)           \
+    X(kCancelCommand)         \
     X(kJobCommand)            \
     X(kDumpCommand)           \
     X(kPreviewCommand)        \
@@ -46,7 +50,7 @@ int RunSubcommand(const Command& group, std::span<const Command> subcommands, Ar
     if (args.empty()) {
         return UsageError(group.name, "missing sub-command");
     }
-    if (args[0] == "--help") {
+    if (args[0] == "--help" || args[0] == "-h") {
         std::cout << group.help << "\nsub-commands:\n";
         for (const auto& sub : subcommands) {
             std::cout << "  " << sub.name << std::string(sub.name.size() < 10 ? 10 - sub.name.size() : 1, ' ')

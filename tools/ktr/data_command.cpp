@@ -1,6 +1,7 @@
 // ktr data: list, read, write and delete a printer's printer data.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -19,6 +20,8 @@ namespace {
 
 // `data get` shows BINARY values this many bytes to a line.
 constexpr std::size_t kHexBytesPerLine = 16;
+// `data set` repeats at most this many bytes of a BINARY value it stored.
+constexpr std::size_t kShownBytes = 16;
 
 constexpr std::string_view kListHelp =
     "usage: ktr data list PRINTER\n"
@@ -29,7 +32,11 @@ int List(Arguments args) {
     int code = 0;
     const auto parsed = ParseCommandLine("data list", kListHelp, args, {}, 1, 1, code);
     if (!parsed) return code;
-    OpenedPrinter printer(FromUtf8(parsed->positional[0]), port::PrinterAccess::Use);
+    std::u16string printerName;
+    std::string error;
+    if (!ParseName(parsed->positional[0], "the printer name", printerName, error))
+        return UsageError("data list", error);
+    OpenedPrinter printer(printerName, port::PrinterAccess::Use);
     if (!printer) return Failure("data list", port::LastError());
     const auto names = port::ListPrinterData(printer.get());
     if (!names) return Failure("data list", port::LastError());
@@ -68,9 +75,15 @@ int Get(Arguments args) {
     int code = 0;
     const auto parsed = ParseCommandLine("data get", kGetHelp, args, options, 2, 2, code);
     if (!parsed) return code;
-    OpenedPrinter printer(FromUtf8(parsed->positional[0]), port::PrinterAccess::Use);
+    std::u16string printerName, valueName;
+    std::string error;
+    if (!ParseName(parsed->positional[0], "the printer name", printerName, error) ||
+        !ParseName(parsed->positional[1], "the value name", valueName, error)) {
+        return UsageError("data get", error);
+    }
+    OpenedPrinter printer(printerName, port::PrinterAccess::Use);
     if (!printer) return Failure("data get", port::LastError());
-    const auto value = ReadStoredValue(printer.get(), FromUtf8(parsed->positional[1]));
+    const auto value = ReadStoredValue(printer.get(), valueName);
     if (value.result != port::kOk) return Failure("data get", port::LastError());
     if (parsed->Has("raw")) {
         if (!WriteRaw(value.bytes)) return Failure("data get", "cannot write to standard output");
@@ -96,11 +109,20 @@ constexpr std::string_view kSetHelp =
     "  --type TYPE  dword: decimal or 0x-hex, 0..4294967295\n"
     "               binary: hex digits, two per byte, blanks allowed between bytes\n"
     "               sz: UTF-8 text, stored as 16-bit characters without terminator\n"
-    "  --from FILE  the file's bytes, stored unchanged (type binary unless --type)\n"
+    "  --from FILE  the file's bytes, stored unchanged (type binary unless --type);\n"
+    "               at most 1048576 bytes\n"
+    "  -q, --quiet  say nothing on success\n"
     "\n"
     "A VALUE that begins with '--' follows a '--' argument.\n";
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, std::string& error) {
+// Reads at most `limit` bytes; a larger file (or an endless one such as a
+// device) is refused once the limit is passed, before more is read.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, std::size_t limit, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::path(path), ec)) {
+        error = "'" + std::string(path) + "' is a folder";
+        return std::nullopt;
+    }
     std::ifstream in{std::string(path), std::ios::binary};
     if (!in.is_open()) {
         error = "cannot open '" + std::string(path) + "'";
@@ -109,6 +131,10 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, st
     std::vector<std::uint8_t> bytes;
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        if (bytes.size() + static_cast<std::size_t>(in.gcount()) > limit) {
+            error = "'" + std::string(path) + "' is larger than a value may be (" + std::to_string(limit) + " bytes)";
+            return std::nullopt;
+        }
         bytes.insert(bytes.end(), buffer, buffer + in.gcount());
     }
     if (in.bad()) {
@@ -140,7 +166,7 @@ int Set(Arguments args) {
     std::string error;
     std::optional<std::vector<std::uint8_t>> bytes;
     if (from) {
-        bytes = ReadWholeFile(*from, error);
+        bytes = ReadWholeFile(*from, port::kMaxValueBytes, error);
         if (!bytes) return Failure("data set", error);
         if (type == port::DataType::Dword && bytes->size() != 4) {
             return Failure("data set",
@@ -151,16 +177,26 @@ int Set(Arguments args) {
         if (!bytes) return UsageError("data set", error);
     }
 
-    OpenedPrinter printer(FromUtf8(parsed->positional[0]), port::PrinterAccess::Administer);
+    std::u16string printerName, valueName;
+    if (!ParseName(parsed->positional[0], "the printer name", printerName, error) ||
+        !ParseName(parsed->positional[1], "the value name", valueName, error)) {
+        return UsageError("data set", error);
+    }
+    OpenedPrinter printer(printerName, port::PrinterAccess::Administer);
     if (!printer) return Failure("data set", port::LastError());
-    if (port::SetPrinterData(printer.get(), FromUtf8(parsed->positional[1]), type, *bytes) != port::kOk) {
+    if (port::SetPrinterData(printer.get(), valueName, type, *bytes) != port::kOk) {
         return Failure("data set", port::LastError());
+    }
+    if (!parsed->quiet) {
+        std::cout << "set " << ToUtf8(valueName) << " of '" << ToUtf8(printerName) << "' to " << TypeName(type) << " "
+                  << FormatValue(type, *bytes, true, kShownBytes) << " (" << bytes->size()
+                  << (bytes->size() == 1 ? " byte)" : " bytes)") << "\n";
     }
     return kExitOk;
 }
 
 constexpr std::string_view kDeleteHelp =
-    "usage: ktr data delete PRINTER NAME\n"
+    "usage: ktr data delete PRINTER NAME [-q]\n"
     "\n"
     "Deletes one value; readers then fall back to their defaults.\n";
 
@@ -168,11 +204,18 @@ int Delete(Arguments args) {
     int code = 0;
     const auto parsed = ParseCommandLine("data delete", kDeleteHelp, args, {}, 2, 2, code);
     if (!parsed) return code;
-    OpenedPrinter printer(FromUtf8(parsed->positional[0]), port::PrinterAccess::Administer);
+    std::u16string printerName, valueName;
+    std::string error;
+    if (!ParseName(parsed->positional[0], "the printer name", printerName, error) ||
+        !ParseName(parsed->positional[1], "the value name", valueName, error)) {
+        return UsageError("data delete", error);
+    }
+    OpenedPrinter printer(printerName, port::PrinterAccess::Administer);
     if (!printer) return Failure("data delete", port::LastError());
-    if (port::DeletePrinterData(printer.get(), FromUtf8(parsed->positional[1])) != port::kOk) {
+    if (port::DeletePrinterData(printer.get(), valueName) != port::kOk) {
         return Failure("data delete", port::LastError());
     }
+    if (!parsed->quiet) std::cout << "deleted " << ToUtf8(valueName) << " of '" << ToUtf8(printerName) << "'\n";
     return kExitOk;
 }
 

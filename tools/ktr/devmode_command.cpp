@@ -62,7 +62,7 @@ private:
 constexpr OptionSpec kOutputOption[] = {{"output", true}};
 
 constexpr std::string_view kDefaultHelp =
-    "usage: ktr devmode default PRINTER -o FILE\n"
+    "usage: ktr devmode default PRINTER -o FILE [-q]\n"
     "\n"
     "Writes the driver's default device mode for PRINTER (1384 bytes) to FILE.\n";
 
@@ -82,15 +82,23 @@ int Default(Arguments args) {
     }
     if (!WriteRecordFile(std::string(*output), dm))
         return Failure("devmode default", "cannot write " + std::string(*output));
+    if (!parsed->quiet) {
+        std::cout << "wrote the default device mode of '" << parsed->positional[0] << "' (" << sizeof dm
+                  << " bytes) to " << *output << "\n";
+    }
     return kExitOk;
 }
+
+// "name: old -> new" for each field that differs between the records.
+std::vector<std::string> ChangedFields(const DevMode& before, const DevMode& after);
 
 constexpr std::string_view kValidateHelp =
     "usage: ktr devmode validate PRINTER FILE [-o OUT]\n"
     "\n"
     "Validates the device mode in FILE against PRINTER, as the driver does\n"
     "before it uses a record, and repairs it. Exits 0 when the record is\n"
-    "usable and then writes the repaired record to OUT; exits 1 when it is not.\n";
+    "usable, lists each field the repair changed (old -> new) and writes the\n"
+    "repaired record to OUT; exits 1 when it is not usable.\n";
 
 int Validate(Arguments args) {
     int code = 0;
@@ -104,8 +112,9 @@ int Validate(Arguments args) {
     // A record cut short would be asked about with zeros for its missing
     // part; the spooler never holds one.
     if (bytes.size() < kDevModeSize) {
-        std::cout << "not usable: the file holds " << bytes.size() << " of the record's " << kDevModeSize << " bytes\n";
-        return kExitFailure;
+        return Failure("devmode validate", std::string(parsed->positional[1]) + " is not usable: it holds " +
+                                               std::to_string(bytes.size()) + " of the record's " +
+                                               std::to_string(kDevModeSize) + " bytes");
     }
     // Asked the way the spooler asks, then repaired the way the
     // document-properties call repairs a usable record.
@@ -116,8 +125,8 @@ int Validate(Arguments args) {
     query.hPrinter = printer.get();
     query.pDevMode = &in;
     if (!DevQueryPrintEx(&query)) {
-        std::cout << "not usable\n";
-        return kExitFailure;
+        return Failure("devmode validate", std::string(parsed->positional[1]) + " is not usable on '" +
+                                               std::string(parsed->positional[0]) + "'");
     }
     DevMode dm{};
     DOCUMENTPROPERTYHEADER header{};
@@ -130,10 +139,13 @@ int Validate(Arguments args) {
     if (DrvDocumentPropertySheets(nullptr, reinterpret_cast<std::intptr_t>(&header)) != 1) {
         return Failure("devmode validate", "the record cannot be repaired");
     }
-    std::cout << "usable\n";
+    const auto changes = ChangedFields(in, dm);
+    std::cout << "usable" << (changes.empty() ? ", nothing repaired" : ", repaired:") << "\n";
+    for (const auto& line : changes) std::cout << "  " << line << "\n";
     if (const auto output = parsed->Value("output")) {
         if (!WriteRecordFile(std::string(*output), dm))
             return Failure("devmode validate", "cannot write " + std::string(*output));
+        if (!parsed->quiet) std::cout << "wrote the repaired record to " << *output << "\n";
     }
     return kExitOk;
 }
@@ -326,6 +338,18 @@ std::string Shown(const Field& f, const std::uint8_t* record) {
     }
     }
     return {};
+}
+
+std::vector<std::string> ChangedFields(const DevMode& before, const DevMode& after) {
+    std::vector<std::string> lines;
+    const auto* a = reinterpret_cast<const std::uint8_t*>(&before);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(&after);
+    for (const auto& f : kFields) {
+        const auto old = Shown(f, a);
+        const auto now = Shown(f, b);
+        if (old != now) lines.push_back(std::string(f.name) + ": " + old + " -> " + now);
+    }
+    return lines;
 }
 
 constexpr std::string_view kShowHelp =

@@ -1,6 +1,8 @@
 // ktr: the driver package's jobs on this machine, one sub-command per group
 // of jobs, like git.
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,9 @@ constexpr std::string_view kGlobalHelp =
     "options:\n"
     "  --store PATH  use the store at PATH (sets KTR_STORE for this program and\n"
     "                the programs it starts); without it: KTR_STORE, else\n"
-    "                $XDG_DATA_HOME/ktr/store.db, else ~/.local/share/ktr/store.db\n"
-    "  --help        show this help; 'ktr COMMAND --help' shows a command's\n"
+    "                $XDG_DATA_HOME/ktr/store.db, else ~/.local/share/ktr/store.db;\n"
+    "                'ktr printer add' creates it, other commands only use it\n"
+    "  -h, --help    show this help; 'ktr COMMAND --help' shows a command's\n"
     "  --version     show the version\n"
     "\n"
     "commands:\n";
@@ -42,7 +45,7 @@ int Main(std::vector<std::string_view> args) {
     std::size_t i = 0;
     for (; i < args.size(); ++i) {
         const auto word = args[i];
-        if (word == "--help") {
+        if (word == "--help" || word == "-h") {
             PrintHelp();
             return kExitOk;
         }
@@ -90,7 +93,17 @@ int Main(std::vector<std::string_view> args) {
 } // namespace ktr::tool
 
 int main(int argc, char** argv) {
-    std::vector<std::string_view> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return ktr::tool::Main(std::move(args));
+    // Whatever escapes a command still ends in one line and a failure code.
+    try {
+        std::vector<std::string_view> args;
+        for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+        return ktr::tool::Main(std::move(args));
+    } catch (const std::bad_alloc&) {
+        std::cerr << "ktr: out of memory\n";
+    } catch (const std::exception& e) {
+        std::cerr << "ktr: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "ktr: unexpected failure\n";
+    }
+    return ktr::tool::kExitFailure;
 }

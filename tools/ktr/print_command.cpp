@@ -1,14 +1,20 @@
 // ktr print: prints label images, one page each, as one job through the
 // rendering driver stand-in and the command library.
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "outside/di/zrt45di.h"
 #include "outside/render/print_request.h"
@@ -17,8 +23,11 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "tools/ktr/arguments.h"
+#include "tools/ktr/chosen_printer.h"
 #include "tools/ktr/command.h"
 #include "tools/ktr/install_event.h"
+#include "tools/ktr/paper_media.h"
+#include "tools/ktr/print_sources.h"
 #include "tools/ktr/stored_value.h"
 
 namespace ktr::tool {
@@ -26,18 +35,25 @@ namespace ktr::tool {
 namespace {
 
 constexpr std::string_view kPrintHelp =
-    "usage: ktr print IMAGE... (--printer NAME | -o FILE) [OPTIONS]\n"
+    "usage: ktr print FILE... [--printer NAME | -o FILE] [OPTIONS]\n"
     "\n"
-    "Prints PNG, JPEG or PNM images, one page each, as one job. The images are\n"
-    "scaled to fit the printable area of the paper (aspect ratio kept, centred),\n"
-    "or placed at one pixel per dot with --actual-size.\n"
+    "Prints PNG, JPEG or PNM images, one page each, and PDF files, one page per\n"
+    "PDF page drawn at the printer's resolution, as one job; '-' reads an image\n"
+    "or a PDF from standard input. Pages are scaled to fit the printable area\n"
+    "of the paper (aspect ratio kept, centred), or placed at one pixel per dot\n"
+    "(a PDF at its own size) with --actual-size.\n"
     "\n"
     "  --printer NAME        print on this printer of the store: its port, its\n"
-    "                        device mode (or the model's defaults) and its settings\n"
+    "                        device mode (or the model's defaults) and its settings;\n"
+    "                        without it (and without -o): KTR_PRINTER, else the\n"
+    "                        default printer ('ktr printer default NAME')\n"
     "  -o, --output FILE     write the command stream to FILE instead, through a\n"
     "                        temporary printer with the model's factory settings in a\n"
     "                        temporary store (the store is not touched)\n"
-    "  --paper NUMBER        paper number from the printer's paper table\n"
+    "  --paper PAPER         a paper of the printer, by number or name ('ktr paper\n"
+    "                        list PRINTER' shows them)\n"
+    "  --media MEDIA         a media type of the printer, by number or name ('ktr\n"
+    "                        media list PRINTER')\n"
     "  --resolution DPI      600 or 1200\n"
     "  --copies N            copies of each page, made by the printer\n"
     "  --orientation portrait|landscape\n"
@@ -51,6 +67,7 @@ constexpr std::string_view kPrintHelp =
     "                        dot where the pixel is darker than mid-grey\n"
     "  --layout lines|columns  band rows are page lines (the default) or page columns\n"
     "  --actual-size         one image pixel per dot from the top-left, cut to the page\n"
+    "  --pages LIST          the pages of each PDF to print: 1,3-5 (default all)\n"
     "  --band-lines N        page lines per band (default: the printer's band height)\n"
     "  --cut-control N       cutter fields of the device mode: cutter control on (1)\n"
     "  --cut-value N           or off (0), the cut count, the pages between cuts and\n"
@@ -58,13 +75,18 @@ constexpr std::string_view kPrintHelp =
     "  --cut-flags N           cut at the end, bits 4 and 8 every page, bit 5 every\n"
     "                          N pages)\n"
     "\n"
-    "Reports each page as it is done and a summary (pages, bytes, time).\n";
+    "Reports each page as it is done and a summary: pages, the job, the port\n"
+    "and the file the job was written to, bytes and time.\n";
 
 constexpr std::u16string_view kTemporaryPrinter = u"KTR-9100E (ktr print)";
 
-// A store of its own for one -o job, removed afterwards.
+// A store of its own for one -o job, removed afterwards: a private folder
+// ktr-print-PID-N in the temporary folder. Folders that killed runs left
+// behind (their process is gone) are removed first.
 class TemporaryStore {
 public:
+    static constexpr std::string_view kPrefix = "ktr-print-";
+
     bool Create(std::string& error) {
         std::error_code ec;
         const auto base = std::filesystem::temp_directory_path(ec);
@@ -72,16 +94,19 @@ public:
             error = "no folder for temporary files: " + ec.message();
             return false;
         }
+        RemoveLeftovers(base);
         std::random_device random;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            auto candidate = base / ("ktr-print-" + std::to_string(random()));
-            if (std::filesystem::create_directory(candidate, ec)) {
+            auto candidate =
+                base / (std::string(kPrefix) + std::to_string(::getpid()) + "-" + std::to_string(random()));
+            if (::mkdir(candidate.c_str(), 0700) == 0) {
                 folder_ = candidate;
                 break;
             }
+            if (errno != EEXIST) break;
         }
         if (folder_.empty()) {
-            error = "cannot create a temporary folder in " + base.string();
+            error = "cannot create a temporary folder in " + base.string() + ": " + std::strerror(errno);
             return false;
         }
         if (!port::SelectStore((folder_ / "store.db").string())) {
@@ -96,23 +121,29 @@ public:
     }
 
 private:
+    // Only this user's folders, and only those whose process has ended.
+    static void RemoveLeftovers(const std::filesystem::path& base) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+            const auto name = entry.path().filename().string();
+            if (name.rfind(kPrefix, 0) != 0) continue;
+            long long pid = 0;
+            const char* digits = name.c_str() + kPrefix.size();
+            const auto [end, bad] = std::from_chars(digits, name.c_str() + name.size(), pid);
+            struct stat info {};
+            if (bad != std::errc() || *end != '-' || pid <= 0 || ::lstat(entry.path().c_str(), &info) != 0 ||
+                !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
+                continue;
+            }
+            if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+                std::error_code ignored;
+                std::filesystem::remove_all(entry.path(), ignored);
+            }
+        }
+    }
+
     std::filesystem::path folder_;
 };
-
-// The file a printer's documents land in, when its first port is a file
-// port with a path.
-std::filesystem::path PortFile(port::PrinterHandle printer) {
-    port::PrinterInfo2 info;
-    if (!port::GetPrinterInfo(printer, info)) return {};
-    std::string first = ToUtf8(info.portName.substr(0, info.portName.find(u',')));
-    while (!first.empty() && first.front() == ' ') first.erase(first.begin());
-    while (!first.empty() && first.back() == ' ') first.pop_back();
-    if (first.size() >= 5 && (first.compare(0, 5, "FILE:") == 0 || first.compare(0, 5, "file:") == 0)) {
-        first.erase(0, 5);
-        return first;
-    }
-    return first.find('/') != std::string::npos ? std::filesystem::path(first) : std::filesystem::path();
-}
 
 struct Choices {
     render::PrintRequest request;
@@ -126,18 +157,20 @@ bool ReadChoices(const ParsedArguments& parsed, Choices& out, std::string& error
         if (!text) return true;
         std::int64_t value = 0;
         if (!ParseInteger(*text, low, high, value)) {
-            error = std::string("option --") + name + " needs a number from " + std::to_string(low) + " to " +
-                    std::to_string(high);
+            error = std::string("option --") + name +
+                    (high == INT32_MAX ? " needs a whole number from " + std::to_string(low)
+                                       : " needs a number from " + std::to_string(low) + " to " + std::to_string(high));
             return false;
         }
         target = static_cast<std::remove_reference_t<decltype(*target)>>(value);
         return true;
     };
     render::PrintRequest& r = out.request;
-    if (!number("paper", 1, 0x7FFF, r.paper) || !number("resolution", 1, 0x7FFF, r.resolution) ||
-        !number("copies", 1, 0x7FFF, r.copies) || !number("cut-control", 0, 0xFFFFFFFF, r.cutControl) ||
-        !number("cut-value", 0, 0xFFFFFFFF, r.cutValue) || !number("cut-interval", 0, 0xFFFFFFFF, r.cutInterval) ||
-        !number("cut-flags", 0, 0xFFFFFFFF, r.cutFlags)) {
+    // The model's range of copies is checked with the printer; papers and
+    // media are looked up there too.
+    if (!number("resolution", 1, 0x7FFF, r.resolution) || !number("copies", 1, INT32_MAX, r.copies) ||
+        !number("cut-control", 0, 0xFFFFFFFF, r.cutControl) || !number("cut-value", 0, 0xFFFFFFFF, r.cutValue) ||
+        !number("cut-interval", 0, 0xFFFFFFFF, r.cutInterval) || !number("cut-flags", 0, 0xFFFFFFFF, r.cutFlags)) {
         return false;
     }
     if (r.resolution && *r.resolution != 600 && *r.resolution != 1200) {
@@ -180,26 +213,33 @@ std::string Seconds(double s) {
 
 int Print(Arguments args) {
     static constexpr OptionSpec options[] = {
-        {"printer", true},     {"output", true},      {"paper", true},        {"resolution", true},
-        {"copies", true},      {"orientation", true}, {"black", false},       {"bits", false},
-        {"colour", false},     {"layout", true},      {"actual-size", false}, {"band-lines", true},
-        {"cut-control", true}, {"cut-value", true},   {"cut-interval", true}, {"cut-flags", true},
+        {"printer", true},    {"output", true},      {"paper", true},       {"media", true},
+        {"resolution", true}, {"copies", true},      {"orientation", true}, {"black", false},
+        {"bits", false},      {"colour", false},     {"layout", true},      {"actual-size", false},
+        {"band-lines", true}, {"cut-control", true}, {"cut-value", true},   {"cut-interval", true},
+        {"cut-flags", true},  {"pages", true},
     };
     int code = 0;
     const auto parsed = ParseCommandLine("print", kPrintHelp, args, options, 1, SIZE_MAX, code);
     if (!parsed) return code;
     const auto printerName = parsed->Value("printer");
     const auto output = parsed->Value("output");
-    if (printerName.has_value() == output.has_value())
-        return UsageError("print", "give either --printer NAME or -o FILE");
-    if ((printerName && printerName->empty()) || (output && output->empty())) {
-        return UsageError("print", "the printer name and the output file must not be empty");
-    }
+    if (printerName && output) return UsageError("print", "give either --printer NAME or -o FILE, not both");
+    if (output && output->empty()) return UsageError("print", "the output file must not be empty");
     Choices choices;
     std::string error;
     if (!ReadChoices(*parsed, choices, error)) return UsageError("print", error);
-    const std::vector<std::string> images(parsed->positional.begin(), parsed->positional.end());
-    choices.options.documentName = FromUtf8(std::filesystem::path(images[0]).filename().string());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    if (const auto pages = parsed->Value("pages")) {
+        auto parsedRanges = ParsePageRanges(*pages, error);
+        if (!parsedRanges) return UsageError("print", error);
+        ranges = std::move(*parsedRanges);
+    }
+    PrintSources sources;
+    if (!sources.Open({parsed->positional.begin(), parsed->positional.end()}, ranges, error)) {
+        return Failure("print", error);
+    }
+    choices.options.documentName = FromUtf8(sources.DocumentName());
 
     TemporaryStore temporary;
     std::u16string name;
@@ -214,14 +254,26 @@ int Print(Arguments args) {
         printer.portName = FromUtf8("FILE:" + target.string());
         if (!port::AddPrinter(printer)) return Failure("print", port::LastError());
         name = printer.name;
-    } else {
-        name = FromUtf8(*printerName);
+    } else if (const int chosen = ChoosePrinter(printerName, name, error); chosen != kExitOk) {
+        return chosen == kExitUsage ? UsageError("print", error) : Failure("print", error);
     }
     OpenedPrinter printer(name, output ? port::PrinterAccess::Administer : port::PrinterAccess::Use);
     if (!printer) return Failure("print", port::LastError());
     if (output && !RunInstallEvent(name, error))
         return Failure("print", "cannot set up the temporary printer: " + error);
-    if (!output) target = PortFile(printer.get());
+
+    if (const auto paper = parsed->Value("paper")) {
+        const auto papers = PrinterPapers(printer.get(), error);
+        const PaperRecord* found = papers ? FindPaper(*papers, *paper, error) : nullptr;
+        if (!found) return Failure("print", error);
+        choices.request.paper = found->paperNumber;
+    }
+    if (const auto wanted = parsed->Value("media")) {
+        const auto media = PrinterMedia(printer.get(), error);
+        const Media* found = media ? FindMedia(*media, *wanted, error) : nullptr;
+        if (!found) return Failure("print", error);
+        choices.request.media = render::PrintRequest::MediaChoice{found->number, found->kind};
+    }
 
     DevMode dm{};
     if (!render::BuildJobDevMode(printer.get(), choices.request, dm, error)) return Failure("print", error);
@@ -229,13 +281,13 @@ int Print(Arguments args) {
     const auto started = std::chrono::steady_clock::now();
     render::JobResult result;
     const bool ok = render::PrintImages(
-        printer.get(), dm, choices.options, images.size(),
+        printer.get(), dm, choices.options, sources.Pages(),
         [&](std::size_t i, port::Image& image, std::string& why) {
-            return port::DecodeImageFile(images[i], image, why);
+            return sources.Load(i, dm.dmYResolution, image, why);
         },
         [&](const render::PageDone& done) {
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            std::cout << "page " << done.page << "/" << done.pages << ": " << images[done.page - 1] << ", "
+            std::cout << "page " << done.page << "/" << done.pages << ": " << sources.Label(done.page - 1) << ", "
                       << done.size.width << " x " << done.size.lines << " dots, " << done.bands << " bands, "
                       << Seconds(s) << std::endl;
         },
@@ -243,14 +295,25 @@ int Print(Arguments args) {
     if (!ok) return Failure("print", error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    std::cout << "printed " << result.pages << (result.pages == 1 ? " page" : " pages") << " as job " << result.jobId
-              << " (" << dm.dmYResolution << " dpi, " << (dm.colourBlock.planeCount == 1 ? "black" : "colour") << ", "
+    port::JobInfo job;
+    const bool haveJob = port::GetJob(printer.get(), result.jobId, job);
+    port::PrinterInfo2 info;
+    const bool haveInfo = port::GetPrinterInfo(printer.get(), info);
+    std::cout << "printed " << result.pages << (result.pages == 1 ? " page" : " pages") << " as job " << result.jobId;
+    if (!output) std::cout << " on '" << ToUtf8(name) << "'";
+    std::cout << " (" << dm.dmYResolution << " dpi, " << (dm.colourBlock.planeCount == 1 ? "black" : "colour") << ", "
               << (dm.monoBands == 1 ? "1-bit bands" : "32-bit bands") << ", "
               << (choices.options.layout == render::BandLayout::Lines ? "lines" : "columns") << " layout, "
               << result.bandLines << " lines per band)";
-    std::error_code ec;
-    const auto bytes = target.empty() ? 0 : std::filesystem::file_size(target, ec);
-    if (!target.empty() && !ec) std::cout << ", " << bytes << " bytes to " << target.string();
+    if (haveJob) {
+        // The file, and the port when the file is not simply its name.
+        std::string port = haveInfo ? ToUtf8(info.portName.substr(0, info.portName.find(u','))) : std::string();
+        while (!port.empty() && port.front() == ' ') port.erase(port.begin());
+        while (!port.empty() && port.back() == ' ') port.pop_back();
+        const std::string file = ToUtf8(job.output);
+        std::cout << ", " << job.bytes << " bytes to " << (file.empty() ? "port " + port : file);
+        if (!output && !file.empty() && port != file && port != "FILE:" + file) std::cout << " (port " << port << ")";
+    }
     std::cout << " in " << Seconds(seconds) << "\n";
     return kExitOk;
 }
@@ -258,6 +321,6 @@ int Print(Arguments args) {
 } // namespace
 
 extern const Command kPrintCommand;
-const Command kPrintCommand = {"print", "print label images as one job", kPrintHelp, Print};
+const Command kPrintCommand = {"print", "print label images and PDF files as one job", kPrintHelp, Print};
 
 } // namespace ktr::tool

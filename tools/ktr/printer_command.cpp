@@ -1,12 +1,14 @@
 // ktr printer: add, list, show and remove printers of the store.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "tools/ktr/arguments.h"
+#include "tools/ktr/chosen_printer.h"
 #include "tools/ktr/command.h"
 #include "tools/ktr/install_event.h"
 #include "tools/ktr/stored_value.h"
@@ -16,8 +18,9 @@ namespace ktr::tool {
 
 namespace {
 
-// Documents of a printer without --port go to a file beside the store
-// (output/NAME.prn), so printing works unattended from the start.
+// Documents of a printer without --port go to files beside the store
+// (output/NAME/job-ID.prn, one per job), so printing works unattended from
+// the start.
 constexpr char16_t kDefaultPort[] = u"FILE:";
 // `printer show` abbreviates BINARY values longer than this.
 constexpr std::size_t kShownBinaryBytes = 16;
@@ -25,15 +28,18 @@ constexpr std::size_t kShownBinaryBytes = 16;
 constexpr std::string_view kAddHelp =
     "usage: ktr printer add NAME [--port PORT] [--share NAME] [--server NAME]\n"
     "\n"
-    "Adds a printer of the package's driver to the store and runs the driver's\n"
-    "install event on it.\n"
+    "Adds a printer of the package's driver to the store (creating the store and\n"
+    "its folder when there is none) and runs the driver's install event on it.\n"
     "\n"
     "  --port PORT    where documents go: FILE:PATH or a path with '/' writes that\n"
-    "                 file (replaced whole when a document ends); without --port,\n"
-    "                 or with FILE:, a file output/NAME.prn beside the store.\n"
+    "                 file (replaced whole when a document ends); a relative path\n"
+    "                 is made absolute now, and its folder must exist. Without\n"
+    "                 --port, or with FILE:, each job is kept in its own file\n"
+    "                 output/NAME/job-ID.prn beside the store ('ktr jobs' lists them).\n"
     "                 A comma-separated list may be given; documents use the first\n"
     "  --share NAME   the printer is shared under NAME\n"
-    "  --server NAME  the printer is reached through the print server NAME\n";
+    "  --server NAME  the printer is reached through the print server NAME\n"
+    "  -q, --quiet    say nothing on success\n";
 
 int Add(Arguments args) {
     static constexpr OptionSpec options[] = {{"port", true}, {"share", true}, {"server", true}};
@@ -41,7 +47,10 @@ int Add(Arguments args) {
     const auto parsed = ParseCommandLine("printer add", kAddHelp, args, options, 1, 1, code);
     if (!parsed) return code;
     port::NewPrinter printer;
-    printer.name = FromUtf8(parsed->positional[0]);
+    std::string error;
+    if (!ParseName(parsed->positional[0], "the printer name", printer.name, error)) {
+        return UsageError("printer add", error);
+    }
     printer.portName = parsed->Value("port") ? FromUtf8(*parsed->Value("port")) : kDefaultPort;
     if (parsed->Value("share")) printer.shareName = FromUtf8(*parsed->Value("share"));
     if (parsed->Value("server")) printer.serverName = FromUtf8(*parsed->Value("server"));
@@ -51,10 +60,18 @@ int Add(Arguments args) {
         }
     }
     if (!port::AddPrinter(printer)) return Failure("printer add", port::LastError());
-    std::string error;
     if (!RunInstallEvent(printer.name, error)) {
         port::DeletePrinter(printer.name);
         return Failure("printer add", "install event failed: " + error);
+    }
+    if (!parsed->quiet) {
+        port::PrinterInfo2 info;
+        OpenedPrinter added(printer.name, port::PrinterAccess::Use);
+        const bool known = added && port::GetPrinterInfo(added.get(), info);
+        std::cout << "added printer '" << ToUtf8(printer.name) << "' with port "
+                  << ToUtf8(known ? info.portName : printer.portName)
+                  << (printer.portName == kDefaultPort ? " (each job to output/NAME/job-ID.prn beside the store)" : "")
+                  << "\n";
     }
     return kExitOk;
 }
@@ -86,7 +103,10 @@ int Show(Arguments args) {
     int code = 0;
     const auto parsed = ParseCommandLine("printer show", kShowHelp, args, {}, 1, 1, code);
     if (!parsed) return code;
-    OpenedPrinter printer(FromUtf8(parsed->positional[0]), port::PrinterAccess::Use);
+    std::u16string name;
+    std::string error;
+    if (!ParseName(parsed->positional[0], "the printer name", name, error)) return UsageError("printer show", error);
+    OpenedPrinter printer(name, port::PrinterAccess::Use);
     if (!printer) return Failure("printer show", port::LastError());
     port::PrinterInfo2 info;
     if (!port::GetPrinterInfo(printer.get(), info)) return Failure("printer show", port::LastError());
@@ -103,7 +123,8 @@ int Show(Arguments args) {
               << "Ports:         " << ToUtf8(info.portName) << "\n"
               << "Driver:        " << ToUtf8(info.driverName) << "\n"
               << "Attributes:    " << attributes << ((info.attributes & port::kAttributeShared) ? " shared" : "")
-              << ((info.attributes & port::kAttributeNetwork) ? " network" : "") << "\n"
+              << ((info.attributes & port::kAttributeNetwork) ? " network" : "")
+              << ((info.attributes & port::kAttributeDefault) ? " default" : "") << "\n"
               << "Device mode:   "
               << (info.devMode.empty() ? std::string("none") : std::to_string(info.devMode.size()) + " bytes") << "\n";
     if (haveDriver) {
@@ -132,15 +153,59 @@ int Show(Arguments args) {
 }
 
 constexpr std::string_view kRemoveHelp =
-    "usage: ktr printer remove NAME\n"
+    "usage: ktr printer remove NAME [-q]\n"
     "\n"
-    "Removes the printer with its printer data and its jobs.\n";
+    "Removes the printer with its printer data and its job records (the files\n"
+    "its jobs wrote stay).\n";
 
 int Remove(Arguments args) {
     int code = 0;
     const auto parsed = ParseCommandLine("printer remove", kRemoveHelp, args, {}, 1, 1, code);
     if (!parsed) return code;
-    if (!port::DeletePrinter(FromUtf8(parsed->positional[0]))) return Failure("printer remove", port::LastError());
+    std::u16string name;
+    std::string error;
+    if (!ParseName(parsed->positional[0], "the printer name", name, error)) return UsageError("printer remove", error);
+    if (!port::DeletePrinter(name)) return Failure("printer remove", port::LastError());
+    if (!parsed->quiet) std::cout << "removed printer '" << ToUtf8(name) << "'\n";
+    return kExitOk;
+}
+
+constexpr std::string_view kDefaultHelp =
+    "usage: ktr printer default [NAME | --clear] [-q]\n"
+    "\n"
+    "Makes NAME the printer that 'ktr print' and 'ktr jobs' use when no\n"
+    "--printer is given (like 'lpoptions -d'); without NAME, shows it. The\n"
+    "environment variable KTR_PRINTER, when set, names the printer instead.\n"
+    "\n"
+    "  --clear  no default printer any more\n";
+
+int Default(Arguments args) {
+    static constexpr OptionSpec options[] = {{"clear", false}};
+    int code = 0;
+    const auto parsed = ParseCommandLine("printer default", kDefaultHelp, args, options, 0, 1, code);
+    if (!parsed) return code;
+    const bool clear = parsed->Has("clear");
+    if (clear && !parsed->positional.empty()) return UsageError("printer default", "give either NAME or --clear");
+    if (!clear && parsed->positional.empty()) {
+        const auto current = port::GetDefaultPrinter();
+        if (!current) return Failure("printer default", port::LastError());
+        std::cout << (current->empty() ? std::string("no default printer") : ToUtf8(*current)) << "\n";
+        if (const char* variable = std::getenv(kPrinterVariable); variable && *variable) {
+            std::cout << kPrinterVariable << " names '" << variable << "' for this shell\n";
+        }
+        return kExitOk;
+    }
+    std::u16string name;
+    std::string error;
+    if (!clear && !ParseName(parsed->positional[0], "the printer name", name, error)) {
+        return UsageError("printer default", error);
+    }
+    if (!port::SetDefaultPrinter(name)) return Failure("printer default", port::LastError());
+    if (!parsed->quiet) {
+        std::cout << (clear ? std::string("no default printer any more")
+                            : "the default printer is now '" + ToUtf8(name) + "'")
+                  << "\n";
+    }
     return kExitOk;
 }
 
@@ -149,6 +214,7 @@ constexpr Command kSubcommands[] = {
     {"list", "list the printers", kListHelp, List},
     {"show", "show a printer's information and printer data", kShowHelp, Show},
     {"remove", "remove a printer with its data and jobs", kRemoveHelp, Remove},
+    {"default", "show or set the printer used when none is named", kDefaultHelp, Default},
 };
 
 constexpr std::string_view kPrinterHelp =

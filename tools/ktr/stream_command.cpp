@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "gd/stream/label_preview.h"
 #include "gd/stream/page_planes.h"
 #include "gd/stream/page_preview.h"
 #include "gd/stream/stream_dump.h"
@@ -23,6 +25,11 @@ namespace {
 constexpr std::uintmax_t kMaxStreamBytes = std::uintmax_t{2} << 30;
 
 bool ReadStream(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + " is a folder, not a printer command stream";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open " + path + ": " + std::strerror(errno);
@@ -32,6 +39,10 @@ bool ReadStream(const std::string& path, std::vector<std::uint8_t>& out, std::st
     const auto size = static_cast<std::streamoff>(in.tellg());
     if (size < 0 || static_cast<std::uintmax_t>(size) > kMaxStreamBytes) {
         error = "cannot read " + path + (size < 0 ? "" : ": too large");
+        return false;
+    }
+    if (size == 0) {
+        error = path + " is empty: it holds no printer commands";
         return false;
     }
     in.seekg(0, std::ios::beg);
@@ -97,20 +108,25 @@ int Dump(Arguments args) {
 }
 
 constexpr std::string_view kPreviewHelp =
-    "usage: ktr preview FILE -o PAGE.png [--page N]\n"
+    "usage: ktr preview FILE -o PAGE.png [--page N] [--dots]\n"
     "\n"
-    "Draws one page of a printer command stream as the printer lays its dots, one\n"
-    "pixel per dot: black where black ink falls, else the colour of the cyan,\n"
-    "magenta and yellow combination, white where no ink falls. The picture is as\n"
-    "wide as the printed width rounded up to the page's line unit and as long as\n"
-    "the printed length. A stream cut short or malformed fails the command, though\n"
-    "a whole page before the fault is still drawn.\n"
+    "Draws one page of a printer command stream, one pixel per dot cell, as it\n"
+    "will look on the label: each printed dot spreads to a round dot 2.4 cells\n"
+    "across (the dot gain the duty tables count on: at the factory duty about\n"
+    "46 % of the cells carry a dot and a solid area is solid), and overlapping\n"
+    "inks mix. The picture is as wide as the printed width rounded up to the\n"
+    "page's line unit and as long as the printed length. A stream cut short or\n"
+    "malformed fails the command, though a whole page before the fault is still\n"
+    "drawn.\n"
     "\n"
     "  -o, --output PAGE.png  the picture to write\n"
-    "  --page N               the page to draw (default 1)\n";
+    "  --page N               the page to draw (default 1)\n"
+    "  --dots                 the exact dot map instead: black where black ink\n"
+    "                         falls, else the colour of the cyan, magenta and\n"
+    "                         yellow combination, white where no ink falls\n";
 
 int Preview(Arguments args) {
-    static constexpr OptionSpec options[] = {{"output", true}, {"page", true}};
+    static constexpr OptionSpec options[] = {{"output", true}, {"page", true}, {"dots", false}};
     int code = 0;
     const auto parsed = ParseCommandLine("preview", kPreviewHelp, args, options, 1, 1, code);
     if (!parsed) return code;
@@ -138,7 +154,8 @@ int Preview(Arguments args) {
         [&](stream::PageBitmaps& page) {
             pages = page.number;
             if (page.number != wanted) return true;
-            found = stream::RenderPreview(page, image, error);
+            found = parsed->Has("dots") ? stream::RenderPreview(page, image, error)
+                                        : stream::RenderLabelPreview(page, image, error);
             if (!found) error = path + ": " + error;
             return found;
         },

@@ -8,6 +8,8 @@
 // label on paper 306, in both band layouts, 1-bit and through the test
 // engine, black and colour, 600 and 1200 dpi) and one of them wrapped as a
 // form file with a counter block after its raster record.
+// bomb-wide-page.prn is a 94-byte job whose page is 65472 dots wide with a
+// skip of 16000 lines, once 1 GB of planes; it is refused at its page set-up.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <set>
 
 #include "platform/posix/tests/store_fixture.h"
 
@@ -163,6 +164,29 @@ TEST_F(JobsTest, WriterKilledMidDocumentLeavesPreviousOutput) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(ReadFile(output()), Bytes({'o', 'l', 'd'}));
+
+    // The killed job is left spooling with its temporary file, until the
+    // store is next opened to be changed: then it is marked failed and the
+    // file is removed.
+    const auto leftovers = [&] {
+        int count = 0;
+        for (const auto& name : FilesIn(store_.folder())) count += name.string().find(".ktr-") != std::string::npos;
+        return count;
+    };
+    EXPECT_EQ(leftovers(), 1);
+    Printer reader(kPrinter, port::PrinterAccess::Use);
+    auto jobs = port::EnumJobs(reader.get());
+    ASSERT_TRUE(jobs && jobs->size() == 1);
+    EXPECT_EQ(jobs->front().state, port::JobState::Spooling);
+    port::NewPrinter another;
+    another.name = u"Another";
+    another.portName = u"FILE:";
+    ASSERT_TRUE(port::AddPrinter(another)) << port::LastError();
+    jobs = port::EnumJobs(reader.get());
+    ASSERT_TRUE(jobs && jobs->size() == 1);
+    EXPECT_EQ(jobs->front().state, port::JobState::Failed);
+    EXPECT_EQ(leftovers(), 0);
+    EXPECT_EQ(ReadFile(output()), Bytes({'o', 'l', 'd'}));
 }
 
 TEST_F(JobsTest, PortKinds) {
@@ -176,12 +200,11 @@ TEST_F(JobsTest, PortKinds) {
         {u"FILE:" + FromPath(folder / "out" / "a.prn"), folder / "out" / "a.prn"},
         {u"file:" + FromPath(folder / "out" / "b.prn") + u", USB001", folder / "out" / "b.prn"},
         {FromPath(folder / "out" / "c.prn"), folder / "out" / "c.prn"},
-        // A bare file port writes beside the store, named after the printer.
-        {u"FILE:", folder / "output" / "KTR_Test.prn"},
+        // A bare file port keeps each job beside the store (the job number
+        // is filled in below).
+        {u"FILE:", folder / "output" / "KTR Test" / "job-"},
         {u"USB001", {}},
         {u"sim:ktr", {}},
-        {u"FILE:" + FromPath(folder / "missing" / "d.prn"), {}},
-        {u"FILE:" + FromPath(folder / "out") + u"/", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(ToUtf8(c.port));
@@ -199,12 +222,72 @@ TEST_F(JobsTest, PortKinds) {
         ASSERT_NE(id, 0u) << port::LastError();
         ASSERT_TRUE(Write(printer.get(), Bytes({1, 2, 3})));
         ASSERT_TRUE(port::EndDocument(printer.get())) << port::LastError();
-        EXPECT_EQ(ReadFile(c.file), Bytes({1, 2, 3}));
+        auto file = c.file;
+        if (file.filename() == "job-") file.replace_filename("job-" + std::to_string(id) + ".prn");
+        EXPECT_EQ(ReadFile(file), Bytes({1, 2, 3}));
+        port::JobInfo job;
+        ASSERT_TRUE(port::GetJob(printer.get(), id, job));
+        EXPECT_EQ(job.output, FromPath(file));
+        EXPECT_EQ(job.bytes, 3u);
     }
+    // A port that can never take a document is refused when the printer is
+    // added; a relative one is kept absolute.
+    for (const auto& refused : {u"FILE:" + FromPath(folder / "missing" / "d.prn"),
+                                u"FILE:" + FromPath(folder / "out") + u"/", FromPath(folder / "out")}) {
+        SCOPED_TRACE(ToUtf8(refused));
+        port::NewPrinter p;
+        p.name = u"Refused";
+        p.portName = refused;
+        EXPECT_FALSE(port::AddPrinter(p));
+        EXPECT_NE(port::LastError().find("port"), std::string::npos) << port::LastError();
+    }
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    SetPort(u"out/e.prn, USB001");
+    std::filesystem::current_path(previous);
+    Printer relative(kPrinter, port::PrinterAccess::Use);
+    port::PrinterInfo2 info;
+    ASSERT_TRUE(port::GetPrinterInfo(relative.get(), info));
+    EXPECT_EQ(info.portName, FromPath(folder / "out" / "e.prn") + u", USB001");
     SetPort(u"USB001");
     Printer printer(kPrinter, port::PrinterAccess::Use);
     EXPECT_EQ(port::StartDocument(printer.get(), u"doc", u"RAW"), 0u);
     EXPECT_NE(port::LastError().find("'USB001'"), std::string::npos) << port::LastError();
+}
+
+TEST_F(JobsTest, EveryPrinterKeepsItsOwnJobFiles) {
+    // Names that once shared one file: non-ASCII names, and one so long
+    // that a file named after it would pass the 255-byte limit.
+    std::u16string longName;
+    for (int i = 0; i < 80; ++i) longName += u'\u6807';
+    const std::u16string names[] = {u"\u6807\u7B7E", u"\u6253\u5370", u"a/b", u"a_b", longName};
+    std::set<std::filesystem::path> outputs;
+    for (const auto& name : names) {
+        SCOPED_TRACE(ToUtf8(name));
+        port::NewPrinter p;
+        p.name = name;
+        p.portName = u"FILE:";
+        ASSERT_TRUE(port::AddPrinter(p)) << port::LastError();
+        Printer printer(name, port::PrinterAccess::Use);
+        for (int job = 0; job < 2; ++job) {
+            const auto id = port::StartDocument(printer.get(), u"doc", u"RAW");
+            ASSERT_NE(id, 0u) << port::LastError();
+            ASSERT_TRUE(Write(printer.get(), Bytes({job})));
+            ASSERT_TRUE(port::EndDocumentPage(printer.get()));
+            ASSERT_TRUE(port::EndDocument(printer.get())) << port::LastError();
+            port::JobInfo info;
+            ASSERT_TRUE(port::GetJob(printer.get(), id, info));
+            EXPECT_EQ(info.pages, 1u);
+            EXPECT_EQ(info.state, port::JobState::Printed);
+            const std::filesystem::path file(ToUtf8(info.output));
+            EXPECT_EQ(ReadFile(file), Bytes({job}));
+            EXPECT_LE(file.parent_path().filename().string().size(), 255u);
+            EXPECT_EQ(file.parent_path().parent_path(), store_.folder() / "output");
+            EXPECT_TRUE(outputs.insert(file).second) << file;
+        }
+    }
+    // The first two keep their names as they are.
+    EXPECT_TRUE(std::filesystem::exists(store_.folder() / "output" / "\u6807\u7B7E"));
 }
 
 TEST_F(JobsTest, OneDocumentAtATimePerHandle) {

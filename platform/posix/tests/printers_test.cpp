@@ -161,10 +161,114 @@ std::int64_t Pragma(const std::filesystem::path& db, const char* sql) {
 }
 
 TEST_F(PrintersTest, StoreRefusesANewerSchema) {
-    EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), 1);
+    EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), 2);
     Pragma(store_.database(), "PRAGMA user_version = 99");
     EXPECT_FALSE(port::OpenPrinter(kPrinter, port::PrinterAccess::Use));
-    EXPECT_NE(port::LastError().find("schema version 99"), std::string::npos) << port::LastError();
+    EXPECT_NE(port::LastError().find("version 99"), std::string::npos) << port::LastError();
+}
+
+TEST_F(PrintersTest, StoreOfTheFirstLayoutIsReadAsItIsAndUpdatedOnTheFirstJob) {
+    // The first layout: no application id, jobs without pages, output and
+    // process.
+    Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN pages");
+    Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN output");
+    Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN process");
+    Pragma(store_.database(), "PRAGMA application_id = 0");
+    Pragma(store_.database(), "PRAGMA user_version = 1");
+    Printer printer(kPrinter, port::PrinterAccess::Use);
+    ASSERT_TRUE(printer) << port::LastError();
+    const auto jobs = port::EnumJobs(printer.get());
+    ASSERT_TRUE(jobs) << port::LastError();
+    EXPECT_TRUE(jobs->empty());
+    EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), 1);
+    const auto id = port::StartDocument(printer.get(), u"doc", u"RAW");
+    ASSERT_NE(id, 0u) << port::LastError();
+    ASSERT_TRUE(port::EndDocument(printer.get()));
+    EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), 2);
+    port::JobInfo job;
+    ASSERT_TRUE(port::GetJob(printer.get(), id, job));
+    EXPECT_EQ(job.output, FromPath(output()));
+}
+
+TEST(StoreFile, ReadingNeverCreatesOrChangesAFile) {
+    TempStore store;
+    const auto path = store.database();
+    sqlite3* foreign = nullptr;
+    const auto foreignFile = store.folder() / "other.db";
+    sqlite3_open(foreignFile.c_str(), &foreign);
+    sqlite3_exec(foreign, "CREATE TABLE printers (x); INSERT INTO printers VALUES (1);", nullptr, nullptr, nullptr);
+    sqlite3_close(foreign);
+    const auto foreignBytes = ReadFile(foreignFile);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes; // empty with `exists` false: no file
+        bool exists;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", {}, false, "no store at"},
+        {"empty", {}, true, "empty file"},
+        {"not a database", std::vector<std::uint8_t>(4096, 'x'), true, "not a store of this package"},
+        {"another program's database", foreignBytes, true, "not a store of this package"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        if (c.exists) WriteFile(path, c.bytes);
+        EXPECT_FALSE(port::ListPrinters());
+        EXPECT_NE(port::LastError().find(c.message), std::string::npos) << port::LastError();
+        EXPECT_NE(port::LastError().find(path.string()), std::string::npos) << port::LastError();
+        EXPECT_FALSE(port::OpenPrinter(u"P", port::PrinterAccess::Use));
+        EXPECT_FALSE(port::GetDefaultPrinter());
+        port::NewPrinter printer;
+        printer.name = u"P";
+        printer.portName = u"FILE:";
+        EXPECT_EQ(port::AddPrinter(printer), !c.exists);
+        if (c.exists) {
+            EXPECT_EQ(ReadFile(path), c.bytes);
+        } else {
+            EXPECT_TRUE(port::ListPrinters()) << port::LastError();
+        }
+        // Nothing but the file (or the new store) is beside it.
+        for (const auto& entry : std::filesystem::directory_iterator(store.folder())) {
+            const auto name = entry.path().filename().string();
+            EXPECT_TRUE(name.rfind("store.db", 0) == 0 || name == "other.db") << name;
+        }
+    }
+}
+
+TEST(StoreFile, AddingAPrinterCreatesTheStoreAndItsFolders) {
+    TempStore store;
+    const auto path = store.folder() / "a" / "b" / "store.db";
+    ASSERT_TRUE(port::SelectStore(path.string()));
+    port::NewPrinter printer;
+    printer.name = u"P";
+    printer.portName = u"FILE:";
+    ASSERT_TRUE(port::AddPrinter(printer)) << port::LastError();
+    EXPECT_EQ(Pragma(path, "PRAGMA user_version"), 2);
+    EXPECT_EQ(Pragma(path, "PRAGMA application_id"), 0x4B545231);
+    EXPECT_EQ(Pragma(path, "SELECT journal_mode = 'wal' FROM pragma_journal_mode"), 1);
+    const auto names = port::ListPrinters();
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, std::vector<std::u16string>{u"P"});
+}
+
+TEST_F(PrintersTest, OnePrinterAtMostIsTheDefault) {
+    EXPECT_EQ(port::GetDefaultPrinter(), std::u16string());
+    port::NewPrinter other;
+    other.name = u"Other";
+    other.portName = u"FILE:";
+    other.attributes = port::kAttributeDefault; // not taken from a new printer
+    ASSERT_TRUE(port::AddPrinter(other));
+    EXPECT_EQ(port::GetDefaultPrinter(), std::u16string());
+    ASSERT_TRUE(port::SetDefaultPrinter(u"other"));
+    EXPECT_EQ(port::GetDefaultPrinter(), u"Other");
+    ASSERT_TRUE(port::SetDefaultPrinter(kPrinter));
+    EXPECT_EQ(port::GetDefaultPrinter(), kPrinter);
+    EXPECT_FALSE(port::SetDefaultPrinter(u"Missing"));
+    EXPECT_EQ(port::GetDefaultPrinter(), kPrinter);
+    ASSERT_TRUE(port::SetDefaultPrinter(u""));
+    EXPECT_EQ(port::GetDefaultPrinter(), std::u16string());
 }
 
 TEST(StoreFile, NotADatabaseIsReported) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,16 +68,39 @@ bool OneLine(const std::string& text) { return !text.empty() && text.find('\n') 
 
 TEST_F(KtrTool, EveryCommandAnswersHelp) {
     const std::vector<std::vector<std::string>> commands = {
-        {},       {"printer"},      {"printer", "add"}, {"printer", "list"}, {"printer", "show"}, {"printer", "remove"},
-        {"data"}, {"data", "list"}, {"data", "get"},    {"data", "set"},     {"data", "delete"},
+        {},
+        {"printer"},
+        {"printer", "add"},
+        {"printer", "list"},
+        {"printer", "show"},
+        {"printer", "remove"},
+        {"printer", "default"},
+        {"data"},
+        {"data", "list"},
+        {"data", "get"},
+        {"data", "set"},
+        {"data", "delete"},
+        {"caps"},
+        {"devmode"},
+        {"devmode", "default"},
+        {"devmode", "validate"},
+        {"devmode", "show"},
+        {"print"},
+        {"jobs"},
+        {"cancel"},
+        {"dump"},
+        {"preview"},
+        {"colour-preview"},
     };
-    for (auto args : commands) {
-        args.push_back("--help");
-        const auto run = Ktr(args);
-        SCOPED_TRACE(args.size() > 1 ? args[0] + " " + args[1] : args[0]);
-        EXPECT_EQ(run.code, 0);
-        EXPECT_EQ(run.out.rfind("usage: ktr", 0), 0u) << run.out;
-        EXPECT_EQ(run.err, "");
+    for (const char* help : {"--help", "-h"}) {
+        for (auto args : commands) {
+            args.push_back(help);
+            const auto run = Ktr(args);
+            SCOPED_TRACE((args.size() > 1 ? args[0] + " " + args[1] : args[0]) + " " + help);
+            EXPECT_EQ(run.code, 0);
+            EXPECT_EQ(run.out.rfind("usage: ktr", 0), 0u) << run.out;
+            EXPECT_EQ(run.err, "");
+        }
     }
     const auto top = Ktr({"--help"});
     EXPECT_NE(top.out.find("printer"), std::string::npos);
@@ -282,17 +306,27 @@ TEST_F(KtrTool, StoreOptionChoosesTheStore) {
 
 TEST_F(KtrTool, CapsShowsTheResultThenTheEntries) {
     Ok({"printer", "add", kPrinter});
-    auto run = Ktr({"caps", kPrinter, "6"});
+    auto run = Ktr({"caps", kPrinter, "6", "--raw"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "result: 1\n7\n");
-    run = Ktr({"caps", kPrinter, "13"});
+    run = Ktr({"caps", kPrinter, "13", "--raw"});
     EXPECT_EQ(run.out, "result: 2\n600 x 600\n1200 x 1200\n");
+    // Names instead of numbers, and the lists decoded.
+    run = Ktr({"caps", kPrinter, "resolutions"});
+    EXPECT_EQ(run.out, "result: 2\n600 x 600 dpi\n1200 x 1200 dpi\n");
+    EXPECT_EQ(Ktr({"caps", kPrinter, "DC_ENUMRESOLUTIONS"}).out, run.out);
+    run = Ktr({"caps", kPrinter, "bins"});
+    EXPECT_EQ(run.out.rfind("result: 1\n7  ", 0), 0u) << run.out;
+    run = Ktr({"caps", kPrinter, "papers"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find(" mm\n"), std::string::npos) << run.out;
+    EXPECT_EQ(Ktr({"caps", kPrinter, "Papers", "--raw"}).out, Ktr({"caps", kPrinter, "2", "--raw"}).out);
     run = Ktr({"caps", kPrinter, "9"});
     EXPECT_EQ(run.out, "result: 1164\n");
     run = Ktr({"caps", kPrinter, "19"});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "result: 0xFFFFFFFF (not answered)\n");
-    run = Ktr({"caps", kPrinter, "2"});
+    run = Ktr({"caps", kPrinter, "2", "--raw"});
     const auto lines = std::count(run.out.begin(), run.out.end(), '\n');
     EXPECT_EQ(run.out.substr(0, 8), "result: ");
     EXPECT_EQ(std::to_string(lines - 1), run.out.substr(8, run.out.find('\n') - 8));
@@ -331,7 +365,13 @@ TEST_F(KtrTool, DevModeDefaultValidateShow) {
     WriteText(spoiled, bytes);
     run = Ktr({"devmode", "validate", kPrinter, spoiled.string(), "-o", repaired.string()});
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "usable\n");
+    // Each repaired field, old and new.
+    EXPECT_EQ(run.out.rfind("usable, repaired:\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\n  dmCopies: 0 -> 1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n  dmPrintQuality: -3 -> 1200\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("wrote the repaired record to " + repaired.string() + "\n"), std::string::npos);
+    run = Ktr({"devmode", "validate", kPrinter, repaired.string()});
+    EXPECT_EQ(run.out, "usable, nothing repaired\n");
     const std::string fixed = ReadFileText(repaired);
     ASSERT_EQ(fixed.size(), 1384u);
     EXPECT_EQ(fixed[86], 1);
@@ -343,7 +383,8 @@ TEST_F(KtrTool, DevModeDefaultValidateShow) {
     const auto none = store_.folder() / "none.dm";
     run = Ktr({"devmode", "validate", kPrinter, spoiled.string(), "-o", none.string()});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.out, "not usable\n");
+    EXPECT_TRUE(OneLine(run.err));
+    EXPECT_NE(run.err.find("is not usable on '" + std::string(kPrinter) + "'"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(none));
     bytes[230] = 0;
 
@@ -357,15 +398,17 @@ TEST_F(KtrTool, DevModeDefaultValidateShow) {
     std::string renamed = bytes;
     renamed[2] = 'X';
     const Spoiled spoilt[] = {
-        {"device name", renamed, "not usable\n"},
-        {"cut to 300 bytes", bytes.substr(0, 300), "not usable: the file holds 300 of the record's 1384 bytes\n"},
-        {"empty", "", "not usable: the file holds 0 of the record's 1384 bytes\n"},
+        {"device name", renamed, " is not usable on '"},
+        {"cut to 300 bytes", bytes.substr(0, 300), " is not usable: it holds 300 of the record's 1384 bytes\n"},
+        {"empty", "", " is not usable: it holds 0 of the record's 1384 bytes\n"},
     };
     for (const auto& s : spoilt) {
         WriteText(spoiled, s.bytes);
         run = Ktr({"devmode", "validate", kPrinter, spoiled.string(), "-o", none.string()});
         EXPECT_EQ(run.code, 1) << s.what;
-        EXPECT_EQ(run.out, s.out) << s.what;
+        EXPECT_EQ(run.out, "") << s.what;
+        EXPECT_TRUE(OneLine(run.err)) << run.err;
+        EXPECT_NE(run.err.find(spoiled.string() + s.out), std::string::npos) << s.what << ": " << run.err;
         EXPECT_FALSE(std::filesystem::exists(none)) << s.what;
     }
     WriteText(spoiled, "");
@@ -375,6 +418,150 @@ TEST_F(KtrTool, DevModeDefaultValidateShow) {
 
     EXPECT_EQ(Ktr({"devmode", "default", kPrinter}).code, 2) << "-o is needed";
     EXPECT_EQ(Ktr({"devmode", "show", (store_.folder() / "missing").string()}).code, 1);
+}
+
+// Every file as it was: the bytes of each file in the folder, by name.
+std::map<std::string, std::string> FilesOf(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const auto name = entry.path().lexically_relative(folder).string();
+        if (name == "ktr.stdout" || name == "ktr.stderr") continue;
+        files[name] = entry.is_regular_file() ? ReadFileText(entry.path()) : "(folder)";
+    }
+    return files;
+}
+
+TEST_F(KtrTool, ReadCommandsNeverCreateOrChangeAStore) {
+    const auto folder = store_.folder() / "cases";
+    std::filesystem::create_directory(folder);
+    // (Another program's database: the store's own tests.)
+    const auto empty = folder / "empty.db";
+    WriteText(empty, "");
+    WriteText(folder / "label.png", "\x89PNG\r\n\x1A\n not a store");
+    struct Case {
+        std::filesystem::path store;
+        std::string message;
+    };
+    const Case cases[] = {
+        {folder / "missing" / "store.db", "there is no store at " + (folder / "missing" / "store.db").string() +
+                                              " (adding a printer creates it: ktr printer add NAME)"},
+        {empty, "empty file, not a store of this package"},
+        {folder / "label.png", "not a store of this package"},
+        {folder, "is a folder"},
+    };
+    const std::vector<std::vector<std::string>> reads = {
+        {"printer", "list"},   {"printer", "show", "P"},  {"printer", "default"},
+        {"data", "list", "P"}, {"data", "get", "P", "N"}, {"jobs"},
+        {"jobs", "P"},         {"caps", "P", "1"},        {"print", "x.png"},
+    };
+    const auto before = FilesOf(folder);
+    for (const auto& c : cases) {
+        for (auto args : reads) {
+            args.insert(args.begin(), {"--store", c.store.string()});
+            SCOPED_TRACE(c.store.string() + " " + args[2]);
+            const auto run = Ktr(args);
+            EXPECT_NE(run.code, 0);
+            EXPECT_TRUE(OneLine(run.err)) << run.err;
+            if (args[2] != "caps" && args[2] != "print") {
+                EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            }
+            EXPECT_EQ(FilesOf(folder), before);
+        }
+        // Adding a printer refuses a file that is not a store as well.
+        if (c.store.parent_path() == folder && c.store != folder) {
+            const auto run = Ktr({"--store", c.store.string(), "printer", "add", "P"});
+            EXPECT_EQ(run.code, 1);
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            EXPECT_EQ(FilesOf(folder), before);
+        }
+    }
+    // A real store: reading it leaves its bytes alone.
+    Ok({"printer", "add", kPrinter, "-q"});
+    Ok({"data", "set", kPrinter, "N", "--type", "dword", "1", "-q"});
+    const auto store = ReadFileText(store_.database());
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"printer", "list"},
+                                                                                      {"printer", "show", kPrinter},
+                                                                                      {"data", "list", kPrinter},
+                                                                                      {"data", "get", kPrinter, "N"},
+                                                                                      {"jobs"},
+                                                                                      {"printer", "default"}}) {
+        const auto run = Ktr(args);
+        EXPECT_EQ(run.code, 0) << args[0] << ": " << run.err;
+        EXPECT_EQ(ReadFileText(store_.database()), store) << args[0];
+    }
+}
+
+TEST_F(KtrTool, ChangesAreReportedInOneLineUnlessQuiet) {
+    auto run = Ktr({"printer", "add", kPrinter, "--port", (store_.folder() / "label.prn").string()});
+    EXPECT_EQ(run.out, "added printer '" + std::string(kPrinter) + "' with port " +
+                           (store_.folder() / "label.prn").string() + "\n");
+    run = Ktr({"data", "set", kPrinter, "APUI_DWSLEEPTIMER", "--type", "dword", "30"});
+    EXPECT_EQ(run.out, "set APUI_DWSLEEPTIMER of '" + std::string(kPrinter) + "' to DWORD 30 (0x0000001E) (4 bytes)\n");
+    run = Ktr({"data", "delete", kPrinter, "APUI_DWSLEEPTIMER"});
+    EXPECT_EQ(run.out, "deleted APUI_DWSLEEPTIMER of '" + std::string(kPrinter) + "'\n");
+    run = Ktr({"printer", "default", kPrinter});
+    EXPECT_EQ(run.out, "the default printer is now '" + std::string(kPrinter) + "'\n");
+    const auto record = (store_.folder() / "d.dm").string();
+    run = Ktr({"devmode", "default", kPrinter, "-o", record});
+    EXPECT_EQ(run.out,
+              "wrote the default device mode of '" + std::string(kPrinter) + "' (1384 bytes) to " + record + "\n");
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"printer", "add", "Quiet", "-q"},
+                                               {"data", "set", "Quiet", "N", "--type", "sz", "x", "-q"},
+                                               {"data", "delete", "Quiet", "N", "--quiet"},
+                                               {"printer", "default", "--clear", "-q"},
+                                               {"devmode", "default", "Quiet", "-o", record, "-q"},
+                                               {"printer", "remove", "Quiet", "-q"}}) {
+        run = Ktr(args);
+        EXPECT_EQ(run.code, 0) << args[0] << " " << args[1] << ": " << run.err;
+        EXPECT_EQ(run.out, "") << args[0] << " " << args[1];
+    }
+    // A relative port is kept absolute; a port in a missing folder is refused.
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(store_.folder());
+    run = Ktr({"printer", "add", "Relative", "--port", "./sub/../rel.prn"});
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(Ktr({"printer", "show", "Relative"}).out.find("Ports:         " + (store_.folder() / "rel.prn").string()),
+              std::string::npos);
+    run = Ktr({"printer", "add", "Nowhere", "--port", (store_.folder() / "no" / "x.prn").string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("the folder " + (store_.folder() / "no").string() + " does not exist"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(Ktr({"printer", "show", "Nowhere"}).code, 1);
+}
+
+TEST_F(KtrTool, BadNamesAndOversizedValuesAreRefused) {
+    Ok({"printer", "add", kPrinter, "-q"});
+    Ok({"data", "set", kPrinter, "v\xC3\xBF", "--type", "dword", "1", "-q"});
+    const auto before = Snapshot();
+    WriteText(store_.folder() / "big.bin", std::string(1024 * 1024 + 1, 'x'));
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        // Two different invalid names would both become "v\uFFFD".
+        {{"data", "set", kPrinter, "v\xFF", "--type", "dword", "2"}, 2, "not valid UTF-8"},
+        {{"data", "set", kPrinter, "v\xFE", "--type", "dword", "3"}, 2, "not valid UTF-8"},
+        {{"data", "set", kPrinter, "v\xC0\x80", "--type", "dword", "3"}, 2, "not valid UTF-8"},
+        {{"data", "get", kPrinter, "v\xFF"}, 2, "not valid UTF-8"},
+        {{"data", "delete", kPrinter, "v\xFF"}, 2, "not valid UTF-8"},
+        {{"printer", "add", "P\xFF"}, 2, "not valid UTF-8"},
+        {{"printer", "remove", "P\xED\xA0\x80"}, 2, "not valid UTF-8"},
+        {{"data", "set", kPrinter, "N", "--from", "/dev/zero"}, 1, "larger than a value may be (1048576 bytes)"},
+        {{"data", "set", kPrinter, "N", "--from", (store_.folder() / "big.bin").string()}, 1, "1048576 bytes"},
+        {{"data", "set", kPrinter, "N", "--from", store_.folder().string()}, 1, "is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args.back());
+        const auto run = Ktr(c.args);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_TRUE(OneLine(run.err)) << run.err;
+        EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+        EXPECT_EQ(Snapshot(), before);
+    }
 }
 
 } // namespace

@@ -3,11 +3,16 @@
 // and the errors.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "outside/render/tests/render_fixture.h"
 #include "platform/image_codec.h"
@@ -103,7 +108,6 @@ TEST_F(PrintTool, CommandLinesItCannotUnderstandExitWithTwo) {
         {"print", image, "--printer", "Label", "--orientation", "upside"},
         {"print", image, "--printer", "Label", "--bits", "--colour"},
         {"print", image, "--printer", "Label", "--copies", "0"},
-        {"print", image, "--printer", "Label", "--paper", "x"},
         {"print", image, "--printer", "Label", "--band-lines", "5000"},
         {"dump"},
         {"preview", "x.prn"},
@@ -132,7 +136,9 @@ TEST_F(PrintTool, FailuresSayWhyInOneLineAndPrintNothing) {
         {{"print", good, (folder_ / "missing.png").string(), "--printer", "Label"}, "page 2: cannot open"},
         {{"print", good, (folder_ / "bad.png").string(), "--printer", "Label"}, "not a PNG, JPEG or PNM image"},
         {{"print", good, "--printer", "Nobody"}, "Nobody"},
-        {{"print", good, "--printer", "Label", "--paper", "999"}, "paper 999 is not in the printer's paper table"},
+        {{"print", good, "--printer", "Label", "--paper", "999"}, "paper '999' is not one of the printer's"},
+        {{"print", good, "--printer", "Label", "--paper", "x"}, "(see 'ktr paper list PRINTER')"},
+        {{"print", good, "--printer", "Label", "--media", "Velvet"}, "media 'Velvet' is not one of the printer's"},
     };
     for (const auto& c : cases) {
         const auto run = Ktr(c.args);
@@ -158,7 +164,7 @@ TEST_F(PrintTool, DumpAndPreviewReadTheJobBack) {
     EXPECT_EQ(run.out.rfind("page 1: 1110 x 638 dots at 600 dpi, 638 lines of 1152 dots fed", 0), 0u) << run.out;
 
     const auto png = (folder_ / "page.png").string();
-    run = Ktr({"preview", portPath(), "-o", png});
+    run = Ktr({"preview", portPath(), "-o", png, "--dots"});
     ASSERT_EQ(run.code, 0) << run.err;
     port::Image picture;
     std::string error;
@@ -225,6 +231,283 @@ TEST_F(PrintTool, DumpAndPreviewReadTheJobBack) {
         EXPECT_EQ(std::filesystem::exists(png), u.page) << u.what;
         run = Ktr({"dump", cut.string(), "--summary"});
         EXPECT_EQ(run.out.rfind("page 1:", 0) == 0, u.page) << u.what << ": " << run.out;
+    }
+}
+
+TEST_F(PrintTool, JobsAreListedKeptAndCancelled) {
+    const auto image = WriteImage("a.png", Cells(40, 30, 5, 1));
+    // Without --port every job keeps its own file beside the store.
+    ASSERT_EQ(Ktr({"printer", "add", "Keep", "-q"}).code, 0);
+    auto run = Ktr({"print", image, image, "--printer", "Keep"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto first = folder_ / "output" / "Keep" / "job-1.prn";
+    EXPECT_NE(run.out.find("printed 2 pages as job 1 on 'Keep' ("), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" bytes to " + first.string() + " (port FILE:) in "), std::string::npos) << run.out;
+    run = Ktr({"print", image, "--printer", "Keep"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto second = folder_ / "output" / "Keep" / "job-2.prn";
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(second));
+
+    run = Ktr({"jobs", "Keep"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (std::size_t at = 0; at < text.size();) {
+            const auto end = text.find('\n', at);
+            out.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return out;
+    };
+    auto table = lines(run.out);
+    ASSERT_EQ(table.size(), 3u) << run.out;
+    EXPECT_EQ(table[0].rfind("ID  PRINTER  DOCUMENT  STATE    PAGES  BYTES", 0), 0u) << table[0];
+    EXPECT_EQ(
+        table[1].rfind(
+            "1   Keep     a.png     printed  2      " + std::to_string(std::filesystem::file_size(first)) + " ", 0),
+        0u)
+        << table[1];
+    EXPECT_EQ(table[1].substr(table[1].size() - first.string().size()), first.string());
+    EXPECT_EQ(table[2].substr(table[2].size() - second.string().size()), second.string());
+
+    // An ended job cannot be cancelled; one being spooled can, by number.
+    run = Ktr({"cancel", "Keep", "1"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("job 1 of 'Keep' has ended (printed)"), std::string::npos) << run.err;
+    EXPECT_EQ(Ktr({"cancel", "Keep", "99"}).code, 1);
+    EXPECT_EQ(Ktr({"cancel", "Keep", "one"}).code, 2);
+    auto printer = port::OpenPrinter(u"Keep", port::PrinterAccess::Use);
+    const auto id = port::StartDocument(printer, u"long job", u"RAW");
+    ASSERT_NE(id, 0u) << port::LastError();
+    run = Ktr({"cancel", "Keep", std::to_string(id)});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "cancelled job " + std::to_string(id) + " of 'Keep'\n");
+    EXPECT_TRUE(port::EndDocument(printer));
+    port::ClosePrinter(printer);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "output" / "Keep" / ("job-" + std::to_string(id) + ".prn")));
+    run = Ktr({"jobs"});
+    EXPECT_NE(run.out.find("long job  cancelled  0"), std::string::npos) << run.out;
+}
+
+TEST_F(PrintTool, PapersAndMediaAreChosenByNumberOrName) {
+    auto run = Ktr({"paper", "list", "Label"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("NUMBER  NAME", 0), 0u) << run.out;
+    // The row of paper 300 names it; its size is in mm and inches.
+    const auto row = run.out.find("\n300 ");
+    ASSERT_NE(row, std::string::npos) << run.out;
+    const auto line = run.out.substr(row + 1, run.out.find('\n', row + 1) - row - 1);
+    EXPECT_NE(line.find(" mm  "), std::string::npos) << line;
+    EXPECT_NE(line.find(" in  "), std::string::npos) << line;
+    std::string name = line.substr(line.find_first_not_of(' ', 3));
+    name = name.substr(0, name.find("  "));
+    run = Ktr({"media", "list", "Label"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("\n258     Glossy paper label  258\n"), std::string::npos) << run.out;
+
+    const auto image = WriteImage("a.png", Cells(40, 30, 5, 1));
+    std::vector<std::string> outputs;
+    for (const auto& choice : std::vector<std::pair<std::string, std::string>>{
+             {"300", "258"}, {name, "Glossy paper label"}, {name, "glossy PAPER label"}}) {
+        run = Ktr({"print", image, "--printer", "Label", "--paper", choice.first, "--media", choice.second});
+        ASSERT_EQ(run.code, 0) << choice.first << ": " << run.err;
+        outputs.push_back(ktr::test::ReadFileText(portPath()));
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_EQ(outputs[0], outputs[2]);
+    run = Ktr({"print", image, "--printer", "Label"});
+    EXPECT_NE(ktr::test::ReadFileText(portPath()), outputs[0]) << "paper 300 is not the default";
+}
+
+// At the factory duty a solid black area carries a dot in about 46 % of its
+// cells; the label view shows it solid, the dot map shows the pattern.
+TEST_F(PrintTool, PreviewShowsSolidBlackSolidAndTheDotMapOnRequest) {
+    port::Image black;
+    black.width = 600;
+    black.height = 300;
+    black.channels = 3;
+    black.pixels.assign(std::size_t{600} * 300 * 3, 0);
+    const auto image = WriteImage("black.png", black);
+    const auto out = (folder_ / "black.prn").string();
+    // Through the package's own colour engine, whose duties lay the pattern.
+    const char* bin = std::getenv("KTR_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    setenv("KTR_DRIVER_DIR", bin, 1);
+    ASSERT_EQ(Ktr({"print", image, "-o", out, "--actual-size"}).code, 0);
+    const auto share = [&](bool dots) {
+        const auto png = (folder_ / (dots ? "dots.png" : "label.png")).string();
+        std::vector<std::string> args = {"preview", out, "-o", png};
+        if (dots) args.push_back("--dots");
+        const auto run = Ktr(args);
+        EXPECT_EQ(run.code, 0) << run.err;
+        port::Image picture;
+        std::string error;
+        EXPECT_TRUE(port::DecodeImageFile(png, picture, error)) << error;
+        // Inside the area, away from its edges.
+        std::size_t black = 0, all = 0;
+        for (std::uint32_t y = 2; y + 2 < 300 && y < picture.height; ++y) {
+            for (std::uint32_t x = 2; x + 2 < 600 && x < picture.width; ++x, ++all) {
+                const Rgb p = PixelOf(picture, x, y);
+                black += p.r == 0 && p.g == 0 && p.b == 0;
+            }
+        }
+        return all == 0 ? 0.0 : static_cast<double>(black) / all;
+    };
+    EXPECT_EQ(share(false), 1.0);
+    const double dots = share(true);
+    EXPECT_GT(dots, 0.40);
+    EXPECT_LT(dots, 0.50);
+}
+
+// A PDF file written by hand: one page per content stream, each `width` ×
+// `height` points.
+std::string MakePdf(const std::vector<std::string>& contents, int width, int height) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (const auto& content : contents) {
+        const auto page = objects.size() + 1;
+        kids += std::to_string(page) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
+                          std::to_string(height) + "] /Contents " + std::to_string(page + 1) +
+                          " 0 R /Resources << >> >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>";
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const auto xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const auto offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A PDF label prints as the same page made as a picture: 72 × 36 points at
+// 600 dpi are 600 × 300 dots, a black and a red box on dot boundaries.
+TEST_F(PrintTool, PdfPagesPrintLikeTheSamePictures) {
+    port::Image picture;
+    picture.width = 600;
+    picture.height = 300;
+    picture.channels = 3;
+    picture.pixels.assign(std::size_t{600} * 300 * 3, 255);
+    const auto box = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, Rgb colour) {
+        for (std::uint32_t y = y0; y < y1; ++y) {
+            for (std::uint32_t x = x0; x < x1; ++x) {
+                auto* p = &picture.pixels[(std::size_t{y} * 600 + x) * 3];
+                p[0] = colour.r, p[1] = colour.g, p[2] = colour.b;
+            }
+        }
+    };
+    box(100, 50, 300, 150, {0, 0, 0});
+    box(350, 150, 550, 250, {255, 0, 0});
+    const auto png = WriteImage("label.png", picture);
+    const auto pdf = (folder_ / "label.pdf").string();
+    std::ofstream(pdf, std::ios::binary) << MakePdf(
+        {"0 0 0 rg 12 18 24 12 re f 1 0 0 rg 42 6 24 12 re f", "0 0 1 rg 0 0 72 36 re f"}, 72, 36);
+
+    const std::vector<std::string> options = {"--printer", "Label", "--paper", "300", "--actual-size"};
+    const auto print = [&](std::vector<std::string> args, const std::filesystem::path& input = {}) {
+        args.insert(args.begin(), "print");
+        args.insert(args.end(), options.begin(), options.end());
+        const auto run = ktr::test::RunKtr(folder_, args, input);
+        EXPECT_EQ(run.code, 0) << run.err;
+        return Pages(Bytes(ktr::test::ReadFileText(portPath())));
+    };
+    const auto fromPicture = print({png});
+    ASSERT_EQ(fromPicture.size(), 1u);
+    const auto same = [&](const std::vector<stream::PageBitmaps>& pages, const char* what) {
+        ASSERT_EQ(pages.size(), 1u) << what;
+        ASSERT_EQ(pages[0].planes.size(), fromPicture[0].planes.size()) << what;
+        for (std::size_t p = 0; p < pages[0].planes.size(); ++p) {
+            EXPECT_TRUE(pages[0].planes[p].bits == fromPicture[0].planes[p].bits) << what << ", plane " << p;
+        }
+    };
+    same(print({pdf, "--pages", "1"}), "PDF page 1");
+    same(print({"-", "--pages", "1"}, pdf), "PDF from standard input");
+    same(print({"-"}, png), "picture from standard input");
+
+    auto run = Ktr({"print", pdf, "--printer", "Label"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("page 2/2: " + pdf + " page 2, "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("printed 2 pages"), std::string::npos) << run.out;
+    run = Ktr({"print", pdf, "--printer", "Label", "--pages", "3-4"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("has 2 pages: --pages selects none of them"), std::string::npos) << run.err;
+    EXPECT_EQ(Ktr({"print", pdf, "--printer", "Label", "--pages", "2-1"}).code, 2);
+    std::ofstream(folder_ / "broken.pdf") << "%PDF-1.4 and nothing else";
+    run = Ktr({"print", (folder_ / "broken.pdf").string(), "--printer", "Label"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("broken.pdf: "), std::string::npos) << run.err;
+}
+
+// A killed 'ktr print -o' leaves its temporary store folder; the next run
+// removes it, and leaves the folders of running processes alone.
+TEST_F(PrintTool, TemporaryStoresOfKilledRunsAreRemoved) {
+    const auto temp = folder_ / "tmp";
+    std::filesystem::create_directory(temp);
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    int status = 0;
+    waitpid(gone, &status, 0);
+    const auto stale = temp / ("ktr-print-" + std::to_string(gone) + "-1");
+    const auto live = temp / ("ktr-print-" + std::to_string(getpid()) + "-1");
+    std::filesystem::create_directories(stale / "output");
+    std::filesystem::create_directory(live);
+    const auto image = WriteImage("a.png", Cells(8, 8, 2, 1));
+    setenv("TMPDIR", temp.c_str(), 1);
+    const auto run = Ktr({"print", image, "-o", (folder_ / "o.prn").string()});
+    unsetenv("TMPDIR");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    // Its own folder went with it.
+    std::size_t left = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(temp)) ++left;
+    EXPECT_EQ(left, 1u);
+}
+
+TEST_F(PrintTool, ThePrinterMayBeLeftOutOnceThereIsADefault) {
+    const auto image = WriteImage("a.png", Cells(40, 30, 5, 1));
+    auto run = Ktr({"print", image});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("ktr printer default NAME"), std::string::npos) << run.err;
+    ASSERT_EQ(Ktr({"printer", "default", "Label", "-q"}).code, 0);
+    EXPECT_EQ(Ktr({"printer", "default"}).out, "Label\n");
+    run = Ktr({"print", image});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find(" on 'Label' ("), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(portPath()));
+    // KTR_PRINTER names the printer for this shell, before the default.
+    setenv("KTR_PRINTER", "Elsewhere", 1);
+    run = Ktr({"print", image});
+    unsetenv("KTR_PRINTER");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("'Elsewhere'"), std::string::npos) << run.err;
+}
+
+TEST_F(PrintTool, StreamsThatAreNoStreamsAreRefused) {
+    std::ofstream(folder_ / "empty.prn").flush();
+    for (const auto& c : std::vector<std::pair<std::filesystem::path, std::string>>{
+             {folder_, " is a folder, not a printer command stream"},
+             {folder_ / "empty.prn", " is empty: it holds no printer commands"}}) {
+        for (const auto& args :
+             std::vector<std::vector<std::string>>{{"dump", c.first.string()},
+                                                   {"dump", c.first.string(), "--summary"},
+                                                   {"preview", c.first.string(), "-o", (folder_ / "p.png").string()}}) {
+            const auto run = Ktr(args);
+            EXPECT_EQ(run.code, 1) << args[0];
+            EXPECT_EQ(run.err, "ktr " + args[0] + ": " + c.first.string() + c.second + "\n");
+        }
     }
 }
 
