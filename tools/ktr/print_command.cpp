@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,9 +11,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "outside/di/zrt45di.h"
 #include "outside/render/print_request.h"
@@ -28,6 +24,7 @@
 #include "tools/ktr/install_event.h"
 #include "tools/ktr/paper_media.h"
 #include "tools/ktr/print_sources.h"
+#include "tools/ktr/private_folder.h"
 #include "tools/ktr/stored_value.h"
 
 namespace ktr::tool {
@@ -96,17 +93,19 @@ public:
         }
         RemoveLeftovers(base);
         std::random_device random;
+        std::string why = "no free name";
         for (int attempt = 0; attempt < 100; ++attempt) {
             auto candidate =
-                base / (std::string(kPrefix) + std::to_string(::getpid()) + "-" + std::to_string(random()));
-            if (::mkdir(candidate.c_str(), 0700) == 0) {
+                base / (std::string(kPrefix) + std::to_string(ThisProcessId()) + "-" + std::to_string(random()));
+            bool exists = false;
+            if (MakePrivateFolder(candidate, exists, why)) {
                 folder_ = candidate;
                 break;
             }
-            if (errno != EEXIST) break;
+            if (!exists) break;
         }
         if (folder_.empty()) {
-            error = "cannot create a temporary folder in " + base.string() + ": " + std::strerror(errno);
+            error = "cannot create a temporary folder in " + base.string() + ": " + why;
             return false;
         }
         if (!port::SelectStore((folder_ / "store.db").string())) {
@@ -127,15 +126,11 @@ private:
         for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
             const auto name = entry.path().filename().string();
             if (name.rfind(kPrefix, 0) != 0) continue;
-            long long pid = 0;
+            std::uint64_t pid = 0;
             const char* digits = name.c_str() + kPrefix.size();
             const auto [end, bad] = std::from_chars(digits, name.c_str() + name.size(), pid);
-            struct stat info {};
-            if (bad != std::errc() || *end != '-' || pid <= 0 || ::lstat(entry.path().c_str(), &info) != 0 ||
-                !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
-                continue;
-            }
-            if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            if (bad != std::errc() || *end != '-') continue;
+            if (IsLeftoverOfEndedProcess(entry.path(), pid)) {
                 std::error_code ignored;
                 std::filesystem::remove_all(entry.path(), ignored);
             }
