@@ -107,6 +107,12 @@ private:
         const std::uint32_t n = format.Planes();
         if (page_.planes.empty()) {
             for (std::uint32_t i = 0; i < n; ++i) page_.planes.push_back({format.letters[i], {}});
+            // Room for the printed length at once, so that the planes do not
+            // move as they grow band by band; a malformed set-up asks for no
+            // more than the page limit.
+            const std::size_t expected =
+                std::min(std::size_t{page_.setup.printedLength} * page_.bytesPerLine, options_.maxPageBytes / n);
+            for (auto& plane : page_.planes) plane.bits.reserve(expected);
         } else {
             bool same = page_.planes.size() == n;
             for (std::uint32_t i = 0; same && i < n; ++i) same = page_.planes[i].letter == format.letters[i];

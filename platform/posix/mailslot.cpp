@@ -2,14 +2,9 @@
 // (AF_UNIX, SOCK_DGRAM) in a per-user folder, so one write is one message
 // and a message is read whole.
 //
-// Address: the socket file is "ms-" followed by 16 hexadecimal digits, the
-// 64-bit FNV-1a hash of the mailslot name's UTF-8 form with ASCII letters
-// made lower case (mailslot names are case-insensitive, and a hash keeps
-// long printer and port names within the socket path limit). The folder is
-// $XDG_RUNTIME_DIR/ktr-mailslots when that variable is set, else
-// /tmp/ktr-mailslots-<uid>. The folder must belong to the user and be
-// closed to everyone else (mode 0700): only the user's own processes can
-// create a mailslot there or write to one.
+// Address: the socket file is "ms-" and the name's hash in the private
+// folder ktr-mailslots (runtime_socket.h): only the user's own processes
+// can create a mailslot there or write to one.
 #include "platform/mailslot.h"
 
 #include <poll.h>
@@ -26,6 +21,7 @@
 #include <string>
 
 #include "platform/posix/last_error.h"
+#include "platform/posix/runtime_socket.h"
 #include "platform/text.h"
 
 namespace ktr::port {
@@ -39,57 +35,10 @@ constexpr std::uint32_t kWaitForever = 0xFFFFFFFF;
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
-// The per-user folder, created when missing and refused when anyone else
-// could reach into it.
-bool MailslotFolder(std::string& folder) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime == '/') {
-        folder = std::string(runtime) + "/ktr-mailslots";
-    } else {
-        folder = "/tmp/ktr-mailslots-" + std::to_string(::geteuid());
-    }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return Fail("cannot create the mailslot folder " + folder + ": " + ErrnoText(errno));
-    }
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) return Fail("cannot read the mailslot folder " + folder);
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
-        return Fail("mailslot folder " + folder + " is not a private folder of this user");
-    }
-    return true;
-}
+constexpr RuntimeSocketKind kMailslotSockets = {"mailslot", "ktr-mailslots", "ms-", kMailslotPrefix};
 
 bool MailslotAddress(std::u16string_view name, sockaddr_un& address, socklen_t& length) {
-    const std::u16string_view prefix = kMailslotPrefix;
-    if (name.size() <= prefix.size()) return Fail("not a mailslot name: " + Quoted(name));
-    std::u16string lower(name);
-    for (auto& c : lower) {
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    }
-    std::u16string lowerPrefix(prefix);
-    for (auto& c : lowerPrefix) {
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    }
-    if (lower.compare(0, prefix.size(), lowerPrefix) != 0) return Fail("not a mailslot name: " + Quoted(name));
-
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char byte : ToUtf8(lower)) {
-        hash ^= byte;
-        hash *= 1099511628211ull;
-    }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string file = "ms-";
-    for (int shift = 60; shift >= 0; shift -= 4) file += kHex[(hash >> shift) & 0xF];
-
-    std::string folder;
-    if (!MailslotFolder(folder)) return false;
-    const std::string path = folder + "/" + file;
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return Fail("mailslot path " + path + " is too long");
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
-    return true;
+    return RuntimeSocketAddress(kMailslotSockets, name, address, length);
 }
 
 struct Mailslot {

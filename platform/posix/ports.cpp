@@ -7,6 +7,8 @@ namespace ktr::port::posix {
 namespace {
 
 constexpr PortKind kPortKinds[] = {
+    // Before the file kind, which would take "socket:///path" for a path.
+    {"socket", IsSocketPort, OpenSocketPort, nullptr},
     {"file", IsFilePort, OpenFilePort, NormalizeFilePort},
 };
 
@@ -54,7 +56,8 @@ std::unique_ptr<PortWriter> OpenPortWriter(const PortTarget& target) {
         if (kind.claims(target.port)) return kind.open(target);
     }
     Fail("port " + Quoted(target.port) + " of printer " + Quoted(target.printerName) +
-         " is of a kind this spooler cannot write to (file ports are FILE:, FILE:path or a path with '/')");
+         " is of a kind this spooler cannot write to (file ports are FILE:, FILE:path or a path with '/'; network "
+         "ports socket://HOST:PORT)");
     return nullptr;
 }
 

@@ -1,5 +1,5 @@
 // Where a spooler document goes: a writer for the printer's port. Each kind
-// of port (a file today; the simulated printer and device ports later) is
+// of port (a file, a printer's raw network port) is
 // one entry in the table in ports.cpp.
 #pragma once
 
@@ -65,5 +65,9 @@ bool NormalizeFilePort(std::string& port);
 // Removes the temporary files that file-port writers of ended processes
 // left in `folder`.
 void RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
+
+// The socket port (socket_port.cpp): socket://HOST:PORT, a printer's raw port.
+bool IsSocketPort(std::string_view port);
+std::unique_ptr<PortWriter> OpenSocketPort(const PortTarget& target);
 
 } // namespace ktr::port::posix

@@ -20,7 +20,9 @@
     X(kJobCommand)            \
     X(kDumpCommand)           \
     X(kPreviewCommand)        \
-    X(kColourPreviewCommand)
+    X(kColourPreviewCommand)  \
+    X(kStatusCommand)         \
+    X(kServiceCommand)
 
 namespace ktr::tool {
 

@@ -11,6 +11,7 @@
 #include "tools/ktr/chosen_printer.h"
 #include "tools/ktr/command.h"
 #include "tools/ktr/install_event.h"
+#include "tools/ktr/printer_simulator.h"
 #include "tools/ktr/stored_value.h"
 #include "tools/ktr/value_text.h"
 
@@ -36,6 +37,8 @@ constexpr std::string_view kAddHelp =
     "                 is made absolute now, and its folder must exist. Without\n"
     "                 --port, or with FILE:, each job is kept in its own file\n"
     "                 output/NAME/job-ID.prn beside the store ('ktr jobs' lists them).\n"
+    "                 socket://HOST:PORT streams them to a printer's raw port\n"
+    "                 (ktr printer simulate runs one).\n"
     "                 A comma-separated list may be given; documents use the first\n"
     "  --share NAME   the printer is shared under NAME\n"
     "  --server NAME  the printer is reached through the print server NAME\n"
@@ -215,6 +218,8 @@ constexpr Command kSubcommands[] = {
     {"show", "show a printer's information and printer data", kShowHelp, Show},
     {"remove", "remove a printer with its data and jobs", kRemoveHelp, Remove},
     {"default", "show or set the printer used when none is named", kDefaultHelp, Default},
+    {"simulate", "run a simulated printer in the foreground", kSimulateHelp, Simulate},
+    {"fault", "make a running simulated printer act out a fault", kFaultHelp, InjectFault},
 };
 
 constexpr std::string_view kPrinterHelp =
