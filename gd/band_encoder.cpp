@@ -45,7 +45,7 @@ bool SetUpGeometry(CommandContext& c) {
     g.lineWidth = (g.pixels + 63) / 64 * 64;
     g.bytesPerLine = g.lineWidth / 8;
     g.planes = BandPlanes(c.devMode->colourBlock.planeCount);
-    g.planeCode = PlaneCode(g.planes);
+    g.planeCode = PlaneCode(g.planes) + (OverlayMaskPlane(c) ? 1 : 0); // the mask plane follows the inks
     g.writePosition = 0;
     const std::uint32_t start = PlaneStartColumn(c.devMode->currentPaper, c.devMode->dmYResolution);
     std::fill(std::begin(g.startColumn), std::end(g.startColumn), start);
@@ -74,20 +74,33 @@ BandSizes PageSizes(const CommandContext& c) {
     return sizes;
 }
 
+bool BuildStartCommands(CommandContext& c, CommandBuffer& buffer) {
+    return buffer.Add(DifmGetEsc_K, c.model) >= 0 && buffer.Add(DifmGetEsc_b, c.model, c.compression) >= 0;
+}
+
 bool WriteStartCommands(CommandContext& c) {
     CommandBuffer buffer;
-    if (buffer.Add(DifmGetEsc_K, c.model) < 0) return false;
-    if (buffer.Add(DifmGetEsc_b, c.model, c.compression) < 0) return false;
-    return Emit(c, buffer.bytes());
+    return BuildStartCommands(c, buffer) && Emit(c, buffer.bytes());
+}
+
+// Printing over a stored form: the form's stream goes first, and the job's
+// own start commands wait for the first page.
+bool StartOverForm(CommandContext& c) {
+    CommandBuffer buffer;
+    if (!(c.device->startFlags & kStartCommandsSent) && !BuildStartCommands(c, buffer)) return false;
+    c.form.kind = FormKind::Overlay;
+    c.form.bandByBand = (c.devMode->formMode & kFormKindMask) == kFormPrint;
+    return BeginOverlay(c, buffer.bytes());
 }
 
 bool WritePageStart(CommandContext& c) {
     CommandBuffer buffer;
-    if (buffer.Add(DifmGetEsc_p, c.model, static_cast<const void*>(c.devMode), difm::kPageSetupPrint) < 0) {
-        return false;
-    }
+    const auto setup = buffer.Add(DifmGetEsc_p, c.model, static_cast<const void*>(c.devMode), difm::kPageSetupPrint);
+    if (setup < 0) return false;
+    PatchStoredPage(c, buffer.data() + setup);
     const auto copies = static_cast<std::uint16_t>(c.devMode->dmCopies);
     if (buffer.Add(DifmGetEsc_n, c.model, copies) < 0) return false;
+    if (c.form.overlay) return BindPage(c, {buffer.data(), buffer.bytes().size()}, static_cast<std::size_t>(setup));
     return Emit(c, buffer.bytes());
 }
 
@@ -115,18 +128,26 @@ bool SendPlanes(CommandContext& c, std::uint32_t lines, bool lastBand) {
         if (g.monoBands) {
             for (std::size_t i = 0; i < size; ++i) plane[i] = static_cast<std::uint8_t>(~plane[i]);
         }
+        const std::uint32_t slot = g.planes == 1 ? kSinglePlaneSlot : p;
+        KnockOut(c, p, plane, size);
         if (c.blockSkip != 0 && AllZero(plane, size)) {
             ++c.skippedPlanes;
-            if (lastBand && p + 1 == g.planes && !FlushSkippedPlanes(c)) return false;
+            AddStoredCounters(c, p, memory.counters(slot));
+            if (lastBand && p + 1 == g.planes && !FlushOverForm(c)) return false;
             continue;
         }
-        if (!FlushSkippedPlanes(c)) return false;
-        const std::uint32_t slot = g.planes == 1 ? kSinglePlaneSlot : p;
+        if (!FlushOverForm(c)) return false;
+        Overlay(c, p, plane, size);
+        if (!StepOverStored(c, StoredStep::BeforeBlack)) return false;
         CountDots(plane, g.bytesPerLine, lines, g.startColumn[p], memory.counters(slot));
+        const bool registering = Registering(c.form);
+        if (registering) CountFormDots(c, plane, lines, g.startColumn[p]);
         if (!WriteRasterRecord(c, plane, size)) return false;
+        if (registering && !WriteFormCounters(c)) return false;
+        if (!StepOverStored(c, StoredStep::AfterBlack)) return false;
         ++c.planeCounter;
     }
-    return true;
+    return SendMaskPlane(c, lines, lastBand);
 }
 
 } // namespace
@@ -138,7 +159,15 @@ std::uint32_t BandPlanes(std::int32_t planeCount) {
 bool BandPlaneCountAccepted(std::int32_t planeCount) { return planeCount != 2 && planeCount != 3 && planeCount != 5; }
 
 std::int32_t StartDocument(CommandContext& c, std::intptr_t, std::intptr_t) {
-    if (!(c.device->startFlags & kStartCommandsSent) && !WriteStartCommands(c)) return 0;
+    const FormKind form = RequestedFormKind(*c.devMode);
+    if (form == FormKind::Register) {
+        // The form file holds a whole job, start commands included.
+        if (!BeginRegistration(c) || !WriteStartCommands(c)) return 0;
+    } else if (form == FormKind::Overlay) {
+        if (!StartOverForm(c)) return 0;
+    } else if (!(c.device->startFlags & kStartCommandsSent) && !WriteStartCommands(c)) {
+        return 0;
+    }
     // The engine is told the line width when the device record already
     // holds it; 0 lets the engine size its buffers for the widest line, and
     // every page start gives it the page's own width.
@@ -175,12 +204,19 @@ std::int32_t EncodeBand(CommandContext& c, std::intptr_t, std::intptr_t) {
     c.planeCounter = 0;
 
     if (firstBand && !WriteFeed(c, TopFeedLines(c.devMode->currentPaper, c.devMode->dmYResolution))) return 0;
-    if ((firstBand || lastBand) && !(FlushSkippedPlanes(c) && WriteBandFormat(c, lines))) return 0;
+    const bool bandByBand = FeedsBandByBand(c.form);
+    if ((firstBand || lastBand) &&
+        !(FlushSkippedPlanes(c) && (!bandByBand || FlushSkipLines(c)) && WriteBandFormat(c, lines))) {
+        return 0;
+    }
 
     const std::uint8_t* source = dr.bandBits;
     if (c.rasterSkip != 0 && AllWhite(source, SourceBandBytes(c, lines))) {
+        // A form job feeds each blank band on its own.
+        if (bandByBand && !FlushSkipLines(c)) return 0;
         c.skipLines += lines;
         c.engineParams.lineIndex += lines;
+        EndOverlayBand(c, g.planes);
         if (!lastBand) return 1;
         return FlushSkipLines(c) && WritePageEnd(c) ? 1 : 0;
     }
@@ -191,15 +227,23 @@ std::int32_t EncodeBand(CommandContext& c, std::intptr_t, std::intptr_t) {
     } else if (!ConvertColourBand(c, source, lines)) {
         return 0;
     }
+    if (c.form.overlay) BeginOverlayBand(c, source, lines, extent);
     if (!SendPlanes(c, lines, lastBand)) return 0;
+    EndOverlayBand(c, g.planes);
+    if (bandByBand && !lastBand && !FlushSkippedPlanes(c)) return 0;
     return lastBand && !WritePageEnd(c) ? 0 : 1;
 }
 
 std::int32_t EndDocument(CommandContext& c, std::intptr_t, std::intptr_t) {
-    (void)WriteJobEnd(c); // the engine is closed whatever became of the job end
+    // A job over a form that never started a page still sends its start.
+    const bool started = !OverlayHolds(c) || Emit(c, c.form.overlay->held);
+    EndOverlay(c);
+    const bool ended = WriteJobEnd(c) && started; // the engine is closed whatever became of the job end
+    // A registration is only complete once the form file is closed.
+    const bool registered = c.form.kind != FormKind::Register || (EndRegistration(c) && ended);
     if (!StopColourEngine(c)) return 0;
     c.bandMemory.Release();
-    return 1;
+    return registered ? 1 : 0;
 }
 
 } // namespace ktr::gd

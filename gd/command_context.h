@@ -9,6 +9,7 @@
 #include "cc/mcc4.h"
 #include "gd/band_memory.h"
 #include "gd/device_record.h"
+#include "gd/stored_form.h"
 #include "platform/spooler.h"
 #include "ui/core/records.h"
 
@@ -61,6 +62,7 @@ struct CommandContext {
     // Colour path buffers that live as long as the engine.
     std::vector<std::uint8_t> receiptColours;
     std::vector<std::uint8_t> headShading;
+    FormState form;
     std::uint8_t jobParameter = 0; // set by the caller before channel 20
 };
 

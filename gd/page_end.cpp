@@ -23,6 +23,7 @@ constexpr std::uint32_t kCutBits4812 = (1u << 4) | (1u << 8) | (1u << 12);
 
 constexpr std::int32_t kFineResolution = 1200;
 constexpr std::uint32_t kSinglePlaneSlot = 3;
+constexpr std::uint32_t kMaskSlot = 6; // the stored-form mask plane
 
 // The 128-byte parameter block of the page-end setting command.
 struct PageEndBlock {
@@ -54,7 +55,8 @@ void ComputePagePeaks(CommandContext& c, std::int32_t resolution) {
     const std::uint32_t lastSlot = g.planes == 1 ? kSinglePlaneSlot : g.planes - 1;
     const bool reverse = c.devMode->rotate180 == 1;
     const BlockRange range = PrintableBlocks(c.devMode->currentPaper, resolution);
-    for (std::uint32_t slot = firstSlot; slot <= lastSlot; ++slot) {
+    for (std::uint32_t slot = firstSlot; slot <= kMaskSlot; ++slot) {
+        if (slot > lastSlot && (slot != kMaskSlot || !OverlayMaskPlane(c))) continue;
         std::uint32_t* peaks = memory.peaks() + slot * c.peakBlocks;
         ComputePeaks(memory.counters(slot), columns, c.peakBlockWidth, c.peakBlocks, peaks);
         if (reverse && c.peakBlocks > 0) {
@@ -104,7 +106,11 @@ bool WritePageEnd(CommandContext& c) {
     block.marker = 2;
     block.peakBlocks = static_cast<std::uint16_t>(c.peakBlocks);
     block.peaks = c.bandMemory.peaks();
-    block.planesReported = static_cast<std::uint8_t>(c.geometry.planes);
+    block.planesReported = static_cast<std::uint8_t>(ReportedPlanes(c, c.geometry.planes));
+    if (OverlayMaskPlane(c)) {
+        block.extraPeaks = c.bandMemory.peaks() + kMaskSlot * c.peakBlocks;
+        block.hasExtra = 1;
+    }
 
     const CutDecision cut = DecideCut(dm, c.device->pagesInJob, c.device->pagesSinceCut);
     CommandBuffer buffer;
@@ -112,6 +118,7 @@ bool WritePageEnd(CommandContext& c) {
     const auto end = buffer.Add(DifmGetEsc_s, c.model, cut.value, difm::kPhasePageEnd);
     if (end < 0) return false;
     buffer.data()[end + difm::kEndFlagsIndex] |= cut.flags;
+    EndOverlayPage(c);
     return Emit(c, buffer.bytes());
 }
 

@@ -13,12 +13,17 @@ namespace {
 constexpr std::uint32_t kMaxCount16 = 0xFFFF;
 } // namespace
 
-bool Emit(CommandContext& c, std::span<const std::uint8_t> bytes) { return WriteAll(c.printer, bytes); }
+bool Emit(CommandContext& c, std::span<const std::uint8_t> bytes) {
+    if (Registering(c.form)) return WriteFormBytes(c.form, bytes);
+    return WriteAll(c.printer, bytes);
+}
 
 bool WriteBandFormat(CommandContext& c, std::uint32_t lines) {
     CommandBuffer buffer;
     const std::uint32_t bytes = c.geometry.bytesPerLine * lines;
     if (buffer.Add(DifmGetEsc_u, c.model, bytes, c.geometry.planeCode) < 0) return false;
+    // Over a stored form the job's start and page start go out now.
+    if (OverlayHolds(c) && !ReleaseHeld(c, buffer.bytes())) return false;
     return Emit(c, buffer.bytes());
 }
 

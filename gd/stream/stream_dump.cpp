@@ -135,9 +135,16 @@ private:
         text = Format("raster %zu bytes, plane ", r.data.size()) + NextPlane();
         if (!r.counters.empty()) {
             std::uint64_t dots = 0;
-            for (std::size_t i = 0; i + 1 < r.counters.size(); i += 2) dots += Le16(r.counters.data() + i);
+            std::size_t busiest = 0;
+            std::uint16_t most = 0;
+            for (std::size_t i = 0; i + 1 < r.counters.size(); i += 2) {
+                const std::uint16_t n = Le16(r.counters.data() + i);
+                dots += n;
+                if (n > most) most = n, busiest = i / 2;
+            }
             text += Format(", counter block of %zu columns, %llu dots", r.counters.size() / 2,
                            static_cast<unsigned long long>(dots));
+            if (most > 0) text += Format(", most in column %zu (%u)", busiest, most);
         }
         return true;
     }

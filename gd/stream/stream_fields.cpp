@@ -17,6 +17,8 @@ constexpr std::size_t kSetupTopMargin = 6;
 constexpr std::size_t kSetupPrintedLength = 8;
 constexpr std::size_t kSetupLeftMargin = 10;
 constexpr std::size_t kSetupPrintedWidth = 12;
+constexpr std::size_t kSetupSideLiners = 24;
+constexpr std::size_t kSetupNoGap = 25;
 constexpr std::size_t kSetupStoredPage = 28; // little-endian
 constexpr std::size_t kSetupResolution = 30;
 constexpr std::uint8_t kFormatUtility = 2;
@@ -87,6 +89,8 @@ bool DecodePageSetup(const Record& r, PageSetup& out, Error& error) {
     out.printedLength = Be16(d + kSetupPrintedLength);
     out.leftMargin = Be16(d + kSetupLeftMargin);
     out.printedWidth = Be16(d + kSetupPrintedWidth);
+    out.sideLiners = d[kSetupSideLiners];
+    out.noGap = d[kSetupNoGap];
     out.storedPage = Le16(d + kSetupStoredPage);
     out.resolution = Be16(d + kSetupResolution);
     return true;

@@ -41,6 +41,8 @@ struct PageSetup {
     std::uint16_t printedLength = 0;
     std::uint16_t leftMargin = 0;
     std::uint16_t printedWidth = 0;
+    std::uint8_t sideLiners = 0; // 1: liners at the sides
+    std::uint8_t noGap = 0;      // 1: no gap or mark
     std::uint16_t storedPage = 0;
     std::uint16_t resolution = 0; // as recorded
 

@@ -5,7 +5,8 @@
 //
 // For the failure paths: with KTR_STUB_CLOSE_FAILS set in the environment
 // MCC4Close refuses (and keeps the handle), and the build with
-// KTR_STUB_WITHOUT_RESET lacks the MCC4Reset entry point.
+// KTR_STUB_WITHOUT_RESET lacks the MCC4Reset entry point. Six planes are
+// refused unless KTR_STUB_SIX_PLANES is set (their light inks stay empty).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +29,9 @@ void SetBit(std::uint8_t* plane, std::uint32_t x) { plane[x / 8] |= static_cast<
 namespace {
 ktr::Mcc4Context* Init(ktr::Mcc4Params* params) {
     if (params == nullptr) return nullptr;
-    if (params->colour.planeCount != 1 && params->colour.planeCount != 4) return nullptr;
+    const std::int32_t planes = params->colour.planeCount;
+    const bool six = planes == 6 && std::getenv("KTR_STUB_SIX_PLANES") != nullptr;
+    if (planes != 1 && planes != 4 && !six) return nullptr;
     return new (std::nothrow) ktr::Mcc4Context{params};
 }
 

@@ -18,6 +18,7 @@
     X(kJobsCommand)           \
     X(kCancelCommand)         \
     X(kJobCommand)            \
+    X(kFormCommand)           \
     X(kDumpCommand)           \
     X(kPreviewCommand)        \
     X(kColourPreviewCommand)  \

@@ -23,6 +23,7 @@
 #include "tools/ktr/command.h"
 #include "tools/ktr/install_event.h"
 #include "tools/ktr/paper_media.h"
+#include "tools/ktr/print_job.h"
 #include "tools/ktr/print_sources.h"
 #include "tools/ktr/private_folder.h"
 #include "tools/ktr/stored_value.h"
@@ -71,6 +72,15 @@ constexpr std::string_view kPrintHelp =
     "  --cut-interval N        the cut flags (bit 0 cut before the first page, bit 1\n"
     "  --cut-flags N           cut at the end, bits 4 and 8 every page, bit 5 every\n"
     "                          N pages)\n"
+    "  --form FORM.ofe       print over a stored form (see 'ktr form'): the form's\n"
+    "                        stream goes first and every page is bound to a stored\n"
+    "                        page; the new dots are laid over the form's (overlay)\n"
+    "  --knock-out           the form's dots under the new page's ink are left out\n"
+    "  --mask                knock-out, and the printer receives the ink mask as an\n"
+    "                        extra plane\n"
+    "  --form-page N         the stored page the first page is bound to (from 0); a\n"
+    "                        negative N binds every page to stored page N & 0xFFFF\n"
+    "  --delete-form         delete the form file once it has been read\n"
     "\n"
     "Reports each page as it is done and a summary: pages, the job, the port\n"
     "and the file the job was written to, bytes and time.\n";
@@ -114,6 +124,7 @@ public:
         }
         return true;
     }
+    const std::filesystem::path& folder() const { return folder_; }
     ~TemporaryStore() {
         std::error_code ec;
         if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
@@ -206,33 +217,96 @@ std::string Seconds(double s) {
     return text;
 }
 
-int Print(Arguments args) {
-    static constexpr OptionSpec options[] = {
-        {"printer", true},    {"output", true},      {"paper", true},       {"media", true},
-        {"resolution", true}, {"copies", true},      {"orientation", true}, {"black", false},
-        {"bits", false},      {"colour", false},     {"layout", true},      {"actual-size", false},
-        {"band-lines", true}, {"cut-control", true}, {"cut-value", true},   {"cut-interval", true},
-        {"cut-flags", true},  {"pages", true},
-    };
-    int code = 0;
-    const auto parsed = ParseCommandLine("print", kPrintHelp, args, options, 1, SIZE_MAX, code);
-    if (!parsed) return code;
-    const auto printerName = parsed->Value("printer");
-    const auto output = parsed->Value("output");
-    if (printerName && output) return UsageError("print", "give either --printer NAME or -o FILE, not both");
-    if (output && output->empty()) return UsageError("print", "the output file must not be empty");
+constexpr OptionSpec kPrintOptions[] = {
+    {"printer", true},      {"output", true},       {"paper", true},        {"media", true},       {"resolution", true},
+    {"copies", true},       {"orientation", true},  {"black", false},       {"bits", false},       {"colour", false},
+    {"layout", true},       {"actual-size", false}, {"band-lines", true},   {"cut-control", true}, {"cut-value", true},
+    {"cut-interval", true}, {"cut-flags", true},    {"pages", true},        {"form", true},        {"knock-out", false},
+    {"mask", false},        {"form-page", true},    {"delete-form", false},
+};
+
+// The stored-form options of ktr print.
+bool ReadFormChoice(const ParsedArguments& parsed, FormChoice& form, std::string& error) {
+    const auto path = parsed.Value("form");
+    if (!path) {
+        for (const char* name : {"knock-out", "mask", "form-page", "delete-form"}) {
+            if (parsed.Has(name)) {
+                error = std::string("option --") + name + " needs --form";
+                return false;
+            }
+        }
+        return true;
+    }
+    if (path->empty()) {
+        error = "option --form needs a form file";
+        return false;
+    }
+    form.mode = FormChoice::Mode::PrintOver;
+    form.path = std::filesystem::path(std::string(*path));
+    form.knockOut = parsed.Has("knock-out") || parsed.Has("mask");
+    form.mask = parsed.Has("mask");
+    form.deleteAfter = parsed.Has("delete-form");
+    if (const auto page = parsed.Value("form-page")) {
+        std::int64_t value = 0;
+        if (!ParseInteger(*page, -0x8000, 0xFFFF, value)) {
+            error = "option --form-page needs a number from -32768 to 65535";
+            return false;
+        }
+        form.page = static_cast<std::int32_t>(value);
+    }
+    return true;
+}
+
+void SetField(char16_t* field, std::size_t chars, std::u16string_view text) {
+    std::fill(field, field + chars, u'\0');
+    std::copy_n(text.begin(), std::min(text.size(), chars - 1), field);
+}
+
+} // namespace
+
+std::span<const OptionSpec> PrintOptionSpecs() { return kPrintOptions; }
+
+bool ApplyFormChoice(const FormChoice& form, DevMode& dm, std::string& error) {
+    if (form.mode == FormChoice::Mode::None) return true;
+    std::error_code ec;
+    const std::u16string path = std::filesystem::absolute(form.path, ec).u16string();
+    if (ec || path.size() >= std::size(dm.formPath)) {
+        error = "the form file's path cannot be used";
+        return false;
+    }
+    SetField(dm.formPath, std::size(dm.formPath), path);
+    if (form.mode == FormChoice::Mode::Register) {
+        dm.formMode = kFormOn | kFormRegister;
+        SetField(dm.formName, std::size(dm.formName), form.name);
+    } else {
+        dm.formMode =
+            kFormOn | (form.mask ? kFormPrintOver : kFormPrint) | (form.deleteAfter ? kFormDeleteAfterRead : 0);
+        dm.formOption = form.knockOut ? kFormOptionKnockOut : kFormOptionOverlay;
+    }
+    dm.formPage = static_cast<std::uint32_t>(form.page);
+    return true;
+}
+
+int RunPrintJob(std::string_view command, const ParsedArguments& parsed, const FormChoice& form) {
+    const bool registering = form.mode == FormChoice::Mode::Register;
+    const auto printerName = registering ? std::nullopt : parsed.Value("printer");
+    // A registration runs on a temporary printer whose port is a file that
+    // goes with the temporary store.
+    const auto output = registering ? std::optional<std::string_view>("registration.prn") : parsed.Value("output");
+    if (printerName && output) return UsageError(command, "give either --printer NAME or -o FILE, not both");
+    if (output && output->empty()) return UsageError(command, "the output file must not be empty");
     Choices choices;
     std::string error;
-    if (!ReadChoices(*parsed, choices, error)) return UsageError("print", error);
+    if (!ReadChoices(parsed, choices, error)) return UsageError(command, error);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-    if (const auto pages = parsed->Value("pages")) {
+    if (const auto pages = parsed.Value("pages")) {
         auto parsedRanges = ParsePageRanges(*pages, error);
-        if (!parsedRanges) return UsageError("print", error);
+        if (!parsedRanges) return UsageError(command, error);
         ranges = std::move(*parsedRanges);
     }
     PrintSources sources;
-    if (!sources.Open({parsed->positional.begin(), parsed->positional.end()}, ranges, error)) {
-        return Failure("print", error);
+    if (!sources.Open({parsed.positional.begin(), parsed.positional.end()}, ranges, error)) {
+        return Failure(command, error);
     }
     choices.options.documentName = FromUtf8(sources.DocumentName());
 
@@ -241,37 +315,39 @@ int Print(Arguments args) {
     std::filesystem::path target;
     if (output) {
         std::error_code ec;
-        target = std::filesystem::absolute(std::filesystem::path(*output), ec);
-        if (ec) return Failure("print", "cannot use " + std::string(*output) + ": " + ec.message());
-        if (!temporary.Create(error)) return Failure("print", error);
+        if (!registering) target = std::filesystem::absolute(std::filesystem::path(*output), ec);
+        if (ec) return Failure(command, "cannot use " + std::string(*output) + ": " + ec.message());
+        if (!temporary.Create(error)) return Failure(command, error);
+        if (registering) target = temporary.folder() / *output;
         port::NewPrinter printer;
         printer.name = kTemporaryPrinter;
         printer.portName = FromUtf8("FILE:" + target.string());
-        if (!port::AddPrinter(printer)) return Failure("print", port::LastError());
+        if (!port::AddPrinter(printer)) return Failure(command, port::LastError());
         name = printer.name;
     } else if (const int chosen = ChoosePrinter(printerName, name, error); chosen != kExitOk) {
-        return chosen == kExitUsage ? UsageError("print", error) : Failure("print", error);
+        return chosen == kExitUsage ? UsageError(command, error) : Failure(command, error);
     }
     OpenedPrinter printer(name, output ? port::PrinterAccess::Administer : port::PrinterAccess::Use);
-    if (!printer) return Failure("print", port::LastError());
+    if (!printer) return Failure(command, port::LastError());
     if (output && !RunInstallEvent(name, error))
-        return Failure("print", "cannot set up the temporary printer: " + error);
+        return Failure(command, "cannot set up the temporary printer: " + error);
 
-    if (const auto paper = parsed->Value("paper")) {
+    if (const auto paper = parsed.Value("paper")) {
         const auto papers = PrinterPapers(printer.get(), error);
         const PaperRecord* found = papers ? FindPaper(*papers, *paper, error) : nullptr;
-        if (!found) return Failure("print", error);
+        if (!found) return Failure(command, error);
         choices.request.paper = found->paperNumber;
     }
-    if (const auto wanted = parsed->Value("media")) {
+    if (const auto wanted = parsed.Value("media")) {
         const auto media = PrinterMedia(printer.get(), error);
         const Media* found = media ? FindMedia(*media, *wanted, error) : nullptr;
-        if (!found) return Failure("print", error);
+        if (!found) return Failure(command, error);
         choices.request.media = render::PrintRequest::MediaChoice{found->number, found->kind};
     }
 
     DevMode dm{};
-    if (!render::BuildJobDevMode(printer.get(), choices.request, dm, error)) return Failure("print", error);
+    if (!render::BuildJobDevMode(printer.get(), choices.request, dm, error)) return Failure(command, error);
+    if (!ApplyFormChoice(form, dm, error)) return Failure(command, error);
 
     const auto started = std::chrono::steady_clock::now();
     render::JobResult result;
@@ -287,8 +363,17 @@ int Print(Arguments args) {
                       << Seconds(s) << std::endl;
         },
         result, error);
-    if (!ok) return Failure("print", error);
+    if (!ok) return Failure(command, error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (registering) {
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(form.path, ec);
+        std::cout << "registered " << result.pages << (result.pages == 1 ? " page" : " pages") << " as form \""
+                  << ToUtf8(form.name) << "\" in " << form.path.string();
+        if (!ec) std::cout << " (" << bytes << " bytes)";
+        std::cout << " in " << Seconds(seconds) << "\n";
+        return kExitOk;
+    }
 
     port::JobInfo job;
     const bool haveJob = port::GetJob(printer.get(), result.jobId, job);
@@ -311,6 +396,18 @@ int Print(Arguments args) {
     }
     std::cout << " in " << Seconds(seconds) << "\n";
     return kExitOk;
+}
+
+namespace {
+
+int Print(Arguments args) {
+    int code = 0;
+    const auto parsed = ParseCommandLine("print", kPrintHelp, args, kPrintOptions, 1, SIZE_MAX, code);
+    if (!parsed) return code;
+    FormChoice form;
+    std::string error;
+    if (!ReadFormChoice(*parsed, form, error)) return UsageError("print", error);
+    return RunPrintJob("print", *parsed, form);
 }
 
 } // namespace

@@ -316,6 +316,10 @@ inline constexpr std::uint32_t kFormKindMask = 0xF;
 inline constexpr std::uint32_t kFormRegister = 1;
 inline constexpr std::uint32_t kFormPrint = 2;
 inline constexpr std::uint32_t kFormPrintOver = 3;
+inline constexpr std::uint32_t kFormDeleteAfterRead = 1u << 4;
+// formOption: how the new page and the stored form are merged.
+inline constexpr std::uint32_t kFormOptionOverlay = 1;
+inline constexpr std::uint32_t kFormOptionKnockOut = 2;
 
 // ---------------------------------------------------------------------------
 // Recognising and copying records from outside

@@ -1,6 +1,7 @@
 // Throughput of the print path: a full-width fine-mode page (5124 dots,
 // 150 mm = 7087 lines) of label content encoded by the command library from
-// 1-bit bands, and a whole job of the sample label from image to stream.
+// 1-bit bands, alone and over a stored copy of itself, and a whole job of
+// the sample label from image to stream.
 // Output goes to a file port in a temporary store.
 #include <benchmark/benchmark.h>
 
@@ -126,11 +127,61 @@ PreparedPage PreparePage(BandLayout layout) {
     return page;
 }
 
+// Runs one page through an open context; false when a channel fails.
+bool EncodePage(void* context, gd::DeviceRecord& record, const PreparedPage& page) {
+    bool ok = ExecCommandTransform(context, gd::kChannelStartPage, 0, 0) != 0;
+    for (std::uint32_t n = 0; ok && n < page.bands; ++n) {
+        record.bandBits = const_cast<std::uint8_t*>(page.bits[n].data());
+        record.bandNumber = n + 1;
+        record.rotatedExtent = std::min(kDefaultBandLines, kPageLines - n * kDefaultBandLines);
+        ok = ExecCommandTransform(context, gd::kChannelBand, 0, 0) != 0;
+    }
+    return ok;
+}
+
+void SetFormPath(DevMode& dm, const std::filesystem::path& path) {
+    const std::u16string text = path.u16string();
+    std::fill(std::begin(dm.formPath), std::end(dm.formPath), u'\0');
+    std::copy_n(text.begin(), std::min(text.size(), std::size(dm.formPath) - 1), dm.formPath);
+}
+
+// Registers the page as a one-page stored form; false when it cannot.
+bool RegisterForm(port::PrinterHandle printer, DevMode dm, const PreparedPage& page,
+                  const std::filesystem::path& path) {
+    dm.formMode = kFormOn | kFormRegister;
+    SetFormPath(dm, path);
+    auto record = MakeDeviceRecord(printer, dm, page.shape, kPageLines);
+    record->bandCount = page.bands;
+    if (port::StartDocument(printer, u"form", u"RAW") == 0) return false;
+    void* context = OpenCommandTransform(record.get(), printer);
+    bool ok = context != nullptr && ExecCommandTransform(context, gd::kChannelStartDocument, 0, 0) != 0 &&
+              EncodePage(context, *record, page) && ExecCommandTransform(context, gd::kChannelEndDocument, 0, 0) != 0;
+    if (context != nullptr) ok = CloseCommandTransform(context) != 0 && ok;
+    return port::EndDocument(printer) && ok;
+}
+
+// How a measured page meets a stored form: not at all, laid over it, or
+// knocking it out.
+enum class FormUse { None, Overlay, KnockOut };
+
 // One iteration: one page (channel 2 and every band) inside one document.
-void EncodeFullWidthPage(benchmark::State& state, BandLayout layout) {
+void EncodeFullWidthPage(benchmark::State& state, BandLayout layout, FormUse formUse = FormUse::None) {
     BenchPrinter printer;
-    const DevMode dm = FullWidthDevMode(printer.handle());
+    DevMode dm = FullWidthDevMode(printer.handle());
     const PreparedPage page = PreparePage(layout);
+    if (formUse != FormUse::None) {
+        // The page over a stored copy of itself, every page bound to it.
+        const auto form =
+            std::filesystem::temp_directory_path() / ("ktr-bench-" + std::to_string(std::random_device{}()) + ".ofe");
+        if (!RegisterForm(printer.handle(), dm, page, form)) {
+            state.SkipWithError("the form could not be registered");
+            return;
+        }
+        dm.formMode = kFormOn | kFormPrint | kFormDeleteAfterRead;
+        dm.formOption = formUse == FormUse::Overlay ? kFormOptionOverlay : kFormOptionKnockOut;
+        dm.formPage = 0xFFFF0000; // negative: stored page 0 for every page
+        SetFormPath(dm, form);
+    }
     auto record = MakeDeviceRecord(printer.handle(), dm, page.shape, kPageLines);
     record->bandCount = page.bands;
     if (port::StartDocument(printer.handle(), u"bench", u"RAW") == 0) {
@@ -146,14 +197,7 @@ void EncodeFullWidthPage(benchmark::State& state, BandLayout layout) {
     }
     std::size_t pages = 0;
     for (auto _ : state) {
-        bool ok = ExecCommandTransform(context, gd::kChannelStartPage, 0, 0) != 0;
-        for (std::uint32_t n = 0; ok && n < page.bands; ++n) {
-            record->bandBits = const_cast<std::uint8_t*>(page.bits[n].data());
-            record->bandNumber = n + 1;
-            record->rotatedExtent = std::min(kDefaultBandLines, kPageLines - n * kDefaultBandLines);
-            ok = ExecCommandTransform(context, gd::kChannelBand, 0, 0) != 0;
-        }
-        if (!ok) {
+        if (!EncodePage(context, *record, page)) {
             state.SkipWithError("a channel failed");
             break;
         }
@@ -172,6 +216,17 @@ void BM_EncodeFullWidthPage_Lines(benchmark::State& state) { EncodeFullWidthPage
 void BM_EncodeFullWidthPage_Columns(benchmark::State& state) { EncodeFullWidthPage(state, BandLayout::Columns); }
 BENCHMARK(BM_EncodeFullWidthPage_Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodeFullWidthPage_Columns)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same page printed over a stored full page; the goal is at most 1.5
+// times the page alone.
+void BM_EncodeFullWidthPage_OverForm(benchmark::State& state) {
+    EncodeFullWidthPage(state, BandLayout::Lines, FormUse::Overlay);
+}
+void BM_EncodeFullWidthPage_KnockOutForm(benchmark::State& state) {
+    EncodeFullWidthPage(state, BandLayout::Lines, FormUse::KnockOut);
+}
+BENCHMARK(BM_EncodeFullWidthPage_OverForm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EncodeFullWidthPage_KnockOutForm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A whole one-page job: the sample label decoded already, scaled to a
 // 100 x 150 mm label in fine mode, converted by the colour engine, to the

@@ -91,6 +91,11 @@ TEST_F(KtrTool, EveryCommandAnswersHelp) {
         {"dump"},
         {"preview"},
         {"colour-preview"},
+        {"job"},
+        {"form"},
+        {"form", "register"},
+        {"form", "info"},
+        {"form", "preview"},
     };
     for (const char* help : {"--help", "-h"}) {
         for (auto args : commands) {
@@ -599,6 +604,64 @@ TEST_F(KtrTool, JobRunsOneChannelAndListsThemAll) {
     EXPECT_NE(run.out.find("42       setting"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("48       utility print"), std::string::npos);
     EXPECT_EQ(run.out.find("\n25 "), std::string::npos);
+}
+
+} // namespace
+} // namespace ktr::test
+
+namespace ktr::test {
+namespace {
+
+// A 16 x 16 picture: a black square on white, as binary PPM.
+std::string SamplePpm() {
+    std::string ppm = "P6\n16 16\n255\n";
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x)
+            ppm += (x > 3 && x < 12 && y > 3 && y < 12) ? std::string(3, '\0') : "\xff\xff\xff";
+    }
+    return ppm;
+}
+
+TEST_F(KtrTool, FormRegisterInfoPreviewAndPrintOver) {
+    const auto image = store_.folder() / "box.ppm";
+    WriteText(image, SamplePpm());
+    const auto form = store_.folder() / "box.ofe";
+    auto run = Ktr({"form", "register", image.string(), image.string(), "--name", "Box", "-o", form.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("registered 2 pages as form \"Box\""), std::string::npos) << run.out;
+
+    run = Ktr({"form", "info", form.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("form: Box\nstored pages: 0000 0001\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Stored page: 0000\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" mm\n"), std::string::npos) << run.out;
+
+    const auto png = store_.folder() / "form.png";
+    run = Ktr({"form", "preview", form.string(), "-o", png.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(png));
+
+    const auto out = store_.folder() / "over.prn";
+    run = Ktr({"print", image.string(), "--form", form.string(), "--knock-out", "-o", out.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    run = Ktr({"dump", out.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("stored page 0001"), std::string::npos) << "the form's second page is sent first";
+
+    // A form file cut short is refused with the offset where reading
+    // stopped, and a job over it sends nothing.
+    std::filesystem::resize_file(form, std::filesystem::file_size(form) - 5);
+    run = Ktr({"form", "info", form.string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("offset "), std::string::npos) << run.err;
+    EXPECT_TRUE(OneLine(run.err)) << run.err;
+    std::filesystem::remove(out);
+    run = Ktr({"print", image.string(), "--form", form.string(), "-o", out.string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::file_size(out) == 0);
+
+    EXPECT_EQ(Ktr({"form", "register", image.string(), "-o", form.string()}).code, 2);
+    EXPECT_EQ(Ktr({"print", image.string(), "--mask", "-o", out.string()}).code, 2);
 }
 
 } // namespace

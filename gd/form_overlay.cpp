@@ -1,0 +1,426 @@
+#include "gd/form_overlay.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "gd/blank_detection.h"
+#include "gd/command_context.h"
+#include "gd/dot_counter.h"
+#include "gd/line_conversion.h"
+#include "gd/packbits.h"
+#include "gd/raster_output.h"
+#include "gd/spool_output.h"
+#include "gd/stream/form_walk.h"
+#include "gd/stream/stream_reader.h"
+#include "outside/di/zrt45di.h"
+#include "platform/user_notice.h"
+#include "ui/paper/stored_form_check.h"
+
+namespace ktr::gd {
+
+namespace {
+
+constexpr std::uint32_t kTextFormMismatch = 4776;
+constexpr char16_t kMessageCaption[] = u"Prismalane KTR-9100E";
+constexpr std::size_t kStoredPageAt = 32; // page set-up command: stored page number, little-endian
+constexpr std::size_t kSetupKindAt = 4;   // page set-up command bytes compared with the stored page's
+constexpr std::uint8_t kSetupKindIgnored = 0x10;
+constexpr std::size_t kSetupExtentsAt = 10; // four 16-bit values
+constexpr std::size_t kSetupExtentsBytes = 8;
+constexpr std::size_t kSetupFlagBytes[] = {23, 34, 36};
+constexpr std::uint8_t kSetupFlagBit = 0x08;
+constexpr std::size_t kBandLettersAt = 4; // band format command: eight plane letters
+constexpr std::uint32_t kMaskSlot = 6;
+constexpr std::uint32_t kMonoBandsOn = 1;
+
+// Plane letters of the band format, read as one little-endian number.
+constexpr std::uint64_t kLettersK = 0x4B;
+constexpr std::uint64_t kLettersCmyk = 0x4B594D43;
+constexpr std::uint64_t kLettersCmykcm = 0x6D634B594D43;
+
+OverlayState* State(const CommandContext& c) { return c.form.overlay.get(); }
+
+std::filesystem::path FormPath(const DevMode& dm) {
+    const std::size_t n = std::find(std::begin(dm.formPath), std::end(dm.formPath), u'\0') - std::begin(dm.formPath);
+    return std::filesystem::path(std::u16string(dm.formPath, n));
+}
+
+std::u16string LoadText(std::uint64_t model, std::uint32_t id) {
+    std::uint32_t bytes = 0;
+    if (!DifmGetRealDataStr(model, id, nullptr, &bytes)) return {};
+    std::u16string text(bytes / 2 + 1, u'\0');
+    auto size = static_cast<std::uint32_t>(text.size() * 2);
+    if (!DifmGetRealDataStr(model, id, text.data(), &size)) return {};
+    text.resize(size / 2);
+    return text;
+}
+
+std::u16string PrinterName(const CommandContext& c) {
+    const DevMode& dm = *c.devMode;
+    const std::size_t n =
+        std::find(std::begin(dm.dmDeviceName), std::end(dm.dmDeviceName), u'\0') - std::begin(dm.dmDeviceName);
+    return std::u16string(dm.dmDeviceName, n);
+}
+
+// The form data are dropped: the rest of the job prints without the form.
+void Drop(CommandContext& c) {
+    OverlayState& s = *State(c);
+    s.dropped = true;
+    s.bound = nullptr;
+    s.slots.clear();
+    s.pages.clear();
+    s.file.clear();
+    s.file.shrink_to_fit();
+}
+
+std::uint64_t Letters(std::span<const std::uint8_t> bandFormat) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < 8 && kBandLettersAt + i < bandFormat.size(); ++i) {
+        v |= std::uint64_t{bandFormat[kBandLettersAt + i]} << (8 * i);
+    }
+    return v;
+}
+
+int Combination(std::uint64_t job, std::uint64_t stored) {
+    if (job == kLettersK) {
+        if (stored == kLettersK) return 1;
+        if (stored == kLettersCmyk) return 2;
+        if (stored == kLettersCmykcm) return 3;
+    } else if (job == kLettersCmyk) {
+        if (stored == kLettersK) return 4;
+        if (stored == kLettersCmyk) return 1;
+        if (stored == kLettersCmykcm) return kCombinationRefused;
+    } else if (job == kLettersCmykcm) {
+        if (stored == kLettersCmykcm) return 1;
+        if (stored == kLettersK || stored == kLettersCmyk) return kCombinationRefused;
+    }
+    return 0;
+}
+
+bool Compatible(std::span<const std::uint8_t> stored, std::span<std::uint8_t> now) {
+    const std::size_t need = kSetupFlagBytes[2] + 1;
+    if (stored.size() < need || now.size() < need) return false;
+    if ((stored[kSetupKindAt] | kSetupKindIgnored) != (now[kSetupKindAt] | kSetupKindIgnored)) return false;
+    if (!std::equal(stored.begin() + kSetupExtentsAt, stored.begin() + kSetupExtentsAt + kSetupExtentsBytes,
+                    now.begin() + kSetupExtentsAt)) {
+        return false;
+    }
+    for (const std::size_t at : kSetupFlagBytes) {
+        if ((stored[at] & kSetupFlagBit) && !(now[at] & kSetupFlagBit)) return false;
+    }
+    // The page asks for what the stored page did not: it follows the form.
+    if (!(stored[23] & kSetupFlagBit)) now[23] = static_cast<std::uint8_t>(now[23] & ~kSetupFlagBit);
+    return true;
+}
+
+// Walks the form file: the stream to send (without counter blocks) and the
+// stored pages. False when the file is not a complete form.
+bool ReadStoredStream(OverlayState& s, std::vector<std::uint8_t>& out) {
+    stream::Reader reader(s.file);
+    if (!reader.form()) return false;
+    stream::Record r;
+    StoredPageEntry* page = nullptr;
+    std::uint16_t lastSetup = 0;
+    for (;;) {
+        if (reader.Next(r) != stream::Reader::Step::Record) return false;
+        const std::size_t commandEnd = r.offset + r.headerBytes + r.data.size();
+        out.insert(out.end(), s.file.begin() + static_cast<std::ptrdiff_t>(r.offset),
+                   s.file.begin() + static_cast<std::ptrdiff_t>(commandEnd));
+        const std::span<const std::uint8_t> command(s.file.data() + r.offset, commandEnd - r.offset);
+        switch (r.letter) {
+        case difm::kLetterPageSetup:
+            if (r.data.size() < 30) return false;
+            s.pages.push_back({stream::Le16(r.data.data() + 28), r.offset, {command.begin(), command.end()}, {}, {}});
+            page = &s.pages.back();
+            lastSetup = page->number;
+            break;
+        case difm::kLetterBandFormat:
+            if (page != nullptr && page->bandFormat.empty()) page->bandFormat.assign(command.begin(), command.end());
+            break;
+        case difm::kLetterRaster:
+        case difm::kLetterRasterLong:
+            if (page != nullptr) page->items.push_back({StoredItem::Kind::Raster, r.data, r.counters, 0});
+            break;
+        case difm::kLetterSkipPlanes:
+        case difm::kLetterSkipLines:
+            if (page != nullptr && r.data.size() >= 2) {
+                const auto kind =
+                    r.letter == difm::kLetterSkipPlanes ? StoredItem::Kind::SkipPlanes : StoredItem::Kind::SkipLines;
+                page->items.push_back({kind, {}, {}, stream::Be16(r.data.data())});
+            }
+            break;
+        case difm::kLetterEnd:
+            if (r.data.size() >= 3 && r.data[2] == difm::kPhaseJobEnd) {
+                s.lastPage = lastSetup;
+                return true;
+            }
+            page = nullptr; // the page end closes the page's records
+            break;
+        default: break;
+        }
+    }
+}
+
+const StoredItem* Match(const CommandContext& c, std::uint32_t plane) {
+    const OverlayState& s = *State(c);
+    std::size_t index = 0;
+    if (s.combination == 2 || s.combination == 3) {
+        const std::size_t k = s.combination == 2 ? 4 : 6;
+        index = std::size_t{s.bandsHandled} * k + 3; // the stored black record of the band
+    } else {
+        index = std::size_t{s.planeBandsHandled} + plane;
+    }
+    return index < s.slots.size() ? s.slots[index] : nullptr;
+}
+
+// The matching stored record, unpacked into the decode buffer; null when
+// there is none or it does not unpack into a plane-band.
+const std::uint8_t* Unpacked(CommandContext& c, std::uint32_t plane, std::size_t size) {
+    const StoredItem* item = Match(c, plane);
+    if (item == nullptr) return nullptr;
+    OverlayState& s = *State(c);
+    s.stored.assign(size, 0);
+    if (PackBitsDecode(item->data, s.stored) < 0) return nullptr;
+    return s.stored.data();
+}
+
+bool WriteStep(CommandContext& c, std::uint16_t count) {
+    CommandBuffer buffer;
+    return buffer.Add(DifmGetEsc_E, c.model, count) >= 0 && Emit(c, buffer.bytes());
+}
+
+bool BlackOverColourOverlay(const CommandContext& c) {
+    const OverlayState* s = State(c);
+    return OverlayBound(c) && (s->combination == 2 || s->combination == 3) &&
+           c.devMode->formOption == kFormOptionOverlay;
+}
+
+} // namespace
+
+bool FlushOverForm(CommandContext& c) {
+    if (c.skippedPlanes != 0 && BlackOverColourOverlay(c) && !WriteStep(c, 3)) return false;
+    return FlushSkippedPlanes(c);
+}
+
+bool StepOverStored(CommandContext& c, StoredStep step) {
+    if (!BlackOverColourOverlay(c)) return true;
+    if (step == StoredStep::BeforeBlack) return WriteStep(c, 3);
+    return State(c)->combination != 3 || WriteStep(c, 2);
+}
+
+std::uint32_t ReportedPlanes(const CommandContext& c, std::uint32_t planes) {
+    if (!OverlayBound(c)) return planes;
+    if (State(c)->combination == 2) return 4;
+    if (State(c)->combination == 3) return 6;
+    return planes;
+}
+
+bool OverlayBound(const CommandContext& c) {
+    const OverlayState* s = State(c);
+    return s != nullptr && !s->dropped && s->bound != nullptr;
+}
+bool OverlayKnockOut(const CommandContext& c) {
+    return OverlayBound(c) && c.devMode->formOption == kFormOptionKnockOut;
+}
+bool OverlayMaskPlane(const CommandContext& c) {
+    return State(c) != nullptr && (c.devMode->formMode & kFormKindMask) == kFormPrintOver &&
+           c.devMode->formOption == kFormOptionKnockOut;
+}
+bool OverlayHolds(const CommandContext& c) { return State(c) != nullptr && !State(c)->held.empty(); }
+
+bool BeginOverlay(CommandContext& c, std::span<const std::uint8_t> startCommands) {
+    const DevMode& dm = *c.devMode;
+    if ((CheckStoredForm(dm) & kFormCheckValid) == 0) return false;
+    auto s = std::make_unique<OverlayState>();
+    std::string error;
+    const std::filesystem::path path = FormPath(dm);
+    if (stream::ReadFormFile(path, s->file, error) != stream::FormFileRead::Ok) return false;
+    if (dm.formMode & kFormDeleteAfterRead) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+    std::vector<std::uint8_t> storedStream;
+    if (!ReadStoredStream(*s, storedStream) || s->pages.empty()) return false;
+    if (static_cast<std::int32_t>(dm.formPage) < 0) {
+        s->pinned = true;
+        s->pageInUse = static_cast<std::uint16_t>(dm.formPage);
+    } else {
+        s->pageInUse = s->pages.front().number;
+    }
+    s->held.assign(startCommands.begin(), startCommands.end());
+    if (!WriteAll(c.printer, storedStream)) return false;
+    if (c.device != nullptr) {
+        c.device->storedPageCount = static_cast<std::uint16_t>(s->pages.size());
+        c.device->lastStoredPage = s->lastPage;
+        c.device->storedPageInUse = s->pageInUse;
+    }
+    c.form.overlay = std::move(s);
+    return true;
+}
+
+bool BindPage(CommandContext& c, std::span<std::uint8_t> pageStart, std::size_t setupAt) {
+    OverlayState& s = *State(c);
+    if (s.dropped) return Emit(c, s.held) && (s.held.clear(), Emit(c, pageStart));
+    s.bound = nullptr;
+    s.slots.clear();
+    s.bandsHandled = 0;
+    s.planeBandsHandled = 0;
+    s.combination = 0;
+    s.maskValid = false;
+    std::uint8_t* setup = pageStart.data() + setupAt;
+    setup[kStoredPageAt] = static_cast<std::uint8_t>(s.pageInUse);
+    setup[kStoredPageAt + 1] = static_cast<std::uint8_t>(s.pageInUse >> 8);
+    for (const StoredPageEntry& page : s.pages) {
+        if (page.number == s.pageInUse) {
+            s.bound = &page;
+            break;
+        }
+    }
+    if (s.bound != nullptr && !Compatible(s.bound->setup, pageStart.subspan(setupAt))) {
+        port::UserNotice notice;
+        notice.kind = port::UserNotice::Kind::SessionMessage;
+        notice.title = PrinterName(c);
+        notice.text = LoadText(c.model, kTextFormMismatch);
+        notice.style = port::kNoticeErrorSystemModal;
+        port::NotifyUser(notice);
+        Drop(c);
+        return false;
+    }
+    s.held.insert(s.held.end(), pageStart.begin(), pageStart.end());
+    return true;
+}
+
+bool ReleaseHeld(CommandContext& c, std::span<const std::uint8_t> bandFormat) {
+    OverlayState& s = *State(c);
+    if (s.held.empty()) return true;
+    if (s.bound != nullptr && !s.dropped) {
+        s.combination = Combination(Letters(bandFormat), Letters(s.bound->bandFormat));
+        if (s.combination == kCombinationRefused) {
+            port::UserNotice notice;
+            notice.kind = port::UserNotice::Kind::MessageBox;
+            notice.title = kMessageCaption;
+            notice.text = LoadText(c.model, kTextFormMismatch);
+            notice.style = port::kNoticeErrorSystemModal;
+            port::NotifyUser(notice);
+            Drop(c);
+            return false;
+        }
+        // The stored records by number, blank plane-bands and blank bands
+        // counted as records that are not there.
+        const std::uint32_t planes = c.geometry.planes;
+        const std::uint32_t k = s.combination == 2 ? 4 : s.combination == 3 ? 6 : s.combination == 4 ? 1 : planes;
+        const std::uint32_t bandLines = std::max<std::uint32_t>(c.geometry.bandLines, 1);
+        for (const StoredItem& item : s.bound->items) {
+            if (item.kind == StoredItem::Kind::Raster) {
+                s.slots.push_back(&item);
+            } else {
+                const std::size_t n =
+                    item.kind == StoredItem::Kind::SkipPlanes ? item.count : std::size_t{item.count / bandLines} * k;
+                s.slots.insert(s.slots.end(), n, nullptr);
+            }
+        }
+    }
+    const bool sent = Emit(c, s.held);
+    s.held.clear();
+    return sent;
+}
+
+void BeginOverlayBand(CommandContext& c, const std::uint8_t* source, std::uint32_t lines, std::uint32_t) {
+    OverlayState& s = *State(c);
+    s.maskValid = false;
+    if (!OverlayKnockOut(c) && !OverlayMaskPlane(c)) return;
+    const BandGeometry& g = c.geometry;
+    const std::size_t size = std::size_t{g.bytesPerLine} * lines;
+    s.mask.assign(size, 0);
+    if (g.monoBands) {
+        // The planes are still as the renderer gave them: 1 is white.
+        for (std::size_t i = 0; i < size; ++i) {
+            std::uint8_t white = 0xFF;
+            for (std::uint32_t p = 0; p < g.planes; ++p) white &= c.bandMemory.plane(p)[i];
+            s.mask[i] = static_cast<std::uint8_t>(~white);
+        }
+    } else {
+        const DeviceRecord& dr = *c.device;
+        for (std::uint32_t j = 0; j < lines; ++j) {
+            std::uint8_t* out = s.mask.data() + std::size_t{j} * g.bytesPerLine;
+            for (std::uint32_t k = 0; k < g.pixels; ++k) {
+                const std::uint8_t* px =
+                    g.rotated ? source + std::size_t{4} * (lines - 1 - j) + std::size_t{k} * 4 * dr.extent88
+                              : source + std::size_t{j} * dr.sourceStride + std::size_t{4} * k;
+                std::uint32_t v;
+                std::memcpy(&v, px, 4);
+                if ((v & 0x00FFFFFFu) != 0x00FFFFFFu) out[k / 8] |= static_cast<std::uint8_t>(0x80u >> (k % 8));
+            }
+        }
+    }
+    s.maskValid = true;
+}
+
+void KnockOut(CommandContext& c, std::uint32_t plane, std::uint8_t* band, std::size_t size) {
+    if (!OverlayKnockOut(c) || !State(c)->maskValid) return;
+    const OverlayState& s = *State(c);
+    const std::uint8_t* stored = Unpacked(c, plane, size);
+    if (stored == nullptr) return;
+    for (std::size_t i = 0; i < size; ++i) band[i] |= static_cast<std::uint8_t>(stored[i] & ~s.mask[i]);
+}
+
+void Overlay(CommandContext& c, std::uint32_t plane, std::uint8_t* band, std::size_t size) {
+    if (!OverlayBound(c) || c.devMode->formOption != kFormOptionOverlay) return;
+    const std::uint8_t* stored = Unpacked(c, plane, size);
+    if (stored == nullptr) return;
+    for (std::size_t i = 0; i < size; ++i) band[i] |= stored[i];
+}
+
+void AddStoredCounters(CommandContext& c, std::uint32_t plane, std::uint32_t* counters) {
+    if (!OverlayBound(c)) return;
+    const StoredItem* item = Match(c, plane);
+    if (item == nullptr) return;
+    const std::size_t columns = std::min<std::size_t>(item->counters.size() / 2, kHeadColumns);
+    for (std::size_t column = 0; column < columns; ++column)
+        counters[column] += stream::Le16(item->counters.data() + 2 * column);
+}
+
+bool SendMaskPlane(CommandContext& c, std::uint32_t lines, bool lastBand) {
+    if (!OverlayMaskPlane(c)) return true;
+    OverlayState& s = *State(c);
+    const std::size_t size = std::size_t{c.geometry.bytesPerLine} * lines;
+    if (!s.maskValid) s.mask.assign(size, 0);
+    if (c.blockSkip != 0 && AllZero(s.mask.data(), size)) {
+        ++c.skippedPlanes;
+        return !lastBand || FlushSkippedPlanes(c);
+    }
+    if (!FlushSkippedPlanes(c)) return false;
+    CountDots(s.mask.data(), c.geometry.bytesPerLine, lines, c.geometry.startColumn[0],
+              c.bandMemory.counters(kMaskSlot));
+    return WriteRasterRecord(c, s.mask.data(), size);
+}
+
+void EndOverlayBand(CommandContext& c, std::uint32_t planes) {
+    OverlayState* s = State(c);
+    if (s == nullptr) return;
+    ++s->bandsHandled;
+    s->planeBandsHandled += planes;
+}
+
+void EndOverlayPage(CommandContext& c) {
+    OverlayState* s = State(c);
+    if (s == nullptr || s->dropped || s->pinned) return;
+    // The next stored page, after the last one the first again.
+    std::size_t at = 0;
+    while (at < s->pages.size() && s->pages[at].number != s->pageInUse) ++at;
+    s->pageInUse = at + 1 < s->pages.size() ? s->pages[at + 1].number : s->pages.front().number;
+    if (c.device != nullptr) c.device->storedPageInUse = s->pageInUse;
+}
+
+void EndOverlay(CommandContext& c) {
+    c.form.overlay.reset();
+    if (c.device != nullptr) {
+        c.device->storedPageCount = 0;
+        c.device->lastStoredPage = 0;
+        c.device->storedPageInUse = 0;
+    }
+}
+
+} // namespace ktr::gd
