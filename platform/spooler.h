@@ -18,7 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#if defined(_WIN32)
+#if defined(KTR_PORT_STATIC)
+#define KTR_PORT_API // linked into each library of the package
+#elif defined(_WIN32)
 #define KTR_PORT_API __declspec(dllexport)
 #else
 #define KTR_PORT_API __attribute__((visibility("default")))
@@ -110,6 +112,10 @@ KTR_PORT_API std::uint32_t DeletePrinterData(PrinterHandle printer, std::u16stri
 KTR_PORT_API std::optional<std::vector<std::u16string>> ListPrinterData(PrinterHandle printer);
 
 KTR_PORT_API bool GetDriverInfo(PrinterHandle printer, DriverInfo& out);
+
+// True when the printer's port writes to a file (the file port, or a port
+// that names a file); false when the printer cannot be read.
+KTR_PORT_API bool PrintsToFile(PrinterHandle printer);
 
 KTR_PORT_API bool GetJob(PrinterHandle printer, std::uint32_t jobId, JobInfo& out);
 // The printer's jobs, oldest first (device modes left out).

@@ -20,7 +20,8 @@ test_packages=(
   clang libclang-rt-14-dev            # sanitizer and fuzzing build
   clang-format clang-tidy             # formatting check, static analysis
   libgtest-dev libgmock-dev libbenchmark-dev
-  mingw-w64                           # portability check for 64-bit Windows
+  mingw-w64                           # the Windows package
+  wine wine64 xvfb xauth imagemagick  # the Windows package under Wine
 )
 
 case "${1:-all}" in

@@ -6,7 +6,9 @@
 #   2. sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer):
 #      the same tests, a short run of every fuzzer on its seed corpus, and
 #      clang-tidy over the library and program sources;
-#   3. portability check: the portable core compiled for 64-bit Windows.
+#   3. the Windows package (mingw-w64 cross build of the DLLs, warnings as
+#      errors) and a short run of it under Wine and Xvfb against the native
+#      build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh
@@ -34,9 +36,10 @@ bash scripts/fuzz-smoke.sh build-san
 stage "static analysis (clang-tidy)"
 bash scripts/run-clang-tidy.sh build-san
 
-stage "portability check (mingw-w64, 64-bit Windows)"
-cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-  -DKTR_PORTABILITY_CHECK=ON >/dev/null
-cmake --build build-mingw -j"$jobs"
+stage "Windows package (mingw-w64) under Wine"
+cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-windows -j"$jobs"
+bash scripts/wine-stage.sh build build-windows
 
 stage "all passed"

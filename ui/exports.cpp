@@ -2,13 +2,19 @@
 // the library, so nothing but the documented results reaches the caller.
 #include "ui/zrt45ui.h"
 
+#include <algorithm>
 #include <exception>
+#include <string>
 
 #include "ui/core/device_capabilities.h"
 #include "ui/core/devmode_conversion.h"
 #include "ui/core/document_events.h"
 #include "ui/core/job_attributes.h"
+#include "ui/core/page_services.h"
 #include "ui/core/printer_events.h"
+#include "ui/core/property_sheets.h"
+#include "ui/core/screen_dpi.h"
+#include "ui/sheet_pages.h"
 
 using namespace ktr;
 
@@ -23,10 +29,6 @@ Result Guarded(Result onFailure, Call call) {
     }
 }
 
-// The document sheet itself is not part of this library yet; a start
-// reason is refused so the host shows no empty sheet.
-std::int32_t DocumentSheet(const PROPSHEETUI_INFO& info) { return info.Reason == PROPSHEETUI_REASON_INIT ? -1 : 1; }
-
 } // namespace
 
 BOOL DrvConvertDevMode(const char16_t* printerName, const DevMode* in, DevMode* out, std::int32_t* size,
@@ -37,9 +39,26 @@ BOOL DrvConvertDevMode(const char16_t* printerName, const DevMode* in, DevMode* 
 std::int32_t DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, std::intptr_t parameter) {
     return Guarded(std::int32_t{-1}, [&] {
         if (info == nullptr) {
+            RefreshScreenDpi();
             return DocumentPropertiesWithoutSheets(reinterpret_cast<DOCUMENTPROPERTYHEADER*>(parameter));
         }
-        return DocumentSheet(*info);
+        return DocumentPropertySheets(*info, parameter, DocumentSheetPages());
+    });
+}
+
+std::int32_t DrvDevicePropertySheets(PROPSHEETUI_INFO* info, std::intptr_t parameter) {
+    return Guarded(std::int32_t{-1}, [&] { return DevicePropertySheets(info, parameter, PrinterSheetPages()); });
+}
+
+BOOL LoadOneString2(std::uint64_t model, std::uint32_t id, char16_t* buffer, std::uint32_t bytes) {
+    return Guarded(kFalse, [&] {
+        if (model == 0 || buffer == nullptr) return kFalse;
+        const std::size_t chars = bytes / sizeof(char16_t);
+        std::fill_n(reinterpret_cast<std::uint8_t*>(buffer), bytes, std::uint8_t{0});
+        if (chars == 0) return kTrue;
+        const std::u16string text = LoadText(model, id);
+        std::copy_n(text.begin(), std::min(text.size(), chars - 1), buffer);
+        return kTrue;
     });
 }
 

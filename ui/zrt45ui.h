@@ -14,6 +14,11 @@ KTR_EXPORT ktr::BOOL DrvConvertDevMode(const char16_t* printerName, const ktr::D
 // With a null `info`, `parameter` is a DOCUMENTPROPERTYHEADER (the call
 // without property sheets).
 KTR_EXPORT std::int32_t DrvDocumentPropertySheets(ktr::PROPSHEETUI_INFO* info, std::intptr_t parameter);
+// The printer sheet; `info` carries a DEVICEPROPERTYHEADER.
+KTR_EXPORT std::int32_t DrvDevicePropertySheets(ktr::PROPSHEETUI_INFO* info, std::intptr_t parameter);
+// UI text `id` of the model into `buffer` (`bytes` long), zero-filled and
+// cut to fit; 0 for a null handle or buffer.
+KTR_EXPORT ktr::BOOL LoadOneString2(std::uint64_t model, std::uint32_t id, char16_t* buffer, std::uint32_t bytes);
 KTR_EXPORT ktr::BOOL DevQueryPrintEx(ktr::DEVQUERYPRINT_INFO* info);
 KTR_EXPORT std::uint32_t DrvDeviceCapabilities(ktr::port::PrinterHandle printer, const char16_t* deviceName,
                                                std::uint16_t index, void* output, const ktr::DevMode* devMode);

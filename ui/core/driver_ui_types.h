@@ -47,6 +47,23 @@ struct PROPSHEETUI_INFO {
     std::uintptr_t Result;
 };
 
+// The printer sheet's header (lParamInit of its start reason).
+struct DEVICEPROPERTYHEADER {
+    std::uint16_t cbSize;
+    std::uint16_t Flags;
+    port::PrinterHandle hPrinter;
+    const char16_t* pszPrinterName;
+};
+inline constexpr std::uint16_t DPS_NOPERMISSION = 0x0001;
+
+// The set-result reason's parameter: which page reports, and its result.
+struct SETRESULT_INFO {
+    std::uint16_t cbSize;
+    std::uint16_t wReserved;
+    void* hSetResult;
+    std::intptr_t Result;
+};
+
 // Property-sheet reasons
 inline constexpr std::uint16_t PROPSHEETUI_REASON_INIT = 0;
 inline constexpr std::uint16_t PROPSHEETUI_REASON_GET_INFO_HEADER = 1;

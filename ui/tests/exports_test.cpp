@@ -6,6 +6,7 @@
 
 #include "platform/library.h"
 #include "tests/support/temp_store.h"
+#include "ui/core/model_handle.h"
 #include "ui/zrt45ui.h"
 
 namespace ktr {
@@ -19,7 +20,8 @@ TEST(Exports, EveryEntryPointIsFoundByName) {
     ASSERT_NE(library, nullptr) << port::LastError();
     for (const char* name :
          {"DrvConvertDevMode", "DrvDocumentPropertySheets", "DevQueryPrintEx", "DrvDeviceCapabilities",
-          "DrvPrinterEvent", "DrvDriverEvent", "DrvUpgradePrinter", "DrvDocumentEvent", "DrvQueryJobAttributes"}) {
+          "DrvPrinterEvent", "DrvDriverEvent", "DrvUpgradePrinter", "DrvDocumentEvent", "DrvQueryJobAttributes",
+          "DrvDevicePropertySheets", "LoadOneString2"}) {
         EXPECT_NE(port::FindEntryPoint(library, name), nullptr) << name;
     }
     port::FreeLibrary(library);
@@ -37,7 +39,7 @@ TEST(Exports, DocumentedResultsWithoutAPrinter) {
     EXPECT_EQ(DrvDocumentPropertySheets(nullptr, 0), -1);
     PROPSHEETUI_INFO info{};
     info.Reason = PROPSHEETUI_REASON_INIT;
-    EXPECT_EQ(DrvDocumentPropertySheets(&info, 0), -1) << "no sheet to show yet";
+    EXPECT_EQ(DrvDocumentPropertySheets(&info, 0), -1) << "a start without its header";
     info.Reason = PROPSHEETUI_REASON_DESTROY;
     EXPECT_EQ(DrvDocumentPropertySheets(&info, 0), 1);
 
@@ -51,6 +53,19 @@ TEST(Exports, DocumentedResultsWithoutAPrinter) {
     EXPECT_EQ(DrvQueryJobAttributes(nullptr, nullptr, 1, nullptr), kFalse);
     EXPECT_EQ(DevQueryPrintEx(nullptr), kFalse);
     EXPECT_EQ(DrvPrinterEvent(u"Label", PRINTER_EVENT_INITIALIZE, 0, 0), kFalse) << "no such printer";
+}
+
+TEST(LoadOneString2, CopiesZeroFilledAndCut) {
+    ModelHandle model;
+    ASSERT_TRUE(model.ok());
+    char16_t buffer[8];
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    EXPECT_EQ(LoadOneString2(model.get(), 5297, buffer, sizeof buffer), 1);
+    EXPECT_EQ(std::u16string(buffer), u"Cut");
+    EXPECT_EQ(buffer[7], 0) << "the rest is zero-filled";
+    EXPECT_EQ(LoadOneString2(model.get(), 4388, buffer, 8), 1); // four characters of room
+    EXPECT_EQ(std::u16string(buffer), u"Cut");
+    EXPECT_EQ(LoadOneString2(0, 5297, buffer, sizeof buffer), 0);
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+// Message boxes: a text, a caption and a style (the platform's button and
+// icon bits) in, the button the person chose out.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dialog.h"
+
+namespace ktr::port {
+
+// Buttons chosen (the platform's values).
+inline constexpr std::int32_t kChoseOk = 1;
+inline constexpr std::int32_t kChoseCancel = 2;
+inline constexpr std::int32_t kChoseRetry = 4;
+inline constexpr std::int32_t kChoseYes = 6;
+inline constexpr std::int32_t kChoseNo = 7;
+
+// `owner` may be null. Returns 0 when no box could be shown.
+KTR_PORT_API std::int32_t ShowMessageBox(Dialog* owner, std::u16string_view text, std::u16string_view caption,
+                                         std::uint32_t style);
+
+} // namespace ktr::port

@@ -1,0 +1,321 @@
+#include "platform/posix/headless/headless_dialog.h"
+
+#include <algorithm>
+
+#include "platform/edit_filter.h"
+#include "platform/image_codec.h"
+#include "platform/locale.h"
+
+namespace ktr::headless {
+
+using port::ControlId;
+using port::ControlKind;
+using port::Notification;
+
+HeadlessDialog::HeadlessDialog(const port::DialogTemplate& t, port::Dialog* parent, bool framed)
+    : window_{t.width, t.height}, parent_(parent), framed_(framed) {
+    window_ = WindowSizeFor({t.width, t.height});
+    for (std::size_t i = 0; i < t.controlCount; ++i) {
+        const auto& c = t.controls[i];
+        AddControl(c.id, c.kind, port::RectAt(c.left, c.top, c.width, c.height));
+        auto& state = controls_[c.id];
+        state.text = c.caption ? c.caption : u"";
+        state.groupStart = c.groupStart;
+    }
+}
+
+HeadlessDialog::HeadlessDialog(port::Size client, port::Dialog* parent, bool framed)
+    : window_(client), parent_(parent), framed_(framed) {
+    window_ = WindowSizeFor(client);
+}
+
+HeadlessDialog::~HeadlessDialog() { Close(); }
+
+void HeadlessDialog::AddControl(ControlId id, ControlKind kind, const port::Rect& rect) {
+    if (!controls_.contains(id)) order_.push_back(id);
+    auto& state = controls_[id];
+    state.kind = kind;
+    state.rect = rect;
+}
+
+void HeadlessDialog::Open(std::unique_ptr<port::DialogController> controller) {
+    Close();
+    controller_ = std::move(controller);
+    if (!controller_) return;
+    controller_->Initialise(*this);
+    controller_->Activate();
+}
+
+void HeadlessDialog::Close() {
+    if (controller_) controller_->Destroy();
+    controller_.reset();
+}
+
+ControlState* HeadlessDialog::Find(ControlId id) {
+    auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : &it->second;
+}
+
+const ControlState* HeadlessDialog::State(ControlId id) const {
+    auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : &it->second;
+}
+
+bool HeadlessDialog::Usable(ControlId id) {
+    const ControlState* c = Find(id);
+    return c && c->enabled && c->shown;
+}
+
+bool HeadlessDialog::Click(ControlId id) {
+    if (!Usable(id)) return false;
+    auto& c = controls_[id];
+    if (c.kind == ControlKind::CheckBox) {
+        c.checked = !c.checked;
+    } else if (c.kind == ControlKind::Radio) {
+        // An auto radio clears the other radios of its group: the run of
+        // radios around it up to the next group start.
+        std::size_t at = 0;
+        while (order_[at] != id) ++at;
+        std::size_t first = at;
+        while (first > 0 && !controls_[order_[first]].groupStart &&
+               controls_[order_[first - 1]].kind == ControlKind::Radio) {
+            --first;
+        }
+        for (std::size_t i = first; i < order_.size(); ++i) {
+            auto& other = controls_[order_[i]];
+            if (other.kind != ControlKind::Radio || (i > first && other.groupStart)) break;
+            other.checked = false;
+        }
+        c.checked = true;
+    }
+    if (controller_) controller_->Command(id, Notification::Clicked);
+    return true;
+}
+
+bool HeadlessDialog::Type(ControlId id, std::u16string_view text) {
+    if (!Usable(id)) return false;
+    auto& c = controls_[id];
+    const char16_t separator = port::DecimalSeparator();
+    std::u16string typed;
+    for (char16_t key : text) {
+        if (port::AcceptsKey(c.filter, typed, key, separator)) typed.push_back(key);
+    }
+    c.text = typed;
+    if (controller_) controller_->Command(id, Notification::EditChanged);
+    return true;
+}
+
+bool HeadlessDialog::Pick(ControlId id, std::int32_t index) {
+    if (!Usable(id)) return false;
+    auto& c = controls_[id];
+    if (index < 0 || static_cast<std::size_t>(index) >= c.items.size()) return false;
+    c.selected = index;
+    if (controller_) controller_->Command(id, Notification::SelectionChanged);
+    return true;
+}
+
+bool HeadlessDialog::SpinStep(ControlId id, std::int32_t step) {
+    if (!Usable(id)) return false;
+    auto& c = controls_[id];
+    c.position = std::clamp(c.position + step, c.low, c.high);
+    if (controller_) controller_->Spin(id, step);
+    return true;
+}
+
+bool HeadlessDialog::ScrollTo(ControlId id, std::int32_t position) {
+    if (!Usable(id)) return false;
+    auto& c = controls_[id];
+    c.position = std::clamp(position, std::min(c.low, c.high), std::max(c.low, c.high));
+    if (controller_) controller_->Scroll(id, c.position);
+    return true;
+}
+
+bool HeadlessDialog::LeaveField(ControlId id) {
+    if (!Usable(id)) return false;
+    if (controller_) controller_->Command(id, Notification::FocusLost);
+    return true;
+}
+
+std::int32_t HeadlessDialog::PressApply() { return controller_ ? controller_->Apply() : port::kApplyOk; }
+void HeadlessDialog::PressHelp() {
+    if (controller_) controller_->Help();
+}
+bool HeadlessDialog::AskHelp(ControlId id) {
+    if (!Usable(id)) return false;
+    if (controller_) controller_->ContextHelp(id);
+    return true;
+}
+void HeadlessDialog::Activate() {
+    if (controller_) controller_->Activate();
+}
+void HeadlessDialog::FireTimer(std::uint32_t timerId) {
+    if (controller_ && timers_.contains(timerId)) controller_->Timer(timerId);
+}
+
+port::Dib HeadlessDialog::Paint(ControlId id, std::vector<port::DrawnText>* texts) {
+    const ControlState* c = Find(id);
+    if (!c) return {};
+    port::Dib dib = port::MakeDib(c->rect.width(), c->rect.height());
+    // A control starts out in the dialog's face colour.
+    port::DibCanvas canvas(dib);
+    canvas.FillRect({0, 0, dib.width, dib.height}, {240, 240, 240});
+    if (controller_) controller_->Draw(id, canvas);
+    if (texts) *texts = canvas.texts();
+    return dib;
+}
+
+bool HeadlessDialog::PaintPng(ControlId id, const std::string& path) {
+    const port::Dib dib = Paint(id);
+    if (dib.width <= 0) return false;
+    port::Image image;
+    image.width = static_cast<std::uint32_t>(dib.width);
+    image.height = static_cast<std::uint32_t>(dib.height);
+    image.channels = 3;
+    image.pixels.reserve(image.width * image.height * 3);
+    for (std::int32_t y = 0; y < dib.height; ++y) {
+        for (std::int32_t x = 0; x < dib.width; ++x) {
+            const port::Colour p = dib.Pixel(x, y);
+            image.pixels.insert(image.pixels.end(), {p.red, p.green, p.blue});
+        }
+    }
+    std::string error;
+    return port::EncodePng(path, image, error);
+}
+
+void HeadlessDialog::SetText(ControlId id, std::u16string_view text) {
+    if (id == port::kWindow) return;
+    if (auto* c = Find(id)) c->text = text;
+}
+std::u16string HeadlessDialog::Text(ControlId id) const {
+    const auto* c = State(id);
+    return c ? c->text : std::u16string();
+}
+void HeadlessDialog::SetChecked(ControlId id, bool checked) {
+    if (auto* c = Find(id)) c->checked = checked;
+}
+bool HeadlessDialog::IsChecked(ControlId id) const {
+    const auto* c = State(id);
+    return c && c->checked;
+}
+void HeadlessDialog::Enable(ControlId id, bool enabled) {
+    if (auto* c = Find(id)) c->enabled = enabled;
+}
+bool HeadlessDialog::IsEnabled(ControlId id) const {
+    const auto* c = State(id);
+    return c && c->enabled;
+}
+void HeadlessDialog::Show(ControlId id, bool shown) {
+    if (auto* c = Find(id)) c->shown = shown;
+}
+bool HeadlessDialog::IsShown(ControlId id) const {
+    const auto* c = State(id);
+    return c && c->shown;
+}
+void HeadlessDialog::ClearItems(ControlId id) {
+    if (auto* c = Find(id)) {
+        c->items.clear();
+        c->selected = -1;
+    }
+}
+std::int32_t HeadlessDialog::AddItem(ControlId id, std::u16string_view text) {
+    auto* c = Find(id);
+    if (!c) return -1;
+    c->items.emplace_back(text);
+    return static_cast<std::int32_t>(c->items.size() - 1);
+}
+void HeadlessDialog::SelectItem(ControlId id, std::int32_t index) {
+    if (auto* c = Find(id)) c->selected = index >= 0 && static_cast<std::size_t>(index) < c->items.size() ? index : -1;
+}
+std::int32_t HeadlessDialog::SelectedItem(ControlId id) const {
+    const auto* c = State(id);
+    return c ? c->selected : -1;
+}
+void HeadlessDialog::SetColumns(ControlId id, const std::vector<port::ListColumn>& columns) {
+    if (auto* c = Find(id)) c->columns = columns;
+}
+std::int32_t HeadlessDialog::AddRow(ControlId id, const std::vector<std::u16string>& cells) {
+    auto* c = Find(id);
+    if (!c) return -1;
+    c->rows.push_back(cells);
+    c->rowChecked.push_back(false);
+    return static_cast<std::int32_t>(c->rows.size() - 1);
+}
+void HeadlessDialog::ClearRows(ControlId id) {
+    if (auto* c = Find(id)) {
+        c->rows.clear();
+        c->rowChecked.clear();
+    }
+}
+void HeadlessDialog::SetRowChecked(ControlId id, std::int32_t row, bool checked) {
+    auto* c = Find(id);
+    if (c && row >= 0 && static_cast<std::size_t>(row) < c->rowChecked.size()) c->rowChecked[row] = checked;
+}
+bool HeadlessDialog::IsRowChecked(ControlId id, std::int32_t row) const {
+    const auto* c = State(id);
+    return c && row >= 0 && static_cast<std::size_t>(row) < c->rowChecked.size() && c->rowChecked[row];
+}
+void HeadlessDialog::SetRange(ControlId id, std::int32_t low, std::int32_t high) {
+    if (auto* c = Find(id)) {
+        c->low = low;
+        c->high = high;
+    }
+}
+void HeadlessDialog::SetPosition(ControlId id, std::int32_t position) {
+    if (auto* c = Find(id)) c->position = position;
+}
+std::int32_t HeadlessDialog::Position(ControlId id) const {
+    const auto* c = State(id);
+    return c ? c->position : 0;
+}
+port::IconHandle HeadlessDialog::SetIcon(ControlId id, port::IconHandle icon) {
+    auto* c = Find(id);
+    if (!c) return nullptr;
+    std::swap(c->icon, icon);
+    return icon;
+}
+void HeadlessDialog::AddTooltip(ControlId id, std::u16string_view text) {
+    if (auto* c = Find(id)) c->tooltip = text;
+}
+void HeadlessDialog::SetTooltipLook(std::int32_t maxWidth, port::Colour text, port::Colour background) {
+    tipWidth_ = maxWidth;
+    tipText_ = text;
+    tipBackground_ = background;
+}
+void HeadlessDialog::SetEditFilter(ControlId id, port::EditFilter filter) {
+    if (auto* c = Find(id)) c->filter = filter;
+}
+port::Rect HeadlessDialog::ClientRect(ControlId id) const {
+    if (id == port::kWindow) {
+        const port::Size frame = framed_ ? kFrame : port::Size{};
+        return {0, 0, window_.width - frame.width, window_.height - frame.height};
+    }
+    const auto* c = State(id);
+    return c ? port::Rect{0, 0, c->rect.width(), c->rect.height()} : port::Rect{};
+}
+port::Size HeadlessDialog::WindowSizeFor(port::Size client) const {
+    if (!framed_) return client;
+    return {client.width + kFrame.width, client.height + kFrame.height};
+}
+bool HeadlessDialog::ResizeWindow(port::Size size) {
+    window_ = size;
+    return true;
+}
+bool HeadlessDialog::MoveControl(ControlId id, const port::Rect& rect) {
+    auto* c = Find(id);
+    if (!c) return false;
+    c->rect = rect;
+    return true;
+}
+port::Rect HeadlessDialog::ControlRect(ControlId id) const {
+    const auto* c = State(id);
+    return c ? c->rect : port::Rect{};
+}
+void HeadlessDialog::Redraw(ControlId id) {
+    if (auto* c = Find(id)) ++c->redraws;
+}
+bool HeadlessDialog::StartTimer(std::uint32_t timerId, std::uint32_t milliseconds) {
+    timers_[timerId] = milliseconds;
+    return true;
+}
+
+} // namespace ktr::headless

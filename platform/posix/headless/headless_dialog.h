@@ -1,0 +1,145 @@
+// The headless dialog host: a dialog or page without a window. It keeps
+// every control's state as a window would, lets a test click, type, pick,
+// spin and scroll as a person would, and paints owner-drawn controls into
+// bitmaps (and PNG files) through the canvas.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/dialog_controller.h"
+#include "platform/dib_canvas.h"
+
+namespace ktr::headless {
+
+struct ControlState {
+    port::ControlKind kind = port::ControlKind::Text;
+    port::Rect rect;
+    std::u16string text;
+    bool checked = false;
+    bool enabled = true;
+    bool shown = true;
+    bool groupStart = false;
+    std::vector<std::u16string> items;
+    std::int32_t selected = -1;
+    std::vector<port::ListColumn> columns;
+    std::vector<std::vector<std::u16string>> rows;
+    std::vector<bool> rowChecked;
+    std::int32_t low = 0, high = 100, position = 0;
+    port::IconHandle icon = nullptr;
+    std::u16string tooltip;
+    port::EditFilter filter = port::EditFilter::None;
+    int redraws = 0;
+};
+
+class KTR_PORT_API HeadlessDialog : public port::Dialog {
+public:
+    // A window of the template's design size at 96 dpi; `parent` is the
+    // sheet frame of a page (may be null).
+    // sheet frame of a page (may be null). A framed window (a modal dialog
+    // or a sheet frame) has a caption and borders around its client area; a
+    // page has none.
+    explicit HeadlessDialog(const port::DialogTemplate& dialogTemplate, port::Dialog* parent = nullptr,
+                            bool framed = false);
+    // A bare window of a given client size with the controls added later.
+    explicit HeadlessDialog(port::Size client, port::Dialog* parent = nullptr, bool framed = false);
+    ~HeadlessDialog() override;
+
+    void AddControl(port::ControlId id, port::ControlKind kind, const port::Rect& rect);
+
+    // Runs a controller on this window: initialise and activate. The
+    // controller stays attached until Close.
+    void Open(std::unique_ptr<port::DialogController> controller);
+    void Close();
+    port::DialogController* controller() { return controller_.get(); }
+
+    // What a person does. Each returns false (and does nothing) when the
+    // control is missing, hidden or disabled.
+    bool Click(port::ControlId id);
+    bool Type(port::ControlId id, std::u16string_view text); // replaces the text, key by key through the filter
+    bool Pick(port::ControlId id, std::int32_t index);
+    bool SpinStep(port::ControlId id, std::int32_t step);
+    bool ScrollTo(port::ControlId id, std::int32_t position);
+    bool LeaveField(port::ControlId id);
+    std::int32_t PressApply();
+    void PressHelp();
+    void Activate();
+    void FireTimer(std::uint32_t timerId);
+
+    // Paints an owner-drawn control into a bitmap of its size; the texts
+    // drawn are in `texts` when given.
+    port::Dib Paint(port::ControlId id, std::vector<port::DrawnText>* texts = nullptr);
+    // The same, written as a PNG file.
+    bool PaintPng(port::ControlId id, const std::string& path);
+
+    const ControlState* State(port::ControlId id) const;
+    bool changed() const { return changed_; }
+    const std::u16string& popup() const { return popup_; }
+    // Context help on a control (only visible and enabled ones answer).
+    bool AskHelp(port::ControlId id);
+    port::Size windowSize() const { return window_; }
+    port::Colour tooltipText() const { return tipText_; }
+    port::Colour tooltipBackground() const { return tipBackground_; }
+    std::int32_t tooltipWidth() const { return tipWidth_; }
+    std::map<std::uint32_t, std::uint32_t> timers() const { return timers_; }
+    // Window frame added around the client area by WindowSizeFor.
+    static constexpr port::Size kFrame{16, 39};
+
+    // port::Dialog
+    void SetText(port::ControlId id, std::u16string_view text) override;
+    std::u16string Text(port::ControlId id) const override;
+    void SetChecked(port::ControlId id, bool checked) override;
+    bool IsChecked(port::ControlId id) const override;
+    void Enable(port::ControlId id, bool enabled) override;
+    bool IsEnabled(port::ControlId id) const override;
+    void Show(port::ControlId id, bool shown) override;
+    bool IsShown(port::ControlId id) const override;
+    void ClearItems(port::ControlId id) override;
+    std::int32_t AddItem(port::ControlId id, std::u16string_view text) override;
+    void SelectItem(port::ControlId id, std::int32_t index) override;
+    std::int32_t SelectedItem(port::ControlId id) const override;
+    void SetColumns(port::ControlId id, const std::vector<port::ListColumn>& columns) override;
+    std::int32_t AddRow(port::ControlId id, const std::vector<std::u16string>& cells) override;
+    void ClearRows(port::ControlId id) override;
+    void SetRowChecked(port::ControlId id, std::int32_t row, bool checked) override;
+    bool IsRowChecked(port::ControlId id, std::int32_t row) const override;
+    void SetRange(port::ControlId id, std::int32_t low, std::int32_t high) override;
+    void SetPosition(port::ControlId id, std::int32_t position) override;
+    std::int32_t Position(port::ControlId id) const override;
+    port::IconHandle SetIcon(port::ControlId id, port::IconHandle icon) override;
+    void AddTooltip(port::ControlId id, std::u16string_view text) override;
+    void SetTooltipLook(std::int32_t maxWidth, port::Colour text, port::Colour background) override;
+    void SetEditFilter(port::ControlId id, port::EditFilter filter) override;
+    port::Rect ClientRect(port::ControlId id) const override;
+    port::Size WindowSizeFor(port::Size client) const override;
+    bool ResizeWindow(port::Size size) override;
+    bool MoveControl(port::ControlId id, const port::Rect& rect) override;
+    port::Rect ControlRect(port::ControlId id) const override;
+    port::Dialog* Parent() override { return parent_; }
+    void Redraw(port::ControlId id) override;
+    void ShowHelpPopup(port::ControlId, std::u16string_view text) override { popup_ = text; }
+    void MarkChanged(bool changed) override { changed_ = changed; }
+    bool StartTimer(std::uint32_t timerId, std::uint32_t milliseconds) override;
+    void StopTimer(std::uint32_t timerId) override { timers_.erase(timerId); }
+
+private:
+    ControlState* Find(port::ControlId id);
+    bool Usable(port::ControlId id);
+
+    std::map<port::ControlId, ControlState> controls_;
+    std::vector<port::ControlId> order_;
+    port::Size window_;
+    port::Dialog* parent_;
+    bool framed_;
+    std::unique_ptr<port::DialogController> controller_;
+    bool changed_ = false;
+    std::u16string popup_;
+    std::int32_t tipWidth_ = 0;
+    port::Colour tipText_, tipBackground_;
+    std::map<std::uint32_t, std::uint32_t> timers_;
+};
+
+} // namespace ktr::headless

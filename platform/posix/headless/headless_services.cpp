@@ -1,0 +1,186 @@
+// The small services of the user-interface ports on this machine: message
+// boxes and file dialogs answered from the test's script, an in-process
+// clipboard, help requests kept for inspection, and the screen, locale and
+// process list as the test (or the machine) says.
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <utility>
+
+#include "platform/clipboard.h"
+#include "platform/file_dialog.h"
+#include "platform/folders.h"
+#include "platform/help.h"
+#include "platform/locale.h"
+#include "platform/message_box.h"
+#include "platform/posix/headless/headless_host.h"
+#include "platform/process_list.h"
+#include "platform/text.h"
+
+namespace ktr::headless {
+
+namespace {
+
+constexpr std::uint32_t kButtonMask = 0x0F;
+constexpr std::uint32_t kButtonsYesNo = 0x04;
+constexpr std::uint32_t kButtonsYesNoCancel = 0x03;
+constexpr std::uint32_t kButtonsRetryCancel = 0x05;
+
+struct HostState {
+    std::optional<port::Resolution> screen = port::Resolution{};
+    char16_t separator = u'.';
+    bool programsScripted = false;
+    std::optional<std::vector<std::u16string>> programs;
+    std::optional<std::u16string> documents;
+    std::deque<std::int32_t> answers;
+    std::vector<ShownMessage> shown;
+    std::deque<std::optional<std::u16string>> files;
+    std::vector<HelpRequest> help;
+    std::optional<std::u16string> clipboard;
+};
+
+std::mutex mutex;
+HostState& State() {
+    static HostState state;
+    return state;
+}
+
+std::int32_t FirstButton(std::uint32_t style) {
+    switch (style & kButtonMask) {
+    case kButtonsYesNo:
+    case kButtonsYesNoCancel: return port::kChoseYes;
+    case kButtonsRetryCancel: return port::kChoseRetry;
+    default: return port::kChoseOk;
+    }
+}
+
+std::optional<std::vector<std::u16string>> MachinePrograms() {
+    std::vector<std::u16string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const auto exe = std::filesystem::read_symlink(entry.path() / "exe", ec);
+        if (!ec) names.push_back(FromUtf8(exe.filename().string()));
+    }
+    if (ec && names.empty()) return std::nullopt;
+    return names;
+}
+
+std::optional<std::u16string> NextFile() {
+    std::lock_guard lock(mutex);
+    if (State().files.empty()) return std::nullopt;
+    auto answer = State().files.front();
+    State().files.pop_front();
+    return answer;
+}
+
+} // namespace
+
+void Reset() {
+    std::lock_guard lock(mutex);
+    State() = HostState{};
+}
+void SetScreenResolution(std::optional<port::Resolution> resolution) {
+    std::lock_guard lock(mutex);
+    State().screen = resolution;
+}
+void SetDecimalSeparator(char16_t separator) {
+    std::lock_guard lock(mutex);
+    State().separator = separator;
+}
+void SetRunningPrograms(std::optional<std::vector<std::u16string>> names) {
+    std::lock_guard lock(mutex);
+    State().programsScripted = true;
+    State().programs = std::move(names);
+}
+void SetDocumentsFolder(std::u16string folder) {
+    std::lock_guard lock(mutex);
+    State().documents = std::move(folder);
+}
+void ScriptMessageBoxAnswers(std::vector<std::int32_t> answers) {
+    std::lock_guard lock(mutex);
+    State().answers.assign(answers.begin(), answers.end());
+}
+std::vector<ShownMessage> TakeShownMessages() {
+    std::lock_guard lock(mutex);
+    return std::exchange(State().shown, {});
+}
+void ScriptFileAnswers(std::vector<std::optional<std::u16string>> answers) {
+    std::lock_guard lock(mutex);
+    State().files.assign(answers.begin(), answers.end());
+}
+std::vector<HelpRequest> TakeHelpRequests() {
+    std::lock_guard lock(mutex);
+    return std::exchange(State().help, {});
+}
+
+} // namespace ktr::headless
+
+namespace ktr::port {
+
+using namespace headless;
+
+std::int32_t ShowMessageBox(Dialog*, std::u16string_view text, std::u16string_view caption, std::uint32_t style) {
+    std::lock_guard lock(mutex);
+    auto& s = State();
+    s.shown.push_back({std::u16string(text), std::u16string(caption), style});
+    if (s.answers.empty()) return FirstButton(style);
+    const std::int32_t answer = s.answers.front();
+    s.answers.pop_front();
+    return answer;
+}
+
+std::optional<std::u16string> AskOpenFile(Dialog*, const FileRequest&) { return NextFile(); }
+std::optional<std::u16string> AskSaveFile(Dialog*, const FileRequest&) { return NextFile(); }
+
+bool SetClipboardText(std::u16string_view text) {
+    std::lock_guard lock(mutex);
+    State().clipboard = std::u16string(text);
+    return true;
+}
+std::optional<std::u16string> ClipboardText() {
+    std::lock_guard lock(mutex);
+    return State().clipboard;
+}
+
+bool ShowHelpTopic(Dialog*, std::u16string_view helpFile, std::u16string_view topic) {
+    std::lock_guard lock(mutex);
+    State().help.push_back({std::u16string(helpFile), std::u16string(topic)});
+    return true;
+}
+
+std::optional<Resolution> ScreenResolution() {
+    std::lock_guard lock(mutex);
+    return State().screen;
+}
+Size DefaultIconSize() { return {32, 32}; }
+
+char16_t DecimalSeparator() {
+    std::lock_guard lock(mutex);
+    return State().separator;
+}
+
+std::optional<std::vector<std::u16string>> RunningProgramNames() {
+    {
+        std::lock_guard lock(mutex);
+        if (State().programsScripted) return State().programs;
+    }
+    return MachinePrograms();
+}
+
+std::u16string DocumentsFolder() {
+    {
+        std::lock_guard lock(mutex);
+        if (State().documents) return *State().documents;
+    }
+    const char* home = std::getenv("HOME");
+    return home && *home ? FromUtf8((std::filesystem::path(home) / "Documents").string()) : std::u16string();
+}
+
+SheetPageHandle AddSheetPage(PropertySheetCallback callback, void* sheet, const SheetPage& page) {
+    if (!callback) return nullptr;
+    // The host here takes the portable description as it is.
+    return reinterpret_cast<SheetPageHandle>(callback(sheet, kAddSheetPage, reinterpret_cast<std::intptr_t>(&page), 0));
+}
+
+} // namespace ktr::port

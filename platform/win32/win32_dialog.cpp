@@ -1,0 +1,365 @@
+#include "platform/win32/windows_api.h" // first: see there
+
+#include "platform/win32/win32_dialog.h"
+
+#include <vector>
+
+#include "platform/edit_filter.h"
+#include "platform/locale.h"
+#include "platform/property_sheet.h"
+#include "platform/win32/gdi_canvas.h"
+
+namespace ktr::port::win32 {
+
+namespace {
+
+constexpr UINT_PTR kFilterSubclass = 1;
+constexpr int kManifestResource = 2;
+
+COLORREF Ref(Colour c) { return RGB(c.red, c.green, c.blue); }
+
+// What a page window carries: the portable description and its
+// controller, alive from WM_INITDIALOG to WM_DESTROY.
+struct PageBinding {
+    SheetPage page;
+    std::unique_ptr<Win32Dialog> dialog;
+    std::unique_ptr<DialogController> controller;
+};
+
+LRESULT CALLBACK FilterProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    if (message == WM_CHAR) {
+        const auto filter = static_cast<EditFilter>(data);
+        std::vector<wchar_t> text(::GetWindowTextLengthW(edit) + 1);
+        ::GetWindowTextW(edit, text.data(), static_cast<int>(text.size()));
+        DWORD start = 0, end = 0;
+        ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        // A minus is allowed only where it would be the first character.
+        std::u16string before = start == 0 ? std::u16string() : std::u16string(u"0");
+        if (!AcceptsKey(filter, before, static_cast<char16_t>(wParam), DecimalSeparator())) return 0;
+    }
+    if (message == WM_GETDLGCODE && static_cast<EditFilter>(data) != EditFilter::Integer) {
+        // Enter and Escape stay in the field instead of closing the sheet.
+        return ::DefSubclassProc(edit, message, wParam, lParam) | DLGC_WANTALLKEYS;
+    }
+    if (message == WM_NCDESTROY) ::RemoveWindowSubclass(edit, FilterProcedure, kFilterSubclass);
+    return ::DefSubclassProc(edit, message, wParam, lParam);
+}
+
+Notification NotificationOf(UINT code) {
+    switch (code) {
+    case EN_CHANGE: return Notification::EditChanged;
+    case CBN_SELCHANGE: return Notification::SelectionChanged;
+    case EN_KILLFOCUS: return Notification::FocusLost;
+    default: return Notification::Clicked;
+    }
+}
+
+HANDLE ActivationContext() {
+    static HANDLE context = [] {
+        ACTCTXW actctx{};
+        actctx.cbSize = sizeof actctx;
+        actctx.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
+        actctx.hModule = ThisModule();
+        actctx.lpResourceName = MAKEINTRESOURCEW(kManifestResource);
+        HANDLE created = ::CreateActCtxW(&actctx);
+        return created == INVALID_HANDLE_VALUE ? nullptr : created;
+    }();
+    return context;
+}
+
+UINT CALLBACK PageCallback(HWND, UINT message, PROPSHEETPAGEW* page) {
+    if (message == PSPCB_RELEASE && page) delete reinterpret_cast<PageBinding*>(page->lParam);
+    return 1;
+}
+
+} // namespace
+
+HMODULE ThisModule() {
+    HMODULE module = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&ThisModule), &module);
+    return module;
+}
+
+HWND WindowOf(Dialog* dialog) {
+    auto* d = dynamic_cast<Win32Dialog*>(dialog);
+    return d ? d->window() : nullptr;
+}
+
+Win32Dialog::Win32Dialog(HWND window) : window_(window) {}
+Win32Dialog::~Win32Dialog() {
+    if (tooltip_) ::DestroyWindow(tooltip_);
+}
+
+void Win32Dialog::SetText(ControlId id, std::u16string_view text) {
+    std::u16string t(text);
+    ::SetWindowTextW(Item(id), W(t));
+}
+std::u16string Win32Dialog::Text(ControlId id) const {
+    HWND item = Item(id);
+    std::vector<wchar_t> text(::GetWindowTextLengthW(item) + 1);
+    ::GetWindowTextW(item, text.data(), static_cast<int>(text.size()));
+    return U(text.data());
+}
+void Win32Dialog::SetChecked(ControlId id, bool checked) {
+    ::SendMessageW(Item(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+bool Win32Dialog::IsChecked(ControlId id) const { return ::SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void Win32Dialog::Enable(ControlId id, bool enabled) { ::EnableWindow(Item(id), enabled); }
+bool Win32Dialog::IsEnabled(ControlId id) const { return ::IsWindowEnabled(Item(id)); }
+void Win32Dialog::Show(ControlId id, bool shown) { ::ShowWindow(Item(id), shown ? SW_SHOW : SW_HIDE); }
+bool Win32Dialog::IsShown(ControlId id) const { return ::IsWindowVisible(Item(id)); }
+void Win32Dialog::ClearItems(ControlId id) { ::SendMessageW(Item(id), CB_RESETCONTENT, 0, 0); }
+std::int32_t Win32Dialog::AddItem(ControlId id, std::u16string_view text) {
+    std::u16string t(text);
+    return static_cast<std::int32_t>(::SendMessageW(Item(id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(t))));
+}
+void Win32Dialog::SelectItem(ControlId id, std::int32_t index) { ::SendMessageW(Item(id), CB_SETCURSEL, index, 0); }
+std::int32_t Win32Dialog::SelectedItem(ControlId id) const {
+    return static_cast<std::int32_t>(::SendMessageW(Item(id), CB_GETCURSEL, 0, 0));
+}
+void Win32Dialog::SetColumns(ControlId id, const std::vector<ListColumn>& columns) {
+    HWND list = Item(id);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        std::u16string title = columns[i].title;
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = const_cast<wchar_t*>(W(title));
+        column.cx = columns[i].width;
+        ::SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+    }
+}
+std::int32_t Win32Dialog::AddRow(ControlId id, const std::vector<std::u16string>& cells) {
+    HWND list = Item(id);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    std::u16string first = cells.empty() ? std::u16string() : cells[0];
+    item.pszText = const_cast<wchar_t*>(W(first));
+    const auto row = static_cast<int>(::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+        std::u16string cell = cells[i];
+        LVITEMW sub{};
+        sub.iSubItem = static_cast<int>(i);
+        sub.pszText = const_cast<wchar_t*>(W(cell));
+        ::SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&sub));
+    }
+    return row;
+}
+void Win32Dialog::ClearRows(ControlId id) { ::SendMessageW(Item(id), LVM_DELETEALLITEMS, 0, 0); }
+void Win32Dialog::SetRowChecked(ControlId id, std::int32_t row, bool checked) {
+    ListView_SetCheckState(Item(id), row, checked);
+}
+bool Win32Dialog::IsRowChecked(ControlId id, std::int32_t row) const { return ListView_GetCheckState(Item(id), row); }
+
+void Win32Dialog::SetRange(ControlId id, std::int32_t low, std::int32_t high) {
+    HWND item = Item(id);
+    wchar_t className[32] = {};
+    ::GetClassNameW(item, className, 32);
+    const std::wstring kind(className);
+    if (kind == UPDOWN_CLASSW)
+        ::SendMessageW(item, UDM_SETRANGE32, low, high);
+    else if (kind == TRACKBAR_CLASSW)
+        ::SendMessageW(item, TBM_SETRANGEMIN, FALSE, low), ::SendMessageW(item, TBM_SETRANGEMAX, TRUE, high);
+    else if (kind == PROGRESS_CLASSW)
+        ::SendMessageW(item, PBM_SETRANGE32, low, high);
+    else
+        ::SetScrollRange(item, SB_CTL, low, high, TRUE);
+}
+void Win32Dialog::SetPosition(ControlId id, std::int32_t position) {
+    HWND item = Item(id);
+    wchar_t className[32] = {};
+    ::GetClassNameW(item, className, 32);
+    const std::wstring kind(className);
+    if (kind == UPDOWN_CLASSW)
+        ::SendMessageW(item, UDM_SETPOS32, 0, position);
+    else if (kind == TRACKBAR_CLASSW)
+        ::SendMessageW(item, TBM_SETPOS, TRUE, position);
+    else if (kind == PROGRESS_CLASSW)
+        ::SendMessageW(item, PBM_SETPOS, position, 0);
+    else
+        ::SetScrollPos(item, SB_CTL, position, TRUE);
+}
+std::int32_t Win32Dialog::Position(ControlId id) const {
+    HWND item = Item(id);
+    wchar_t className[32] = {};
+    ::GetClassNameW(item, className, 32);
+    const std::wstring kind(className);
+    if (kind == UPDOWN_CLASSW) return static_cast<std::int32_t>(::SendMessageW(item, UDM_GETPOS32, 0, 0));
+    if (kind == TRACKBAR_CLASSW) return static_cast<std::int32_t>(::SendMessageW(item, TBM_GETPOS, 0, 0));
+    if (kind == PROGRESS_CLASSW) return static_cast<std::int32_t>(::SendMessageW(item, PBM_GETPOS, 0, 0));
+    return ::GetScrollPos(item, SB_CTL);
+}
+IconHandle Win32Dialog::SetIcon(ControlId id, IconHandle icon) {
+    return reinterpret_cast<IconHandle>(::SendMessageW(Item(id), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0));
+}
+void Win32Dialog::AddTooltip(ControlId id, std::u16string_view text) {
+    if (!tooltip_) {
+        tooltip_ =
+            ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, ThisModule(), nullptr);
+    }
+    std::u16string t(text);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(Item(id));
+    tool.lpszText = const_cast<wchar_t*>(W(t));
+    ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+void Win32Dialog::SetTooltipLook(std::int32_t maxWidth, Colour text, Colour background) {
+    if (!tooltip_) AddTooltip(kWindow, u"");
+    ::SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, maxWidth);
+    ::SendMessageW(tooltip_, TTM_SETTIPTEXTCOLOR, Ref(text), 0);
+    ::SendMessageW(tooltip_, TTM_SETTIPBKCOLOR, Ref(background), 0);
+}
+void Win32Dialog::SetEditFilter(ControlId id, EditFilter filter) {
+    ::SetWindowSubclass(Item(id), FilterProcedure, kFilterSubclass, static_cast<DWORD_PTR>(filter));
+}
+Rect Win32Dialog::ClientRect(ControlId id) const {
+    RECT r{};
+    ::GetClientRect(Item(id), &r);
+    return {r.left, r.top, r.right, r.bottom};
+}
+Size Win32Dialog::WindowSizeFor(Size client) const {
+    RECT r{0, 0, client.width, client.height};
+    ::AdjustWindowRectEx(&r, static_cast<DWORD>(::GetWindowLongW(window_, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongW(window_, GWL_EXSTYLE)));
+    return {r.right - r.left, r.bottom - r.top};
+}
+bool Win32Dialog::ResizeWindow(Size size) {
+    return ::SetWindowPos(window_, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
+}
+bool Win32Dialog::MoveControl(ControlId id, const Rect& rect) {
+    HWND item = Item(id);
+    return item && ::MoveWindow(item, rect.left, rect.top, rect.width(), rect.height(), FALSE);
+}
+Rect Win32Dialog::ControlRect(ControlId id) const {
+    RECT r{};
+    ::GetWindowRect(Item(id), &r);
+    ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right, r.bottom};
+}
+Dialog* Win32Dialog::Parent() {
+    HWND parent = ::GetParent(window_);
+    if (!parent) return nullptr;
+    if (!parent_ || parent_->window() != parent) parent_ = std::make_unique<Win32Dialog>(parent);
+    return parent_.get();
+}
+void Win32Dialog::Redraw(ControlId id) { ::InvalidateRect(Item(id), nullptr, FALSE); }
+void Win32Dialog::ShowHelpPopup(ControlId id, std::u16string_view text) {
+    // A tracking tooltip under the control stands in for the help pop-up.
+    RECT r{};
+    ::GetWindowRect(Item(id), &r);
+    std::u16string t(text);
+    ::MessageBoxW(window_, W(t), L"", MB_OK | MB_ICONINFORMATION);
+}
+void Win32Dialog::MarkChanged(bool changed) {
+    ::SendMessageW(::GetParent(window_), changed ? PSM_CHANGED : PSM_UNCHANGED, reinterpret_cast<WPARAM>(window_), 0);
+}
+bool Win32Dialog::StartTimer(std::uint32_t timerId, std::uint32_t milliseconds) {
+    return ::SetTimer(window_, timerId, milliseconds, nullptr) != 0;
+}
+void Win32Dialog::StopTimer(std::uint32_t timerId) { ::KillTimer(window_, timerId); }
+
+INT_PTR CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        auto* binding = reinterpret_cast<PageBinding*>(reinterpret_cast<PROPSHEETPAGEW*>(lParam)->lParam);
+        ::SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(binding));
+        binding->dialog = std::make_unique<Win32Dialog>(window);
+        if (binding->page.makeController) binding->controller = binding->page.makeController();
+        if (binding->controller) binding->controller->Initialise(*binding->dialog);
+        return TRUE;
+    }
+    auto* binding = reinterpret_cast<PageBinding*>(::GetWindowLongPtrW(window, DWLP_USER));
+    DialogController* controller = binding ? binding->controller.get() : nullptr;
+    if (!controller) return FALSE;
+    switch (message) {
+    case WM_COMMAND: controller->Command(LOWORD(wParam), NotificationOf(HIWORD(wParam))); return TRUE;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        switch (header->code) {
+        case PSN_SETACTIVE: controller->Activate(); break;
+        case PSN_APPLY:
+            ::SetWindowLongPtrW(window, DWLP_MSGRESULT,
+                                controller->Apply() == kApplyOk ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE);
+            return TRUE;
+        case PSN_HELP: controller->Help(); break;
+        case UDN_DELTAPOS: {
+            const auto* delta = reinterpret_cast<const NMUPDOWN*>(lParam);
+            controller->Spin(static_cast<ControlId>(header->idFrom), delta->iDelta);
+            ::SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE); // the page sets the value itself
+            return TRUE;
+        }
+        default: break;
+        }
+        return FALSE;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        if (lParam) {
+            HWND bar = reinterpret_cast<HWND>(lParam);
+            controller->Scroll(static_cast<ControlId>(::GetDlgCtrlID(bar)),
+                               static_cast<std::int32_t>(binding->dialog->Position(::GetDlgCtrlID(bar))));
+        }
+        return TRUE;
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        GdiCanvas canvas(item->hDC, {item->rcItem.right - item->rcItem.left, item->rcItem.bottom - item->rcItem.top});
+        controller->Draw(item->CtlID, canvas);
+        return TRUE;
+    }
+    case WM_TIMER: controller->Timer(static_cast<std::uint32_t>(wParam)); return TRUE;
+    case WM_HELP: {
+        const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+        controller->ContextHelp(static_cast<ControlId>(info->iCtrlId));
+        return TRUE;
+    }
+    case WM_DESTROY:
+        controller->Destroy();
+        binding->controller.reset();
+        binding->dialog.reset();
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+} // namespace ktr::port::win32
+
+namespace ktr::port {
+
+SheetPageHandle AddSheetPage(PropertySheetCallback callback, void* sheet, const SheetPage& page) {
+    if (!callback || !page.dialog) return nullptr;
+    auto* binding = new win32::PageBinding{page, nullptr, nullptr};
+    PROPSHEETPAGEW p{};
+    p.dwSize = sizeof p;
+    p.dwFlags = page.flags | PSP_USECALLBACK;
+    p.hInstance = win32::ThisModule();
+    p.pszTemplate = MAKEINTRESOURCEW(page.dialog->id);
+    HICON icon =
+        page.iconLibrary
+            ? static_cast<HICON>(::LoadImageW(static_cast<HMODULE>(page.iconLibrary), MAKEINTRESOURCEW(page.iconId),
+                                              IMAGE_ICON, page.iconSize.width, page.iconSize.height, 0))
+            : nullptr;
+    if (icon) {
+        p.hIcon = icon;
+    } else {
+        p.dwFlags &= ~static_cast<DWORD>(PSP_USEHICON);
+    }
+    p.pszTitle = win32::W(binding->page.title);
+    p.pfnDlgProc = win32::PageProcedure;
+    p.lParam = reinterpret_cast<LPARAM>(binding);
+    p.pfnCallback = win32::PageCallback;
+    if (HANDLE context = win32::ActivationContext()) {
+        p.hActCtx = context;
+    } else {
+        p.dwFlags &= ~static_cast<DWORD>(PSP_USEFUSIONCONTEXT);
+    }
+    const auto handle = callback(sheet, kAddSheetPage, reinterpret_cast<std::intptr_t>(&p), 0);
+    if (!handle) delete binding;
+    return reinterpret_cast<SheetPageHandle>(handle);
+}
+
+} // namespace ktr::port

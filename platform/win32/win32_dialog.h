@@ -1,0 +1,76 @@
+// A dialog or property-sheet page window as the dialog port, and the
+// dialog procedure that turns its window messages into controller calls.
+#pragma once
+
+#include "platform/win32/windows_api.h"
+
+#include <memory>
+
+#include "platform/dialog.h"
+#include "platform/dialog_controller.h"
+#include "platform/win32/wide.h"
+
+namespace ktr::port::win32 {
+
+class Win32Dialog : public Dialog {
+public:
+    explicit Win32Dialog(HWND window);
+    ~Win32Dialog() override;
+
+    HWND window() const { return window_; }
+
+    void SetText(ControlId id, std::u16string_view text) override;
+    std::u16string Text(ControlId id) const override;
+    void SetChecked(ControlId id, bool checked) override;
+    bool IsChecked(ControlId id) const override;
+    void Enable(ControlId id, bool enabled) override;
+    bool IsEnabled(ControlId id) const override;
+    void Show(ControlId id, bool shown) override;
+    bool IsShown(ControlId id) const override;
+    void ClearItems(ControlId id) override;
+    std::int32_t AddItem(ControlId id, std::u16string_view text) override;
+    void SelectItem(ControlId id, std::int32_t index) override;
+    std::int32_t SelectedItem(ControlId id) const override;
+    void SetColumns(ControlId id, const std::vector<ListColumn>& columns) override;
+    std::int32_t AddRow(ControlId id, const std::vector<std::u16string>& cells) override;
+    void ClearRows(ControlId id) override;
+    void SetRowChecked(ControlId id, std::int32_t row, bool checked) override;
+    bool IsRowChecked(ControlId id, std::int32_t row) const override;
+    void SetRange(ControlId id, std::int32_t low, std::int32_t high) override;
+    void SetPosition(ControlId id, std::int32_t position) override;
+    std::int32_t Position(ControlId id) const override;
+    IconHandle SetIcon(ControlId id, IconHandle icon) override;
+    void AddTooltip(ControlId id, std::u16string_view text) override;
+    void SetTooltipLook(std::int32_t maxWidth, Colour text, Colour background) override;
+    void SetEditFilter(ControlId id, EditFilter filter) override;
+    Rect ClientRect(ControlId id) const override;
+    Size WindowSizeFor(Size client) const override;
+    bool ResizeWindow(Size size) override;
+    bool MoveControl(ControlId id, const Rect& rect) override;
+    Rect ControlRect(ControlId id) const override;
+    Dialog* Parent() override;
+    void Redraw(ControlId id) override;
+    void ShowHelpPopup(ControlId id, std::u16string_view text) override;
+    void MarkChanged(bool changed) override;
+    bool StartTimer(std::uint32_t timerId, std::uint32_t milliseconds) override;
+    void StopTimer(std::uint32_t timerId) override;
+
+private:
+    HWND Item(ControlId id) const { return id == kWindow ? window_ : ::GetDlgItem(window_, static_cast<int>(id)); }
+
+    HWND window_;
+    HWND tooltip_ = nullptr;
+    std::unique_ptr<Win32Dialog> parent_;
+};
+
+// The window a dialog port stands for; null for none.
+HWND WindowOf(Dialog* dialog);
+
+// The dialog procedure of every page: the PROPSHEETPAGEW's lParam is the
+// page's binding.
+INT_PTR CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The module these windows' templates live in.
+HMODULE ThisModule();
+
+} // namespace ktr::port::win32

@@ -1,0 +1,234 @@
+// Draws every picture of the resource library and writes them as files
+// into the folder given: page icons, the cut page's pictures, the paper
+// preview's backgrounds and illustrations, and the colour preview's sample
+// picture. The files in rd/pictures are this program's output; a test
+// checks that they are up to date.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/dib.h"
+#include "platform/dib_canvas.h"
+#include "platform/icon_file.h"
+#include "rd/resource_ids.h"
+
+namespace {
+
+using ktr::port::Colour;
+using ktr::port::Dib;
+using ktr::port::DibCanvas;
+using ktr::port::Rect;
+namespace rd = ktr::rd;
+
+constexpr std::int32_t kIconSide = 64; // drawn for 192 dpi: 32 pixels at 96
+
+bool Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// An 8-bit copy of a picture drawn in few colours: keeps the files small.
+Dib Indexed(const Dib& picture) {
+    Dib out;
+    out.width = picture.width;
+    out.height = picture.height;
+    out.bitsPerPixel = 8;
+    out.bits.assign(static_cast<std::size_t>(out.Stride()) * static_cast<std::size_t>(out.height), 0);
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+        for (std::int32_t x = 0; x < picture.width; ++x) {
+            const Colour c = picture.Pixel(x, y);
+            std::size_t index = 0;
+            while (index < out.colourTable.size() && !(out.colourTable[index] == c)) ++index;
+            if (index == out.colourTable.size()) {
+                if (index == 256)
+                    index = 0; // never reached by these pictures
+                else
+                    out.colourTable.push_back(c);
+            }
+            out.bits[out.RowOffset(y) + static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(index);
+        }
+    }
+    return out;
+}
+
+Dib Filled(std::int32_t width, std::int32_t height, Colour colour) {
+    Dib dib = ktr::port::MakeDib(width, height);
+    DibCanvas(dib).FillRect({0, 0, width, height}, colour);
+    return dib;
+}
+
+// Page icons: a coloured tile with a white symbol of the page.
+Dib Icon(Colour tile, int symbol) {
+    Dib dib = Filled(kIconSide, kIconSide, {255, 255, 255});
+    DibCanvas c(dib);
+    c.FillRect({4, 4, 60, 60}, tile);
+    const Colour white{255, 255, 255};
+    switch (symbol) {
+    case 0: // utility: a spanner-like bar and head
+        c.FillRect({14, 40, 46, 48}, white);
+        c.FillRect({38, 16, 50, 40}, white);
+        break;
+    case 1: // paper: a sheet
+        c.FillRect({18, 12, 46, 52}, white);
+        break;
+    case 2: // colour: three squares
+        c.FillRect({12, 14, 30, 32}, {0, 200, 255});
+        c.FillRect({34, 14, 52, 32}, {255, 0, 160});
+        c.FillRect({22, 34, 40, 52}, {255, 230, 0});
+        break;
+    case 3: // layout: two pages on a sheet
+        c.FillRect({12, 14, 52, 50}, white);
+        c.FillRect({16, 18, 30, 46}, tile);
+        c.FillRect({34, 18, 48, 46}, tile);
+        break;
+    case 4: // stored form: a sheet with lines
+        c.FillRect({16, 12, 48, 52}, white);
+        for (int y = 20; y < 48; y += 8) c.FillRect({20, y, 44, y + 3}, tile);
+        break;
+    case 5: // cut: a strip with a cut line
+        c.FillRect({10, 22, 54, 42}, white);
+        c.Line({32, 12}, {32, 52}, {{255, 0, 0}, 3, true});
+        break;
+    case 6: // label mode: three labels
+        for (int x = 10; x < 54; x += 15) c.FillRect({x, 22, x + 12, 42}, white);
+        break;
+    default: // page mode: one page of labels
+        c.FillRect({10, 16, 54, 48}, white);
+        for (int x = 14; x < 50; x += 12) c.FillRect({x, 22, x + 9, 42}, tile);
+        break;
+    }
+    return dib;
+}
+
+// The roll under the cutter: nine labels on a liner; in page mode three
+// pages of three labels in alternating tints.
+Dib CutPicture(bool pageMode) {
+    Dib dib = Filled(rd::kCutPictureWidth, rd::kCutPictureHeight, {255, 255, 255});
+    DibCanvas c(dib);
+    c.FillRect({0, 28, rd::kCutPictureWidth, 88}, {222, 214, 190}); // liner
+    const std::int32_t edges[] = {24, 77, 130, 183, 236, 289, 342, 395, 448, 501};
+    for (int i = 0; i < 9; ++i) {
+        Colour label{250, 250, 250};
+        if (pageMode) label = (i / 3) % 2 == 0 ? Colour{205, 232, 255} : Colour{255, 236, 205};
+        c.FillRect({edges[i] + 4, 33, edges[i + 1] - 4, 83}, label);
+        c.FrameRect({edges[i] + 4, 33, edges[i + 1] - 4, 83}, {96, 96, 96});
+        c.FillRect({edges[i] + 12, 48, edges[i + 1] - 12, 54}, {120, 120, 120}); // printed line
+    }
+    c.FillRect({0, 100, rd::kCutPictureWidth, 102}, {160, 160, 160}); // feed direction
+    return Indexed(dib);
+}
+
+Dib PreviewBackground(bool small) {
+    Dib dib = Filled(64, 48, {236, 240, 244});
+    DibCanvas c(dib);
+    c.FrameRect({0, 0, 64, 48}, {160, 168, 176});
+    if (!small) c.FillRect({0, 40, 64, 48}, {220, 226, 232});
+    return Indexed(dib);
+}
+
+Dib PictureBase(int view, bool continuous) {
+    Dib dib = Filled(120, 120, view == 1 ? Colour{248, 248, 244} : Colour{240, 244, 248});
+    DibCanvas c(dib);
+    c.FrameRect({0, 0, 120, 120}, {128, 128, 128});
+    // The printer's paper path: the roll above, the output below.
+    c.FillRect({8, 8, 112, continuous ? 60 : 40}, {200, 200, 200});
+    c.FillRect({40, 14, 80, continuous ? 54 : 34}, {150, 150, 150});
+    return Indexed(dib);
+}
+
+Dib Illustration(int shape, int family) {
+    Dib dib = Filled(80, 48, {255, 255, 255});
+    DibCanvas c(dib);
+    const Colour ink = family == 0 ? Colour{40, 110, 200} : family == 1 ? Colour{60, 160, 90} : Colour{200, 90, 40};
+    const Rect paper = shape == 0 ? Rect{28, 4, 52, 44} : shape == 1 ? Rect{20, 4, 60, 44} : Rect{8, 10, 72, 38};
+    c.FillRect(paper, {250, 250, 250});
+    c.FrameRect(paper, ink);
+    if (family == 2) c.FillRect({paper.left, paper.bottom - 4, paper.left + 6, paper.bottom}, {0, 0, 0}); // mark
+    c.FillRect({paper.left + 4, paper.top + 6, paper.right - 4, paper.top + 10}, ink);
+    return Indexed(dib);
+}
+
+// The colour preview's sample: a hue sweep across, from full colour at the
+// top to grey at the bottom, with a grey ramp along the foot.
+Dib SamplePicture() {
+    Dib dib = ktr::port::MakeDib(rd::kSampleWidth, rd::kSampleHeight);
+    for (std::int32_t y = 0; y < rd::kSampleHeight; ++y) {
+        for (std::int32_t x = 0; x < rd::kSampleWidth; ++x) {
+            if (y >= rd::kSampleHeight - 17) {
+                const auto v = static_cast<std::uint8_t>(x * 255 / (rd::kSampleWidth - 1));
+                dib.SetPixel(x, y, {v, v, v});
+                continue;
+            }
+            const double hue = 6.0 * x / rd::kSampleWidth;
+            const double saturation = 1.0 - static_cast<double>(y) / (rd::kSampleHeight - 17);
+            const double f = hue - std::floor(hue);
+            double r = 0, g = 0, b = 0;
+            switch (static_cast<int>(hue)) {
+            case 0: r = 1, g = f, b = 0; break;
+            case 1: r = 1 - f, g = 1, b = 0; break;
+            case 2: r = 0, g = 1, b = f; break;
+            case 3: r = 0, g = 1 - f, b = 1; break;
+            case 4: r = f, g = 0, b = 1; break;
+            default: r = 1, g = 0, b = 1 - f; break;
+            }
+            const auto mix = [&](double v) {
+                return static_cast<std::uint8_t>(std::lround(255.0 * (v * saturation + 0.5 * (1 - saturation))));
+            };
+            dib.SetPixel(x, y, {mix(r), mix(g), mix(b)});
+        }
+    }
+    return dib;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: draw_pictures FOLDER\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+    bool ok = true;
+    const auto icon = [&](std::uint32_t id, Colour tile, int symbol) {
+        ok &= Write(folder / ("icon" + std::to_string(id) + ".ico"), ktr::port::EncodeIcon(Icon(tile, symbol)));
+    };
+    const auto bitmap = [&](std::uint32_t id, const Dib& dib) {
+        ok &= Write(folder / ("bitmap" + std::to_string(id) + ".bmp"), ktr::port::EncodeBmp(dib));
+    };
+    icon(rd::kIconUtilityPage, {90, 100, 120}, 0);
+    icon(rd::kIconPaperPage, {40, 110, 200}, 1);
+    icon(rd::kIconColourPage, {70, 70, 70}, 2);
+    icon(rd::kIconLayoutPage, {120, 80, 170}, 3);
+    icon(rd::kIconFormPage, {200, 130, 40}, 4);
+    icon(rd::kIconCutPage, {60, 150, 90}, 5);
+    icon(rd::kIconCutLabelMode, {60, 150, 90}, 6);
+    icon(rd::kIconCutPageMode, {60, 150, 90}, 7);
+    bitmap(rd::kBitmapCutLabelMode, CutPicture(false));
+    bitmap(rd::kBitmapCutPageMode, CutPicture(true));
+    bitmap(rd::kBitmapPreviewBackground, PreviewBackground(false));
+    bitmap(rd::kBitmapPreviewBackgroundSmall, PreviewBackground(true));
+    for (int view = 1; view <= 2; ++view) {
+        for (int continuous = 0; continuous <= 1; ++continuous) {
+            bitmap(rd::kBitmapPictureBase + 2 * (view - 1) + continuous, PictureBase(view, continuous != 0));
+        }
+    }
+    for (int family = 0; family < rd::kIllustrationFamilies; ++family) {
+        for (int shape = 0; shape < rd::kIllustrationShapes; ++shape) {
+            bitmap(rd::kBitmapIllustration + shape + rd::kIllustrationShapes * family, Illustration(shape, family));
+        }
+    }
+    const Dib sample = SamplePicture();
+    bitmap(rd::kBitmapSamplePicture, sample);
+    // The "BIN" resource is the device-independent bitmap itself: the
+    // bitmap file without its 14-byte file header.
+    auto file = ktr::port::EncodeBmp(sample);
+    ok &= Write(folder / ("bin" + std::to_string(rd::kDataSamplePicture) + ".dib"),
+                std::vector<std::uint8_t>(file.begin() + 14, file.end()));
+    if (!ok) std::fprintf(stderr, "draw_pictures: cannot write into %s\n", folder.string().c_str());
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,43 @@
+// Numbers of the pictures in the resource library ZRT45RD. The library and
+// the pages that load from it both take them from here.
+#pragma once
+
+#include <cstdint>
+
+namespace ktr::rd {
+
+// Sheet page icons
+inline constexpr std::uint32_t kIconUtilityPage = 150;
+inline constexpr std::uint32_t kIconPaperPage = 151;
+inline constexpr std::uint32_t kIconColourPage = 152;
+inline constexpr std::uint32_t kIconLayoutPage = 355;
+inline constexpr std::uint32_t kIconFormPage = 455;
+inline constexpr std::uint32_t kIconCutPage = 457;
+
+// The colour preview's sample picture: a 24-bit 189 × 137 bitmap, and the
+// same picture as a device-independent bitmap of type "BIN".
+inline constexpr std::uint32_t kBitmapSamplePicture = 395;
+inline constexpr std::uint32_t kDataSamplePicture = 397;
+inline constexpr char kDataType[] = "BIN";
+inline constexpr std::int32_t kSampleWidth = 189;
+inline constexpr std::int32_t kSampleHeight = 137;
+
+// Cut page: the mode icons and the pictures the cut positions are drawn on.
+inline constexpr std::uint32_t kIconCutLabelMode = 458;
+inline constexpr std::uint32_t kIconCutPageMode = 459;
+inline constexpr std::uint32_t kBitmapCutLabelMode = 460;
+inline constexpr std::uint32_t kBitmapCutPageMode = 461;
+inline constexpr std::int32_t kCutPictureWidth = 524;
+inline constexpr std::int32_t kCutPictureHeight = 115;
+
+// Paper preview: backgrounds of the size picture (views 1, 4, 5 and views
+// 2, 3), bases of the picture view (view 1 or 2, kind below 128 or not) and
+// the illustrations pasted into them.
+inline constexpr std::uint32_t kBitmapPreviewBackground = 470;
+inline constexpr std::uint32_t kBitmapPreviewBackgroundSmall = 471;
+inline constexpr std::uint32_t kBitmapPictureBase = 472;  // + 2 × (view − 1) + (kind ≥ 128)
+inline constexpr std::uint32_t kBitmapIllustration = 480; // + shape + 3 × family
+inline constexpr std::int32_t kIllustrationShapes = 3;    // tall, square, wide
+inline constexpr std::int32_t kIllustrationFamilies = 3;  // label, continuous, continuous with marks
+
+} // namespace ktr::rd

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The Windows package under Wine, against the native build:
+#   1. a few lines through ZRT45CC.dll's MCC4 entry points, compared byte for
+#      byte with the native library's planes;
+#   2. the driver installed in Wine's spooler (files, driver, a printer on
+#      FILE:, then the driver's own installation event in a second process);
+#   3. DrvDeviceCapabilities and DrvConvertDevMode on that printer, compared
+#      with the native answers on a printer of the native store;
+#   4. the document sheet under Xvfb through DrvDocumentPropertySheets, the
+#      cut page driven with window messages, a PNG of every page kept in
+#      build-windows/wine-stage/shots.
+# Usage: scripts/wine-stage.sh NATIVE_BUILD WINDOWS_BUILD
+set -euo pipefail
+native=$(realpath "${1:-build}")
+windows=$(realpath "${2:-build-windows}")
+out=$windows/wine-stage
+rm -rf "$out"
+mkdir -p "$out/shots"
+
+export WINEPREFIX=$out/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+host=$windows/bin/ktr_wine_host.exe
+touch "$windows/bin/ZRT45SH.chm" # the help file stands outside the package
+
+step() { printf -- '--- %s\n' "$*"; }
+
+step "Wine prefix"
+timeout 300 wineboot --init >/dev/null 2>&1 || true
+
+step "colour engine: MCC4 planes, Wine against native"
+"$native/bin/ktr_wine_host" mcc4 "$native/bin" "$out/mcc4-native.bin"
+timeout 120 wine "$host" mcc4 "$(winpath "$windows/bin")" "$(winpath "$out/mcc4-wine.bin")"
+cmp "$out/mcc4-native.bin" "$out/mcc4-wine.bin"
+echo "identical: $(stat -c %s "$out/mcc4-native.bin") bytes"
+
+step "driver installed in Wine's spooler"
+timeout 120 wine "$host" setup "$(winpath "$windows/bin")" Label
+timeout 120 wine "$host" install Label
+
+step "capabilities and default device mode, Wine against native"
+KTR_STORE=$out/native-store.db "$native/bin/ktr" printer add Label --port FILE: >/dev/null
+KTR_STORE=$out/native-store.db "$native/bin/ktr_wine_host" caps "$native/bin" Label "$out/caps-native.bin"
+timeout 120 wine "$host" caps "$(winpath "$windows/bin")" Label "$(winpath "$out/caps-wine.bin")"
+cmp "$out/caps-native.bin" "$out/caps-wine.bin"
+echo "identical: $(stat -c %s "$out/caps-native.bin") bytes"
+
+step "document sheet under Xvfb"
+timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" \
+  wine "$host" sheet "$(winpath "$windows/bin")" Label "$(winpath "$out/shots")"
+for bmp in "$out"/shots/*.bmp; do
+  convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
+done
+ls "$out/shots"
+wineserver -k 2>/dev/null || true

@@ -1,0 +1,280 @@
+// The sheet step of the test host (Windows only): the common property-sheet
+// host's part played by this program, the cut page driven with window
+// messages, a picture of every page, and the device mode handed back.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// The driver's records first: the system headers define some of their
+// names (DM_OUT_BUFFER ...) as macros of the same values.
+#include "platform/dib.h"
+#include "platform/text.h"
+#include "ui/paper/cut_page.h"
+#include "ui/zrt45ui.h"
+
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+#include <winspool.h>
+// clang-format on
+
+namespace {
+
+using namespace ktr;
+
+using SheetsFn = std::int32_t (*)(PROPSHEETUI_INFO*, std::intptr_t);
+
+struct Host {
+    SheetsFn sheets = nullptr;
+    PROPSHEETUI_INFO info{};
+    std::vector<HPROPSHEETPAGE> pages;
+    int results = 0;
+};
+
+std::intptr_t HostCallback(void* sheet, std::uint32_t function, std::intptr_t first, std::intptr_t second) {
+    auto* host = static_cast<Host*>(sheet);
+    if (function == 1) { // add a page
+        HPROPSHEETPAGE page = ::CreatePropertySheetPageW(reinterpret_cast<PROPSHEETPAGEW*>(first));
+        if (page) host->pages.push_back(page);
+        return reinterpret_cast<std::intptr_t>(page);
+    }
+    if (function == 9) { // a page's result
+        SETRESULT_INFO result{};
+        result.cbSize = sizeof result;
+        result.hSetResult = reinterpret_cast<void*>(first);
+        result.Result = second;
+        const auto reason = host->info.Reason;
+        host->info.Reason = PROPSHEETUI_REASON_SET_RESULT;
+        host->sheets(&host->info, reinterpret_cast<std::intptr_t>(&result));
+        host->info.Reason = reason;
+        ++host->results;
+        return 1;
+    }
+    return 0;
+}
+
+void Pump(HWND sheet, DWORD milliseconds) {
+    const DWORD end = ::GetTickCount() + milliseconds;
+    MSG message;
+    while (::GetTickCount() < end) {
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (!sheet || !PropSheet_IsDialogMessage(sheet, &message)) {
+                ::TranslateMessage(&message);
+                ::DispatchMessageW(&message);
+            }
+        }
+        ::Sleep(10);
+    }
+}
+
+// The window as it shows on the screen, as a bitmap file.
+bool SaveWindow(HWND window, const std::string& path) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    port::Dib dib = port::MakeDib(width, height);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    ::GdiFlush();
+    std::memcpy(dib.bits.data(), bits, dib.bits.size());
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    const auto file = port::EncodeBmp(dib);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    const bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    std::fclose(out);
+    return ok;
+}
+
+bool Check(bool condition, const char* what) {
+    if (!condition) std::fprintf(stderr, "ktr_wine_host: %s (error %lu)\n", what, ::GetLastError());
+    return condition;
+}
+
+} // namespace
+
+int RunSheet(const std::string& folder, const std::string& printer, const std::string& shots) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    const std::wstring path = std::wstring(folder.begin(), folder.end()) + L"\\ZRT45UI.dll";
+    HMODULE ui = ::LoadLibraryW(path.c_str());
+    if (!Check(ui != nullptr, "cannot load ZRT45UI.dll")) return 1;
+    Host host;
+    host.sheets =
+        reinterpret_cast<SheetsFn>(reinterpret_cast<void*>(::GetProcAddress(ui, "DrvDocumentPropertySheets")));
+    if (!Check(host.sheets != nullptr, "no DrvDocumentPropertySheets")) return 1;
+
+    const std::u16string name = FromUtf8(printer);
+    DevMode out{};
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof header;
+    header.pszPrinterName = name.c_str();
+    header.pdmOut = &out;
+    header.cbOut = sizeof out;
+    header.fMode = DM_OUT_BUFFER;
+    host.info.cbSize = sizeof host.info;
+    host.info.Reason = PROPSHEETUI_REASON_INIT;
+    host.info.hComPropSheet = &host;
+    host.info.pfnComPropSheet = reinterpret_cast<void*>(&HostCallback);
+    host.info.lParamInit = reinterpret_cast<std::intptr_t>(&header);
+    if (!Check(host.sheets(&host.info, 0) == 1, "the start reason failed")) return 1;
+    if (!Check(host.pages.size() >= 4, "fewer than four pages")) return 1;
+
+    PROPSHEETHEADERW sheet{};
+    sheet.dwSize = sizeof sheet;
+    sheet.dwFlags = PSH_MODELESS | PSH_NOCONTEXTHELP;
+    sheet.pszCaption = L"Label Document Properties";
+    sheet.nPages = static_cast<UINT>(host.pages.size());
+    sheet.phpage = host.pages.data();
+    auto window = reinterpret_cast<HWND>(::PropertySheetW(&sheet));
+    if (!Check(window != nullptr, "PropertySheetW failed")) return 1;
+    ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    Pump(window, 1500);
+
+    bool ok = true;
+    for (std::size_t i = 0; i < host.pages.size(); ++i) {
+        PropSheet_SetCurSel(window, nullptr, static_cast<int>(i));
+        Pump(window, 600);
+        ok &= Check(SaveWindow(window, shots + "\\page" + std::to_string(i + 1) + ".bmp"), "cannot save a picture");
+    }
+
+    // The cut page, as a person would use it.
+    PropSheet_SetCurSel(window, nullptr, 2);
+    Pump(window, 400);
+    HWND page = PropSheet_GetCurrentPageHwnd(window);
+    const auto click = [&](int id) {
+        ::SendMessageW(::GetDlgItem(page, id), BM_CLICK, 0, 0);
+        Pump(window, 150);
+    };
+    if (::IsDlgButtonChecked(page, cut::kCutter) != BST_CHECKED) click(cut::kCutter);
+    if (::IsDlgButtonChecked(page, cut::kDuring) != BST_CHECKED) click(cut::kDuring);
+    click(cut::kPageMode);
+    if (::IsDlgButtonChecked(page, cut::kWithinPage) != BST_CHECKED) click(cut::kWithinPage);
+    ::SetDlgItemTextW(page, cut::kCount, L"12000");
+    Pump(window, 150);
+    wchar_t shown[16] = {};
+    ::GetDlgItemTextW(page, cut::kCount, shown, 16);
+    ok &= Check(std::wstring(shown) == L"9999", "a typed 12000 did not show as 9999");
+    ::SetDlgItemTextW(page, cut::kCount, L"3");
+    Pump(window, 150);
+    // One step down on the spin control: a click on its lower half.
+    HWND spin = ::GetDlgItem(page, cut::kSpin);
+    RECT r{};
+    ::GetClientRect(spin, &r);
+    const LPARAM lower = MAKELPARAM(r.right / 2, r.bottom - 2);
+    ::SendMessageW(spin, WM_LBUTTONDOWN, MK_LBUTTON, lower);
+    ::SendMessageW(spin, WM_LBUTTONUP, 0, lower);
+    Pump(window, 300);
+    ::GetDlgItemTextW(page, cut::kCount, shown, 16);
+    ok &= Check(std::wstring(shown) == L"2", "the spin control did not step the count down");
+    Pump(window, 300);
+    ok &= Check(SaveWindow(window, shots + "\\cut-page-driven.bmp"), "cannot save a picture");
+
+    PropSheet_PressButton(window, PSBTN_OK);
+    Pump(window, 500);
+    ok &= Check(host.results >= 1, "no page reported its result");
+    ok &= Check(out.cutControl == 1, "the cutter is not on in the device mode handed back");
+    ok &= Check((out.cutFlags & (cut::kFlagDuring | cut::kFlagPageMode | cut::kFlagWithinPage)) ==
+                    (cut::kFlagDuring | cut::kFlagPageMode | cut::kFlagWithinPage),
+                "the cut flags handed back are not page mode with cuts within the page");
+    ok &= Check(out.cutValue == 2, "the page-mode count handed back is not 2");
+    if (::IsWindow(window)) ::DestroyWindow(window);
+    host.info.Reason = PROPSHEETUI_REASON_DESTROY;
+    host.sheets(&host.info, 0);
+    std::printf("sheet: %zu pages, device mode handed back: cutControl %u cutFlags 0x%x cutValue %u\n",
+                host.pages.size(), out.cutControl, out.cutFlags, out.cutValue);
+    return ok ? 0 : 1;
+}
+
+// Installs the driver and a printer on the file port in this machine's
+// spooler: the package's files copied into the driver folder, the driver
+// added, the printer added, and the driver's own installation event run.
+int RunSetup(const std::string& folder, const std::string& printer) {
+    wchar_t driverFolder[MAX_PATH] = {};
+    DWORD needed = 0;
+    if (!Check(::GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(driverFolder),
+                                            sizeof driverFolder, &needed),
+               "no printer driver folder")) {
+        return 1;
+    }
+    const std::wstring from(folder.begin(), folder.end());
+    const std::wstring to(driverFolder);
+    for (const wchar_t* file :
+         {L"ZRT45UI.dll", L"ZRT45GD.dll", L"ZRT45CC.dll", L"ZRT45DI.dll", L"ZRT45RD.dll", L"ZRT45SH.chm"}) {
+        if (!Check(::CopyFileW((from + L"\\" + file).c_str(), (to + L"\\" + file).c_str(), FALSE),
+                   "cannot copy the package into the driver folder")) {
+            return 1;
+        }
+    }
+    std::wstring driverName = L"Prismalane KTR-9100E";
+    std::wstring ui = L"ZRT45UI.dll", help = L"ZRT45SH.chm";
+    std::wstring dependents = std::wstring(L"ZRT45GD.dll") + L'\0' + L"ZRT45CC.dll" + L'\0' + L"ZRT45DI.dll" + L'\0' +
+                              L"ZRT45RD.dll" + L'\0' + L'\0';
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = driverName.data();
+    driver.pDriverPath = ui.data();
+    driver.pDataFile = ui.data();
+    driver.pConfigFile = ui.data();
+    driver.pHelpFile = help.data();
+    driver.pDependentFiles = dependents.data();
+    if (!Check(::AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver)), "AddPrinterDriverW failed")) {
+        return 1;
+    }
+    std::wstring name(printer.begin(), printer.end()), port = L"FILE:", processor = L"winprint", raw = L"RAW";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pPortName = port.data();
+    info.pDriverName = driverName.data();
+    info.pPrintProcessor = processor.data();
+    info.pDatatype = raw.data(); // the spooler opens a printer only with its data type
+    // Wine's AddPrinterW stores the printer but cannot open it again in the
+    // same process (ERROR_INVALID_PRINTER_NAME); the next process can, so
+    // the installation event runs in its own step ("install").
+    HANDLE added = ::AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+    if (!added && ::GetLastError() != ERROR_INVALID_PRINTER_NAME) {
+        return Check(false, "AddPrinterW failed") ? 0 : 1;
+    }
+    if (added) ::ClosePrinter(added);
+    std::printf("setup: driver and printer %s added in %ls\n", printer.c_str(), driverFolder);
+    return 0;
+}
+
+// Runs the driver's installation event for the printer, from the driver
+// folder's copy of ZRT45UI.dll.
+int RunInstall(const std::string& printer) {
+    wchar_t driverFolder[MAX_PATH] = {};
+    DWORD needed = 0;
+    if (!Check(::GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(driverFolder),
+                                            sizeof driverFolder, &needed),
+               "no printer driver folder")) {
+        return 1;
+    }
+    const std::wstring to(driverFolder);
+    HMODULE library = ::LoadLibraryW((to + L"\\ZRT45UI.dll").c_str());
+    using EventFn = BOOL (*)(const char16_t*, int, std::uint32_t, std::intptr_t);
+    auto event = library
+                     ? reinterpret_cast<EventFn>(reinterpret_cast<void*>(::GetProcAddress(library, "DrvPrinterEvent")))
+                     : nullptr;
+    const std::u16string printerName = FromUtf8(printer);
+    if (!Check(event && event(printerName.c_str(), PRINTER_EVENT_INITIALIZE, 0, 0), "the installation event failed")) {
+        return 1;
+    }
+    std::printf("install: printer data of %s written\n", printer.c_str());
+    return 0;
+}
