@@ -18,6 +18,7 @@ main_packages=(
 test_packages=(
   sqlite3                             # tests look into the store
   clang libclang-rt-14-dev            # sanitizer and fuzzing build
+  clang-format clang-tidy             # formatting check, static analysis
   libgtest-dev libgmock-dev libbenchmark-dev
   mingw-w64                           # the Windows package
   wine wine64 xvfb xauth imagemagick  # the Windows package under Wine

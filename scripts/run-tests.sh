@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite:
-#   1. release build (gcc): unit and end-to-end tests, benchmark smoke run;
+#   0. formatting check (clang-format);
+#   1. release build (gcc, warnings as errors): unit and end-to-end tests,
+#      benchmark smoke run;
 #   2. sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer):
-#      the same tests, and a short run of every fuzzer on its seed corpus;
-#   3. the Windows package (mingw-w64 cross build of the DLLs) and a short
-#      run of it under Wine and Xvfb against the native build.
+#      the same tests, a short run of every fuzzer on its seed corpus, and
+#      clang-tidy over the library and program sources;
+#   3. the Windows package (mingw-w64 cross build of the DLLs, warnings as
+#      errors) and a short run of it under Wine and Xvfb against the native
+#      build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh
 jobs=$(nproc)
 stage() { printf '\n=== %s ===\n' "$*"; }
+
+stage "formatting"
+bash scripts/check-format.sh
 
 stage "release build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKTR_TESTS=ON -DKTR_BENCH=ON >/dev/null
@@ -25,6 +32,9 @@ cmake --build build-san -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-san -j"$jobs" --output-on-failure
 bash scripts/fuzz-smoke.sh build-san
+
+stage "static analysis (clang-tidy)"
+bash scripts/run-clang-tidy.sh build-san
 
 stage "Windows package (mingw-w64) under Wine"
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \

@@ -47,7 +47,7 @@ TEST_F(DumpFolder, RgbPlanesOfTheLastLine) {
     auto ctx = test::Open(p);
     ASSERT_TRUE(ctx);
     std::vector<std::uint8_t> out(4, 0);
-    for (std::uint8_t v : {10, 20}) {
+    for (const std::uint8_t v : {std::uint8_t{10}, std::uint8_t{20}}) {
         const auto in = test::RgbLine({{v, 1, 2}, {3, v, 4}, {5, 6, v}});
         ASSERT_EQ(MCC4Execution(ctx.get(), in.data(), out.data()), 1);
     }

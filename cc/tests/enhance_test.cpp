@@ -36,7 +36,7 @@ TEST(Vivid, WorkedPixels) {
     std::vector<Px> in = {{200, 100, 50},  {200, 100, 50}, {100, 110, 105}, {255, 0, 0},
                           {255, 255, 255}, {0, 0, 0},      {128, 128, 128}};
     auto line = Planar(in);
-    VividLine(line.data(), in.size());
+    VividLine(line.data(), static_cast<std::uint32_t>(in.size()));
     const std::size_t w = in.size();
     ExpectPixel(line, w, 0, {217, 97, 37}, "saturated");
     ExpectPixel(line, w, 1, {217, 97, 37}, "repeated");
@@ -54,7 +54,7 @@ TEST(GrayTone, LuminancePlusTone) {
     // computed, not taken from the starting state.
     std::vector<Px> in = {{0, 0, 0}, {200, 100, 50}, {200, 100, 50}, {255, 255, 255}, {10, 10, 10}};
     auto line = Planar(in);
-    GrayToneLine(line.data(), in.size(), tone);
+    GrayToneLine(line.data(), static_cast<std::uint32_t>(in.size()), tone);
     const std::size_t w = in.size();
     ExpectPixel(line, w, 0, {30, 0, 0}, "black");
     ExpectPixel(line, w, 1, {154, 94, 94}, "colour");

@@ -72,8 +72,8 @@ bool RenderPreview(const PageBitmaps& page, port::Image& out, std::string& error
     const std::uint32_t lines = page.lines < image.height ? page.lines : image.height;
     for (std::uint32_t y = 0; y < lines; ++y) {
         const std::size_t row = std::size_t{y} * page.bytesPerLine;
-        std::uint8_t* out = image.pixels.data() + std::size_t{y} * image.width * 3;
-        for (std::uint32_t x = 0; x < image.width; ++x, out += 3) {
+        std::uint8_t* px = image.pixels.data() + std::size_t{y} * image.width * 3;
+        for (std::uint32_t x = 0; x < image.width; ++x, px += 3) {
             const std::uint8_t mask = static_cast<std::uint8_t>(0x80u >> (x % 8));
             bool on[kInks] = {};
             bool any = false;
@@ -83,9 +83,9 @@ bool RenderPreview(const PageBitmaps& page, port::Image& out, std::string& error
             }
             if (!any) continue;
             const DotColour c = ColourOfDot(on[kC], on[kM], on[kY], on[kK], on[kLc], on[kLm]);
-            out[0] = c.red;
-            out[1] = c.green;
-            out[2] = c.blue;
+            px[0] = c.red;
+            px[1] = c.green;
+            px[2] = c.blue;
         }
     }
     out = std::move(image);

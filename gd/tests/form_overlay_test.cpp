@@ -160,7 +160,8 @@ TEST_F(FormOverlayTest, KnockOutLeavesTheFormOutUnderTheNewInk) {
         }
         for (std::size_t p = 0; p < 4; ++p) {
             std::vector<std::uint8_t> expected = ink[k][p];
-            for (std::size_t i = 0; i < expected.size(); ++i) expected[i] |= form[0][p][i] & ~mask[i];
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                expected[i] = static_cast<std::uint8_t>(expected[i] | (form[0][p][i] & ~mask[i]));
             EXPECT_EQ(Plane(pages[1 + k], p), expected) << "page " << k << " plane " << p;
         }
     }

@@ -25,7 +25,7 @@ TEST(PackBits, EncodesByTheRules) {
     Bytes literal130(130);
     for (int i = 0; i < 130; ++i) literal130[i] = static_cast<std::uint8_t>(i);
     Bytes literal130Out{0x7F};
-    literal130Out.insert(literal130Out.end(), literal130.begin(), literal130.begin() + 128);
+    for (int i = 0; i < 128; ++i) literal130Out.push_back(literal130[i]);
     literal130Out.insert(literal130Out.end(), {0x01, 128, 129});
     const Case cases[] = {
         {"five encoded bytes are padded to eight", {1, 2, 3, 4}, {0x03, 1, 2, 3, 4, 0x80, 0x80, 0x80}},

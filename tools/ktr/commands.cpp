@@ -32,7 +32,7 @@ KTR_COMMAND_GROUPS(KTR_DECLARE_GROUP)
 #undef KTR_DECLARE_GROUP
 
 namespace {
-#define KTR_LIST_GROUP(group) &group,
+#define KTR_LIST_GROUP(group) &(group),
 const Command* const kGroups[] = {KTR_COMMAND_GROUPS(KTR_LIST_GROUP)};
 #undef KTR_LIST_GROUP
 } // namespace

@@ -139,10 +139,10 @@ int Show(Arguments args) {
     }
     std::cout << "Printer data:  " << names->size() << (names->size() == 1 ? " value" : " values") << "\n";
     std::size_t width = 0;
-    for (const auto& name : *names) width = std::max(width, ToUtf8(name).size());
-    for (const auto& name : *names) {
-        const auto value = ReadStoredValue(printer.get(), name);
-        const auto text = ToUtf8(name);
+    for (const auto& valueName : *names) width = std::max(width, ToUtf8(valueName).size());
+    for (const auto& valueName : *names) {
+        const auto value = ReadStoredValue(printer.get(), valueName);
+        const auto text = ToUtf8(valueName);
         std::cout << "  " << text << std::string(width - text.size() + 2, ' ');
         if (value.result != port::kOk) {
             std::cout << "(cannot be read: " << port::LastError() << ")\n";

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 
 #include "gd/stream/form_information.h"
 #include "gd/stream/form_preview.h"
@@ -79,7 +80,7 @@ TEST(FormWalk, ValidFormsAndWhereOthersStop) {
 }
 
 TEST(FormPreview, InkColoursInEveryCompressionMode) {
-    for (std::uint8_t mode : {0, 1, 2, 4}) {
+    for (const std::uint8_t mode : std::initializer_list<std::uint8_t>{0, 1, 2, 4}) {
         SCOPED_TRACE(int{mode});
         const FormPreview p = RenderFormPreview(OnePage(mode).bytes);
         ASSERT_TRUE(p.rendered) << p.error;

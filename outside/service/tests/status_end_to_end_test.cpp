@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 
 #include "outside/gs/zrt45gs.h"
@@ -126,7 +127,7 @@ TEST_F(StatusEndToEnd, SettingJobsChangeThePrinterAndEveryReaderAgrees) {
     StartService();
     const auto [result, text] = AskService(kRequestReport, "Label", portName_);
     ASSERT_EQ(result, kResultText);
-    for (const std::uint8_t n : {4, 18, 6, 71, 72, 27, 29, 1, 9}) {
+    for (const std::uint8_t n : std::initializer_list<std::uint8_t>{4, 18, 6, 71, 72, 27, 29, 1, 9}) {
         const Bytes direct = ReadThroughPortLibrary(portName_, n);
         const auto served = printer::FindDataBlock(text, n);
         ASSERT_TRUE(served.has_value()) << "block " << int(n);

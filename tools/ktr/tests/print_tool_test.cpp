@@ -345,14 +345,14 @@ TEST_F(PrintTool, PreviewShowsSolidBlackSolidAndTheDotMapOnRequest) {
         std::string error;
         EXPECT_TRUE(port::DecodeImageFile(png, picture, error)) << error;
         // Inside the area, away from its edges.
-        std::size_t black = 0, all = 0;
+        std::size_t blackCells = 0, all = 0;
         for (std::uint32_t y = 2; y + 2 < 300 && y < picture.height; ++y) {
             for (std::uint32_t x = 2; x + 2 < 600 && x < picture.width; ++x, ++all) {
                 const Rgb p = PixelOf(picture, x, y);
-                black += p.r == 0 && p.g == 0 && p.b == 0;
+                blackCells += p.r == 0 && p.g == 0 && p.b == 0;
             }
         }
-        return all == 0 ? 0.0 : static_cast<double>(black) / all;
+        return all == 0 ? 0.0 : static_cast<double>(blackCells) / static_cast<double>(all);
     };
     EXPECT_EQ(share(false), 1.0);
     const double dots = share(true);

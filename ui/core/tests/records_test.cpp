@@ -46,8 +46,8 @@ TEST(DevModeRecognition, ARecordCutShortIsNotOne) {
 TEST(DevModeCopy, TakesAtMostSizePlusExtraAndNeverMoreThan1384) {
     std::vector<std::uint8_t> source(2000, 0xAB);
     auto put16 = [&](std::size_t at, std::uint16_t v) {
-        source[at] = v & 0xFF;
-        source[at + 1] = v >> 8;
+        source[at] = static_cast<std::uint8_t>(v & 0xFF);
+        source[at + 1] = static_cast<std::uint8_t>(v >> 8);
     };
     struct Case {
         std::uint16_t size, extra;
