@@ -33,7 +33,6 @@ constexpr std::size_t kSetupFlagBytes[] = {23, 34, 36};
 constexpr std::uint8_t kSetupFlagBit = 0x08;
 constexpr std::size_t kBandLettersAt = 4; // band format command: eight plane letters
 constexpr std::uint32_t kMaskSlot = 6;
-constexpr std::uint32_t kMonoBandsOn = 1;
 
 // Plane letters of the band format, read as one little-endian number.
 constexpr std::uint64_t kLettersK = 0x4B;
