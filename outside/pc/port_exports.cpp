@@ -53,7 +53,7 @@ KTR_EXPORT std::int32_t NVQReadPort(void* handle, void* buffer, std::uint32_t si
         if (result == Read::Failed) return failure;
     }
     const std::size_t n = std::min<std::size_t>(size, h->unread.size());
-    std::memcpy(buffer, h->unread.data(), n);
+    if (n != 0) std::memcpy(buffer, h->unread.data(), n); // an empty vector's data() may be null
     h->unread.erase(h->unread.begin(), h->unread.begin() + static_cast<std::ptrdiff_t>(n));
     *count = static_cast<std::uint32_t>(n);
     if (monitor) return result == Read::Partial ? 0 : 1;
