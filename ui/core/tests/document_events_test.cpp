@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -73,8 +74,9 @@ protected:
         return message;
     }
 
-    // The monitor starts so far; waits until `expected` have come or a
-    // few seconds passed.
+    // The monitor starts so far, sorted (the monitors run as processes of
+    // their own, so their log lines come in any order); waits until
+    // `expected` have come or a few seconds passed.
     std::vector<std::string> Starts(std::size_t expected) {
         std::vector<std::string> lines;
         for (int i = 0; i < 100; ++i) {
@@ -84,6 +86,7 @@ protected:
             if (lines.size() >= expected) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        std::sort(lines.begin(), lines.end());
         return lines;
     }
 
