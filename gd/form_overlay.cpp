@@ -17,6 +17,7 @@
 #include "outside/di/zrt45di.h"
 #include "platform/user_notice.h"
 #include "ui/paper/stored_form_check.h"
+#include "ui/zrt45ui.h"
 
 namespace ktr::gd {
 
@@ -24,8 +25,9 @@ namespace {
 
 constexpr std::uint32_t kTextFormMismatch = 4776;
 constexpr char16_t kMessageCaption[] = u"Prismalane KTR-9100E";
-constexpr std::size_t kStoredPageAt = 32; // page set-up command: stored page number, little-endian
-constexpr std::size_t kSetupKindAt = 4;   // page set-up command bytes compared with the stored page's
+constexpr std::size_t kMessageTextChars = 1024; // room for the longest UI text and its end
+constexpr std::size_t kStoredPageAt = 32;       // page set-up command: stored page number, little-endian
+constexpr std::size_t kSetupKindAt = 4;         // page set-up command bytes compared with the stored page's
 constexpr std::uint8_t kSetupKindIgnored = 0x10;
 constexpr std::size_t kSetupExtentsAt = 10; // four 16-bit values
 constexpr std::size_t kSetupExtentsBytes = 8;
@@ -46,14 +48,11 @@ std::filesystem::path FormPath(const DevMode& dm) {
     return std::filesystem::path(std::u16string(dm.formPath, n));
 }
 
+// The driver's UI text `id`, through the user-interface library's export.
 std::u16string LoadText(std::uint64_t model, std::uint32_t id) {
-    std::uint32_t bytes = 0;
-    if (!DifmGetRealDataStr(model, id, nullptr, &bytes)) return {};
-    std::u16string text(bytes / 2 + 1, u'\0');
-    auto size = static_cast<std::uint32_t>(text.size() * 2);
-    if (!DifmGetRealDataStr(model, id, text.data(), &size)) return {};
-    text.resize(size / 2);
-    return text;
+    char16_t buffer[kMessageTextChars];
+    if (!LoadOneString2(model, id, buffer, sizeof buffer)) return {};
+    return std::u16string(buffer);
 }
 
 std::u16string PrinterName(const CommandContext& c) {

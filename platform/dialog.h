@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "platform/posted_message.h"
 #include "platform/spooler.h" // KTR_PORT_API
 
 namespace ktr::port {
@@ -97,6 +98,10 @@ public:
     // Timers: the controller's Timer(id) is called every `milliseconds`.
     virtual bool StartTimer(std::uint32_t timerId, std::uint32_t milliseconds) = 0;
     virtual void StopTimer(std::uint32_t timerId) = 0;
+
+    // The handle a worker thread posts to (PostWindowMessage); each message
+    // reaches the controller's Posted on the dialog's own thread.
+    virtual WindowHandle MessageWindow() = 0;
 };
 
 } // namespace ktr::port

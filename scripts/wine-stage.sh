@@ -2,15 +2,20 @@
 # The Windows package under Wine, against the native build:
 #   1. a few lines through ZRT45CC.dll's MCC4 entry points, compared byte for
 #      byte with the native library's planes;
-#   2. the driver installed in Wine's spooler (files, driver, a printer on
-#      FILE:, then the driver's own installation event in a second process);
-#   3. DrvDeviceCapabilities and DrvConvertDevMode on that printer, compared
-#      with the native answers on a printer of the native store;
-#   4. the document sheet under Xvfb through DrvDocumentPropertySheets, the
+#   2. the driver installed in Wine's spooler (files, driver, a printer on a
+#      file port, then the driver's own installation event in a second process);
+#   3. DrvDeviceCapabilities and DrvConvertDevMode with a handle of that
+#      printer, compared with the native answers on a printer of the native
+#      store;
+#   4. the sample label printed on that printer through ZRT45GD.dll's exports
+#      and the colour engine, its command stream compared byte for byte with
+#      the one the native ktr print writes;
+#   5. the document sheet under Xvfb through DrvDocumentPropertySheets, the
 #      cut page driven with window messages, a PNG of every page kept in
 #      build-windows/wine-stage/shots.
 # Usage: scripts/wine-stage.sh NATIVE_BUILD WINDOWS_BUILD
 set -euo pipefail
+source=$(realpath "$(dirname "$0")/..")
 native=$(realpath "${1:-build}")
 windows=$(realpath "${2:-build-windows}")
 out=$windows/wine-stage
@@ -27,6 +32,9 @@ step() { printf -- '--- %s\n' "$*"; }
 step "Wine prefix"
 timeout 300 wineboot --init >/dev/null 2>&1 || true
 
+step "ports: named pipes and posted messages"
+timeout 60 wine "$host" ports
+
 step "colour engine: MCC4 planes, Wine against native"
 "$native/bin/ktr_wine_host" mcc4 "$native/bin" "$out/mcc4-native.bin"
 timeout 120 wine "$host" mcc4 "$(winpath "$windows/bin")" "$(winpath "$out/mcc4-wine.bin")"
@@ -34,15 +42,22 @@ cmp "$out/mcc4-native.bin" "$out/mcc4-wine.bin"
 echo "identical: $(stat -c %s "$out/mcc4-native.bin") bytes"
 
 step "driver installed in Wine's spooler"
-timeout 120 wine "$host" setup "$(winpath "$windows/bin")" Label
+timeout 120 wine "$host" setup "$(winpath "$windows/bin")" Label "$(winpath "$out/stream-wine.prn")"
 timeout 120 wine "$host" install Label
 
 step "capabilities and default device mode, Wine against native"
-KTR_STORE=$out/native-store.db "$native/bin/ktr" printer add Label --port FILE: >/dev/null
+KTR_STORE=$out/native-store.db "$native/bin/ktr" printer add Label --port "$out/stream-native.prn" >/dev/null
 KTR_STORE=$out/native-store.db "$native/bin/ktr_wine_host" caps "$native/bin" Label "$out/caps-native.bin"
 timeout 120 wine "$host" caps "$(winpath "$windows/bin")" Label "$(winpath "$out/caps-wine.bin")"
 cmp "$out/caps-native.bin" "$out/caps-wine.bin"
 echo "identical: $(stat -c %s "$out/caps-native.bin") bytes"
+
+step "sample label through ZRT45GD.dll and the colour engine, Wine against native"
+convert "$source/samples/label.png" "$out/label.ppm"
+KTR_STORE=$out/native-store.db "$native/bin/ktr" print "$out/label.ppm" --printer Label >/dev/null
+timeout 120 wine "$host" print Label "$(winpath "$out/label.ppm")"
+cmp "$out/stream-native.prn" "$out/stream-wine.prn"
+echo "identical: $(stat -c %s "$out/stream-native.prn") bytes"
 
 step "document sheet under Xvfb"
 # The steps before ran without a display; a Wine server still up from them

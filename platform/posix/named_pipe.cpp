@@ -41,20 +41,29 @@ bool WaitFor(int fd, short events, std::uint32_t timeoutMs) {
 int FdOf(PipeHandle pipe) { return static_cast<int>(reinterpret_cast<std::intptr_t>(pipe)) - 1; }
 PipeHandle HandleOf(int fd) { return reinterpret_cast<PipeHandle>(static_cast<std::intptr_t>(fd) + 1); }
 
+// A socket connected to a pipe's address; -1 with errno set when nobody
+// serves it.
+int ConnectedSocket(const sockaddr_un& address, socklen_t length) {
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 PipeHandle ConnectPipe(std::u16string_view name) {
     sockaddr_un address{};
     socklen_t length = 0;
     if (!RuntimeSocketAddress(kPipeSockets, name, address, length)) return nullptr;
-    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    const int fd = ConnectedSocket(address, length);
     if (fd < 0) {
-        Fail("cannot open a pipe socket: " + ErrnoText());
-        return nullptr;
-    }
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         Fail("pipe " + Quoted(name) + " has no server: " + ErrnoText());
-        ::close(fd);
         return nullptr;
     }
     return HandleOf(fd);
@@ -94,12 +103,18 @@ PipeServerHandle CreatePipeServer(std::u16string_view name) {
         Fail("cannot open a pipe socket: " + ErrnoText());
         return nullptr;
     }
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 && errno == EADDRINUSE) {
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    if (!bound && errno != EADDRINUSE) {
+        // Listening on an unbound socket would serve some other address.
+        Fail("cannot create pipe " + Quoted(name) + ": " + ErrnoText());
+        ::close(fd);
+        return nullptr;
+    }
+    if (!bound) {
         // A socket file left by a server that died may be taken over.
-        const int probe = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        const bool live = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-        ::close(probe);
-        if (live) {
+        const int probe = ConnectedSocket(address, length);
+        if (probe >= 0) {
+            ::close(probe);
             ::close(fd);
             Fail("pipe " + Quoted(name) + " has a server already");
             return nullptr;

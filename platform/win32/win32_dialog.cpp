@@ -8,6 +8,7 @@
 #include "platform/locale.h"
 #include "platform/property_sheet.h"
 #include "platform/win32/gdi_canvas.h"
+#include "platform/win32/posted_data.h"
 
 namespace ktr::port::win32 {
 
@@ -275,6 +276,12 @@ INT_PTR CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     auto* binding = reinterpret_cast<PageBinding*>(::GetWindowLongPtrW(window, DWLP_USER));
     DialogController* controller = binding ? binding->controller.get() : nullptr;
+    if (IsPostedMessage(message)) {
+        // The block is freed whether or not a controller is there to take it.
+        const std::vector<std::uint8_t> data = TakePostedData(lParam);
+        if (controller) controller->Posted(message, static_cast<std::uintptr_t>(wParam), data);
+        return TRUE;
+    }
     if (!controller) return FALSE;
     switch (message) {
     case WM_COMMAND: controller->Command(LOWORD(wParam), NotificationOf(HIWORD(wParam))); return TRUE;

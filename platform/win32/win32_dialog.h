@@ -54,6 +54,7 @@ public:
     void MarkChanged(bool changed) override;
     bool StartTimer(std::uint32_t timerId, std::uint32_t milliseconds) override;
     void StopTimer(std::uint32_t timerId) override;
+    WindowHandle MessageWindow() override { return window_; }
 
 private:
     HWND Item(ControlId id) const { return id == kWindow ? window_ : ::GetDlgItem(window_, static_cast<int>(id)); }

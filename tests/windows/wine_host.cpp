@@ -3,9 +3,16 @@
 //   ktr_wine_host mcc4 FOLDER OUT       a few lines through ZRT45CC's entry points
 //   ktr_wine_host caps FOLDER PRINTER OUT
 //                                       capability answers and the driver's default
-//                                       device mode through ZRT45UI's entry points
+//                                       device mode through ZRT45UI's entry points, on
+//                                       a handle of the system's spooler
+//   ktr_wine_host print PRINTER IMAGE.ppm
+//                                       prints the image as one label through the
+//                                       rendering driver stand-in, ZRT45GD's exports and
+//                                       the colour engine, as ktr print does
 // and, on Windows only:
-//   ktr_wine_host setup FOLDER PRINTER  adds the driver from FOLDER and a printer
+//   ktr_wine_host ports                 named pipes and posted messages on the real calls
+//   ktr_wine_host setup FOLDER PRINTER PORT
+//                                       adds the driver from FOLDER and a printer on PORT
 //   ktr_wine_host install PRINTER       runs the driver's installation event
 //   ktr_wine_host sheet FOLDER PRINTER SHOTS
 //                                       opens the document sheet through
@@ -16,11 +23,16 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cc/mcc4.h"
+#include "outside/render/print_request.h"
+#include "outside/render/render.h"
 #include "platform/library.h"
+#include "platform/pnm.h"
+#include "platform/spooler.h"
 #include "platform/text.h"
 #include "ui/zrt45ui.h"
 
@@ -29,7 +41,7 @@ namespace {
 using namespace ktr;
 
 int Usage() {
-    std::fprintf(stderr, "usage: ktr_wine_host mcc4|caps|sheet FOLDER [PRINTER] OUT\n");
+    std::fprintf(stderr, "usage: ktr_wine_host mcc4|caps|print|setup|install|sheet ...\n");
     return 2;
 }
 
@@ -97,7 +109,8 @@ int RunMcc4(const std::string& folder, const std::string& out) {
 using CapsFn = std::uint32_t (*)(port::PrinterHandle, const char16_t*, std::uint16_t, void*, const DevMode*);
 using ConvertFn = BOOL (*)(const char16_t*, const DevMode*, DevMode*, std::int32_t*, std::uint32_t);
 
-// The answers of a few capability queries and the default device mode.
+// The answers of a few capability queries and the default device mode,
+// asked with a handle of the printer as the spooler gives it.
 int RunCaps(const std::string& folder, const std::string& printer, const std::string& out) {
     port::LibraryHandle ui = Load(folder, u"ZRT45UI");
     if (!ui) return 1;
@@ -105,16 +118,21 @@ int RunCaps(const std::string& folder, const std::string& printer, const std::st
     auto convert = reinterpret_cast<ConvertFn>(port::FindEntryPoint(ui, "DrvConvertDevMode"));
     if (!caps || !convert) return 1;
     const std::u16string name = FromUtf8(printer);
+    port::PrinterHandle handle = port::OpenPrinter(name, port::PrinterAccess::Use);
+    if (!handle) {
+        std::fprintf(stderr, "ktr_wine_host: %s\n", port::LastError().c_str());
+        return 1;
+    }
     std::vector<std::uint8_t> answers;
     for (std::uint16_t index :
          {DC_FIELDS, DC_PAPERS, DC_PAPERSIZE, DC_MINEXTENT, DC_MAXEXTENT, DC_SIZE, DC_EXTRA, DC_VERSION, DC_DRIVER,
           DC_ENUMRESOLUTIONS, DC_PAPERNAMES, DC_ORIENTATION, DC_COPIES, DC_COLORDEVICE, DC_NUP}) {
-        const std::uint32_t count = caps(nullptr, name.c_str(), index, nullptr, nullptr);
+        const std::uint32_t count = caps(handle, name.c_str(), index, nullptr, nullptr);
         Append(answers, index);
         Append(answers, count);
         if (count == kCapabilityFailed || count > 4096) continue;
         std::vector<std::uint8_t> list(static_cast<std::size_t>(count) * 128 + 64, 0);
-        const std::uint32_t again = caps(nullptr, name.c_str(), index, list.data(), nullptr);
+        const std::uint32_t again = caps(handle, name.c_str(), index, list.data(), nullptr);
         Append(answers, again);
         answers.insert(answers.end(), list.begin(), list.end());
     }
@@ -127,27 +145,67 @@ int RunCaps(const std::string& folder, const std::string& printer, const std::st
     // The device name is the printer's, which differs between the hosts.
     std::memset(dm.dmDeviceName, 0, sizeof dm.dmDeviceName);
     Append(answers, dm);
+    port::ClosePrinter(handle);
     port::FreeLibrary(ui);
     return WriteFile(out, answers) ? 0 : 1;
+}
+
+// One label from a PPM file, printed with the printer's own job settings:
+// the command stream goes wherever the printer's port sends it.
+int RunPrint(const std::string& printer, const std::string& imagePath) {
+    std::ifstream in(imagePath, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    port::Image image;
+    std::string error;
+    if (!DecodePnm(bytes, image, error)) {
+        std::fprintf(stderr, "ktr_wine_host: %s: %s\n", imagePath.c_str(), error.c_str());
+        return 1;
+    }
+    port::PrinterHandle handle = port::OpenPrinter(FromUtf8(printer), port::PrinterAccess::Use);
+    if (!handle) {
+        std::fprintf(stderr, "ktr_wine_host: %s\n", port::LastError().c_str());
+        return 1;
+    }
+    DevMode dm{};
+    render::JobResult result;
+    const bool printed = render::BuildJobDevMode(handle, render::PrintRequest{}, dm, error) &&
+                         render::PrintImages(
+                             handle, dm, render::JobOptions{}, 1,
+                             [&](std::size_t, port::Image& page, std::string&) {
+                                 page = image;
+                                 return true;
+                             },
+                             nullptr, result, error);
+    port::ClosePrinter(handle);
+    if (!printed) {
+        std::fprintf(stderr, "ktr_wine_host: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("print: job %u, %u x %u dots\n", static_cast<unsigned>(result.jobId),
+                static_cast<unsigned>(result.page.width), static_cast<unsigned>(result.page.lines));
+    return 0;
 }
 
 } // namespace
 
 #if defined(_WIN32)
 int RunSheet(const std::string& folder, const std::string& printer, const std::string& shots);
-int RunSetup(const std::string& folder, const std::string& printer);
+int RunSetup(const std::string& folder, const std::string& printer, const std::string& port);
 int RunInstall(const std::string& printer);
+int RunPorts();
 #endif
 
 int main(int argc, char** argv) {
-    if (argc < 3) return Usage();
+    if (argc < 2) return Usage();
     const std::string command = argv[1];
     if (command == "mcc4" && argc == 4) return RunMcc4(argv[2], argv[3]);
     if (command == "caps" && argc == 5) return RunCaps(argv[2], argv[3], argv[4]);
+    if (command == "print" && argc == 4) return RunPrint(argv[2], argv[3]);
 #if defined(_WIN32)
     if (command == "sheet" && argc == 5) return RunSheet(argv[2], argv[3], argv[4]);
-    if (command == "setup" && argc == 4) return RunSetup(argv[2], argv[3]);
+    if (command == "setup" && argc == 5) return RunSetup(argv[2], argv[3], argv[4]);
     if (command == "install" && argc == 3) return RunInstall(argv[2]);
+    if (command == "ports") return RunPorts();
 #endif
     return Usage();
 }

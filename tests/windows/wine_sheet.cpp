@@ -213,7 +213,7 @@ int RunSheet(const std::string& folder, const std::string& printer, const std::s
 // Installs the driver and a printer on the file port in this machine's
 // spooler: the package's files copied into the driver folder, the driver
 // added, the printer added, and the driver's own installation event run.
-int RunSetup(const std::string& folder, const std::string& printer) {
+int RunSetup(const std::string& folder, const std::string& printer, const std::string& portName) {
     wchar_t driverFolder[MAX_PATH] = {};
     DWORD needed = 0;
     if (!Check(::GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(driverFolder),
@@ -245,7 +245,8 @@ int RunSetup(const std::string& folder, const std::string& printer) {
     if (!Check(::AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver)), "AddPrinterDriverW failed")) {
         return 1;
     }
-    std::wstring name(printer.begin(), printer.end()), port = L"FILE:", processor = L"winprint", raw = L"RAW";
+    std::wstring name(printer.begin(), printer.end()), port(portName.begin(), portName.end()), processor = L"winprint",
+                                                                                               raw = L"RAW";
     PRINTER_INFO_2W info{};
     info.pPrinterName = name.data();
     info.pPortName = port.data();
@@ -260,7 +261,7 @@ int RunSetup(const std::string& folder, const std::string& printer) {
         return Check(false, "AddPrinterW failed") ? 0 : 1;
     }
     if (added) ::ClosePrinter(added);
-    std::printf("setup: driver and printer %s added in %ls\n", printer.c_str(), driverFolder);
+    std::printf("setup: driver and printer %s on %s added in %ls\n", printer.c_str(), portName.c_str(), driverFolder);
     return 0;
 }
 

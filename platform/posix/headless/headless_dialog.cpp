@@ -1,6 +1,7 @@
 #include "platform/posix/headless/headless_dialog.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/edit_filter.h"
 #include "platform/image_codec.h"
@@ -150,6 +151,13 @@ void HeadlessDialog::Activate() {
 }
 void HeadlessDialog::FireTimer(std::uint32_t timerId) {
     if (controller_ && timers_.contains(timerId)) controller_->Timer(timerId);
+}
+
+bool HeadlessDialog::DeliverPosted(std::chrono::milliseconds wait) {
+    std::optional<port::PostedMessage> m = posted_.Take(wait);
+    if (!m) return false;
+    if (controller_) controller_->Posted(m->message, m->wParam, m->data);
+    return true;
 }
 
 port::Dib HeadlessDialog::Paint(ControlId id, std::vector<port::DrawnText>* texts) {

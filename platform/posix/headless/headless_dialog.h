@@ -4,6 +4,7 @@
 // bitmaps (and PNG files) through the canvas.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,6 +69,9 @@ public:
     void PressHelp();
     void Activate();
     void FireTimer(std::uint32_t timerId);
+    // Hands the next message posted to this window to the controller, as
+    // the window's message loop would; false when none came within `wait`.
+    bool DeliverPosted(std::chrono::milliseconds wait);
 
     // Paints an owner-drawn control into a bitmap of its size; the texts
     // drawn are in `texts` when given.
@@ -124,6 +128,7 @@ public:
     void MarkChanged(bool changed) override { changed_ = changed; }
     bool StartTimer(std::uint32_t timerId, std::uint32_t milliseconds) override;
     void StopTimer(std::uint32_t timerId) override { timers_.erase(timerId); }
+    port::WindowHandle MessageWindow() override { return posted_.handle(); }
 
 private:
     ControlState* Find(port::ControlId id);
@@ -140,6 +145,7 @@ private:
     std::int32_t tipWidth_ = 0;
     port::Colour tipText_, tipBackground_;
     std::map<std::uint32_t, std::uint32_t> timers_;
+    port::PostedMessageQueue posted_;
 };
 
 } // namespace ktr::headless
