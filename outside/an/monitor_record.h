@@ -12,13 +12,14 @@ inline constexpr std::size_t kInkCount = 4;       // cyan, magenta, yellow, blac
 inline constexpr std::size_t kMaxErrors = 16;     // error entries kept
 inline constexpr std::size_t kDocumentBytes = 64; // the job notice's document name, NUL-ended
 
-// How the printer was reached (the state codes of the monitor's 0x8007,
-// 0x800B and the service replies).
+// How the printer was reached: the state codes 0-3 (the monitor's 0x8007
+// and 0x800B, the service's replies), and Ok once status bytes arrived.
 enum class Link : std::uint32_t {
-    Ok = 0,        // status bytes arrived
+    Waiting = 0,   // nothing new this round (a command was done, a pipe reopens)
     NoReply = 1,   // the printer did not answer in time
     Slow = 2,      // a read takes longer than two seconds
     CommError = 3, // the printer cannot be reached
+    Ok = 4,        // status bytes were decoded
 };
 
 // Ink gauge codes: the status code of an ink at 100, 90, ... 20, 10 and 0

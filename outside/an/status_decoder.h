@@ -20,8 +20,8 @@ bool DecodeStatusBytes(std::span<const std::uint8_t> bytes, MonitorRecord& recor
 // device context gone. False, leaving the record, for anything else.
 bool DecodeJobNotice(std::span<const std::uint8_t> bytes, MonitorRecord& record);
 
-// A link state code: 0 ok, 1 no reply, 2 slow, 3 communication error. The
-// printer's own state is kept; False for another code.
+// A link state code: 0 waiting, 1 no reply, 2 slow, 3 communication error.
+// The printer's own state is kept; false for another code.
 bool DecodeStateCode(std::uint8_t code, MonitorRecord& record);
 
 } // namespace ktr::an
