@@ -183,6 +183,8 @@ bool WriteDocument(PrinterHandle printer, const void* data, std::uint32_t size, 
 
 bool EndDocument(PrinterHandle printer) { return ::EndDocPrinter(H(printer)) || Fail("cannot end the document"); }
 
+bool EndDocumentPage(PrinterHandle printer) { return ::EndPagePrinter(H(printer)) || Fail("cannot end the page"); }
+
 bool AddPrinter(const NewPrinter& printer) {
     std::u16string name = printer.name, port = printer.portName, driver = printer.driverName, share = printer.shareName,
                    processor = u"winprint";
