@@ -111,6 +111,7 @@ std::optional<std::vector<Media>> PrinterMedia(port::PrinterHandle printer, std:
         }
     }
     std::vector<Media> media;
+    media.reserve(records.size());
     for (const auto& record : records) media.push_back(FromRecord(record));
     return media;
 }

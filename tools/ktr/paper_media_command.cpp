@@ -62,7 +62,7 @@ int PaperList(Arguments args) {
     std::vector<std::vector<std::string>> rows = {{"NUMBER", "NAME", "KIND", "SIZE (MM)", "SIZE (IN)", "MARGINS (MM)"}};
     for (const auto& p : *papers) {
         const auto size = PhysicalExtent(p);
-        auto bare = [](std::string text) { return text.substr(0, text.find(' ')); };
+        auto bare = [](const std::string& text) { return text.substr(0, text.find(' ')); };
         rows.push_back({std::to_string(p.paperNumber), ToUtf8(FieldText(p.paperName)), std::to_string(p.paperKind),
                         bare(Millimetres(size.width)) + " x " + Millimetres(size.length),
                         bare(Inches(size.width)) + " x " + Inches(size.length),
