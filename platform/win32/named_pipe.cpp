@@ -176,6 +176,12 @@ PipeServerHandle CreatePipeServer(std::u16string_view name) {
         Fail("cannot make the pipe's security");
         return nullptr;
     }
+    // The first-instance flag refuses a name that another server holds; the
+    // check before it covers systems that do not honour the flag.
+    if (::WaitNamedPipeW(W(server->name), 1) || ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+        Fail("pipe " + ToUtf8(name) + " has a server already");
+        return nullptr;
+    }
     server->waiting = NewInstance(*server, true);
     if (!server->waiting) {
         Fail("pipe " + ToUtf8(name) + " has a server already or cannot be created");
