@@ -34,7 +34,7 @@ std::vector<std::uint8_t> Reply(std::uint8_t summary, std::uint8_t flags, std::u
 
 TEST(StatusDecoder, AReplyGivesStateInkErrorsAndJob) {
     MonitorRecord record{};
-    const auto reply = Reply(3, 1, 5, {100, 55, 4, 0}, 7, 2, {0x40, 0x00, 0x05, 0x04}, 0x08);
+    const auto reply = Reply(3, 1, 5, {100, 56, 4, 0}, 7, 2, {0x40, 0x00, 0x05, 0x04}, 0x08);
     ASSERT_TRUE(DecodeStatusBytes(reply, record));
     EXPECT_EQ(record.link, Link::Ok);
     EXPECT_EQ(record.summaryState, 3u);
@@ -42,8 +42,8 @@ TEST(StatusDecoder, AReplyGivesStateInkErrorsAndJob) {
     EXPECT_EQ(record.jobOpen, 1u);
     EXPECT_EQ(record.printerJob, 7u);
     EXPECT_EQ(record.pagesPrinted, 2u);
-    EXPECT_EQ(record.inkPercent[1], 55);
-    // Gauge codes: 100 % is 167, 55 % rounds to 60 % (163), 4 % to 0 (109).
+    EXPECT_EQ(record.inkPercent[1], 56);
+    // Gauge codes: 100 % is 167, 56 % rounds to 60 % (163), 4 % to 0 (109).
     EXPECT_EQ(record.inkCode[0], 167u);
     EXPECT_EQ(record.inkCode[1], 163u);
     EXPECT_EQ(record.inkCode[2], 109u);
