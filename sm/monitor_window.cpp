@@ -22,7 +22,7 @@ constexpr std::uint32_t kStateError = 5;
 constexpr std::int32_t kGaugeStep = 10;
 constexpr std::int32_t kGaugeFull = 100;
 constexpr std::int32_t kControlCancelJob = 0;
-constexpr std::uint8_t kSlowCode = 2;
+constexpr std::uint8_t kSlowCode = 2; // the decoder's own code: a read takes longer than 2 s
 
 constexpr port::ControlTemplate kControls[] = {
     {kStateText, ControlKind::Text, 10, 10, 300, 16, u""},
@@ -84,7 +84,7 @@ public:
             if (!data.empty()) s_.online = data[0] != 0;
             if (currentJob_ != 0) dialog_->Enable(kCancelButton, true);
             break;
-        case kMsgSlowRead: DecodeState(DecoderCodeOf(kSlowCode)); break;
+        case kMsgSlowRead: DecodeState(kSlowCode); break;
         case kMsgBringUp:
             s_.online = false;
             BringUp();

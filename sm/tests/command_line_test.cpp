@@ -43,9 +43,8 @@ TEST(MonitorInstanceName, BackslashesOfTheNamesAndLongNames) {
     // 7 + 200 + 60 characters take 534 bytes: cut to 255 and the sum added.
     const std::u16string printer(200, u'a'), port(60, u'b');
     const std::u16string name = InstanceName(printer, port);
-    const unsigned sum = (200u * 'a' + 60u * 'b') & 0xFFFF;
-    EXPECT_EQ(name, (u"Global\\" + printer + port).substr(0, 255) +
-                        std::u16string(std::to_string(sum).begin(), std::to_string(sum).end()));
+    const std::string sum = std::to_string((200u * 'a' + 60u * 'b') & 0xFFFF);
+    EXPECT_EQ(name, (u"Global\\" + printer + port).substr(0, 255) + std::u16string(sum.begin(), sum.end()));
     // 7 + 253 characters are 520 bytes: not cut.
     EXPECT_EQ(InstanceName(std::u16string(253, u'a'), u"").size(), 260u);
     EXPECT_EQ(WindowTitle(u"Label", u"on ", u"USB001"), u"Label on USB001");

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "outside/an/zrt45an.h"
+#include "platform/message_box.h"
 #include "platform/posix/headless/headless_dialog.h"
 #include "platform/posix/headless/headless_host.h"
+#include "platform/text.h"
 #include "sm/monitor_messages.h"
+#include "sm/service_exchange.h"
 #include "ui/core/monitor_message.h"
 
 namespace ktr::sm {
@@ -53,11 +56,11 @@ protected:
 TEST_F(MonitorWindowTest, TheHiddenButtonsAndTheGauge) {
     for (port::ControlId id : kHiddenButtons) EXPECT_FALSE(dialog_->IsShown(id)) << id;
     EXPECT_EQ(dialog_->Text(kInkPercent), u"- %") << "no status yet";
-    Post(kMsgStatusBytes, 0, Reply(0, {70, 20, 5, 100}));
+    Post(kMsgStatusBytes, 0, Reply(0, {70, 20, 14, 100}));
     EXPECT_EQ(dialog_->Text(kInkPercent), u"70%");
     EXPECT_EQ(dialog_->Position(kInkGauge), 70);
     ASSERT_TRUE(dialog_->Pick(kInkChoice, 2));
-    EXPECT_EQ(dialog_->Text(kInkPercent), u"10%") << "5 % left is the 10 % mark";
+    EXPECT_EQ(dialog_->Text(kInkPercent), u"10%") << "14 % left is the 10 % mark";
     EXPECT_EQ(GaugePercent(109), 0);
     EXPECT_EQ(GaugePercent(167), 100);
     EXPECT_EQ(GaugePercent(111), -1);

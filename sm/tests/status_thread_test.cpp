@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 
 class StatusThreadTest : public service::test::PrinterFixture {
 protected:
-    StatusThreadSetup Setup() {
+    StatusThreadSetup MakeSetup() {
         StatusThreadSetup s;
         s.printer = u"Label";
         s.port = std::u16string(portName_.begin(), portName_.end());
@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(StatusThreadTest, ThroughThePortAnInjectedErrorShowsWithinTwoPollsAndJobNoticesArrive) {
-    StatusThreadSetup setup = Setup();
+    StatusThreadSetup setup = MakeSetup();
     setup.period = 1000ms;
     const std::u16string slotName = MonitorMailslotName(setup.printer, setup.port);
     setup.mailslot = port::CreateMailslot(slotName, 0);
@@ -89,7 +89,7 @@ TEST_F(StatusThreadTest, ThroughThePortAnInjectedErrorShowsWithinTwoPollsAndJobN
 }
 
 TEST_F(StatusThreadTest, ASecondStartsMessageReachesTheWindow) {
-    StatusThreadSetup setup = Setup();
+    StatusThreadSetup setup = MakeSetup();
     const std::u16string name = WindowMailslotName(setup.printer, setup.port);
     setup.windowMailslot = port::CreateMailslot(name, 0);
     ASSERT_NE(setup.windowMailslot, nullptr);
@@ -106,7 +106,7 @@ TEST_F(StatusThreadTest, ThroughTheServiceAPipeDroppedIsOpenedAgain) {
     std::string error;
     ASSERT_TRUE(service->Start(error)) << error;
     ASSERT_TRUE(port::IsServiceRunning(port::kStatusServiceName));
-    StatusThread thread(Setup());
+    StatusThread thread(MakeSetup());
     ASSERT_TRUE(thread.Start());
     ASSERT_TRUE(Watch([&] { return record_.link == an::Link::Ok; }));
 
@@ -129,7 +129,7 @@ TEST_F(StatusThreadTest, ThroughTheServiceAPipeDroppedIsOpenedAgain) {
 
 TEST_F(StatusThreadTest, AnUnreachablePrinterIsACommunicationError) {
     simulator_->Stop();
-    StatusThread thread(Setup());
+    StatusThread thread(MakeSetup());
     ASSERT_TRUE(thread.Start());
     EXPECT_TRUE(Watch([&] { return record_.link == an::Link::CommError; }));
 }
@@ -154,7 +154,7 @@ TEST_F(StatusThreadTest, APrinterOfAServerAsksTheServersPipeAndNeverOpensThePort
     ASSERT_TRUE(port::AddPrinter(shared)) << port::LastError();
     port::PrinterHandle handle = port::OpenPrinter(u"Shop Label", port::PrinterAccess::Use);
     ASSERT_NE(handle, nullptr);
-    StatusThreadSetup setup = Setup();
+    StatusThreadSetup setup = MakeSetup();
     setup.printer = u"Shop Label";
     setup.port = u"USB001";
     setup.printerHandle = handle;

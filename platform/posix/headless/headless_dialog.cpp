@@ -213,9 +213,11 @@ bool HeadlessDialog::IsEnabled(ControlId id) const {
     return c && c->enabled;
 }
 void HeadlessDialog::Show(ControlId id, bool shown) {
+    if (id == port::kWindow) windowShown_ = shown;
     if (auto* c = Find(id)) c->shown = shown;
 }
 bool HeadlessDialog::IsShown(ControlId id) const {
+    if (id == port::kWindow) return windowShown_;
     const auto* c = State(id);
     return c && c->shown;
 }

@@ -146,6 +146,7 @@ private:
     port::Colour tipText_, tipBackground_;
     std::map<std::uint32_t, std::uint32_t> timers_;
     port::PostedMessageQueue posted_;
+    bool windowShown_ = true; // the window itself (kWindow): shown or hidden
 };
 
 } // namespace ktr::headless
