@@ -39,7 +39,8 @@ public:
     virtual void ContextHelp(ControlId) {}
     virtual void Timer(std::uint32_t) {}
     // A message another thread posted to this dialog's MessageWindow()
-    // with PostWindowMessage, and the bytes it carries (its own copy).
+    // with PostWindowMessage: its parameter and the bytes its long
+    // parameter points at (its own copy; empty for none).
     virtual void Posted(std::uint32_t, std::uintptr_t, std::span<const std::uint8_t>) {}
     virtual void Destroy() {}
 };
