@@ -106,8 +106,7 @@ std::optional<SpecialStart> StartSpecialSettings(port::Dialog* owner, PropertySh
     return start;
 }
 
-Outcome SendSpecialSettings(port::Dialog* owner, PropertySheetContext& ctx, const SpecialChoice& choice,
-                            bool tearOff) {
+Outcome SendSpecialSettings(port::Dialog* owner, PropertySheetContext& ctx, const SpecialChoice& choice, bool tearOff) {
     if (auto stop = AskAndWait(owner, ctx, kAskSettings)) return *stop;
     const AdministeredPrinter admin(ctx.printerName);
     const PrinterSettings settings = admin.settings();

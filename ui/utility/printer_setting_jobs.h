@@ -42,7 +42,6 @@ struct SpecialStart {
 std::optional<SpecialStart> StartSpecialSettings(port::Dialog* owner, PropertySheetContext& ctx);
 // Set: the stored bytes changed by the choice, then channels 17 and 31.
 // Ends silently (Failed, no message) when a stored byte is missing.
-Outcome SendSpecialSettings(port::Dialog* owner, PropertySheetContext& ctx, const SpecialChoice& choice,
-                            bool tearOff);
+Outcome SendSpecialSettings(port::Dialog* owner, PropertySheetContext& ctx, const SpecialChoice& choice, bool tearOff);
 
 } // namespace ktr

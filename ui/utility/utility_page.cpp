@@ -20,14 +20,14 @@ using namespace utility;
 namespace {
 
 constexpr UtilityButton kButtons[] = {
-    {1075, u'C', 6035, 4484, 5029, 178, 179, 0x1},     {1076, u'D', 6018, 4486, 5031, 471, 472, 0x2},
-    {1086, u'F', 6019, 4485, 5030, 180, 181, 0x200},   {6006, u'H', 6021, 4490, 5062, 194, 191, 0x8},
-    {1078, u'P', 6029, 4491, 5039, 193, 192, 0x10},    {1079, u'S', 6023, 4492, 5040, 184, 177, 0x20},
-    {1080, u'T', 6030, 4493, 5041, 183, 182, 0x40},    {1095, u'K', 6083, 4506, 5035, 202, 201, 0x10000},
-    {1081, u'M', 6032, 4495, 5046, 188, 187, 0x1000},  {1082, u'E', 6031, 4496, 5047, 186, 185, 0x2000},
-    {1084, u'U', 6036, 4494, 5044, 424, 425, 0x100},   {1094, u'R', 6082, 4505, 5034, 200, 199, 0x8000},
-    {1089, u'I', 6040, 4500, 5045, 481, 480, 0x2000},  {1091, u'O', 6042, 5247, 5207, 479, 478, 0x2000},
-    {1090, u'Q', 6041, 5246, 5206, 477, 476, 0x2000},  {1092, u'Z', 6024, 4504, 5231, 499, 498, 0x400},
+    {1075, u'C', 6035, 4484, 5029, 178, 179, 0x1},    {1076, u'D', 6018, 4486, 5031, 471, 472, 0x2},
+    {1086, u'F', 6019, 4485, 5030, 180, 181, 0x200},  {6006, u'H', 6021, 4490, 5062, 194, 191, 0x8},
+    {1078, u'P', 6029, 4491, 5039, 193, 192, 0x10},   {1079, u'S', 6023, 4492, 5040, 184, 177, 0x20},
+    {1080, u'T', 6030, 4493, 5041, 183, 182, 0x40},   {1095, u'K', 6083, 4506, 5035, 202, 201, 0x10000},
+    {1081, u'M', 6032, 4495, 5046, 188, 187, 0x1000}, {1082, u'E', 6031, 4496, 5047, 186, 185, 0x2000},
+    {1084, u'U', 6036, 4494, 5044, 424, 425, 0x100},  {1094, u'R', 6082, 4505, 5034, 200, 199, 0x8000},
+    {1089, u'I', 6040, 4500, 5045, 481, 480, 0x2000}, {1091, u'O', 6042, 5247, 5207, 479, 478, 0x2000},
+    {1090, u'Q', 6041, 5246, 5206, 477, 476, 0x2000}, {1092, u'Z', 6024, 4504, 5231, 499, 498, 0x400},
 };
 constexpr std::size_t kButtonCount = std::size(kButtons);
 
@@ -42,8 +42,13 @@ constexpr auto MakeControls() {
         const std::int32_t left = kColumnLeft[i / 8];
         const std::int32_t top = kTop + kRowHeight * static_cast<std::int32_t>(i % 8);
         controls[2 * i] = {kButtons[i].button, port::ControlKind::Button, left, top, kButtonSize, kButtonSize, u""};
-        controls[2 * i + 1] = {kButtons[i].label, port::ControlKind::Text, left + kButtonSize + kLabelGap,
-                               top + (kButtonSize - kLabelHeight) / 2, kLabelWidth, kLabelHeight, u""};
+        controls[2 * i + 1] = {kButtons[i].label,
+                               port::ControlKind::Text,
+                               left + kButtonSize + kLabelGap,
+                               top + (kButtonSize - kLabelHeight) / 2,
+                               kLabelWidth,
+                               kLabelHeight,
+                               u""};
     }
     return controls;
 }
@@ -55,9 +60,9 @@ struct Operation {
     Maintenance operation;
 };
 constexpr Operation kOperations[] = {
-    {1075, Maintenance::Cleaning},       {1076, Maintenance::DeepCleaning},   {1086, Maintenance::Feed},
-    {1079, Maintenance::Standby},        {1078, Maintenance::PrintInformation}, {1094, Maintenance::CutterCheck},
-    {1091, Maintenance::HeadRefresh},    {1090, Maintenance::Transport},      {1095, Maintenance::InkReplacement},
+    {1075, Maintenance::Cleaning},      {1076, Maintenance::DeepCleaning},     {1086, Maintenance::Feed},
+    {1079, Maintenance::Standby},       {1078, Maintenance::PrintInformation}, {1094, Maintenance::CutterCheck},
+    {1091, Maintenance::HeadRefresh},   {1090, Maintenance::Transport},        {1095, Maintenance::InkReplacement},
     {1081, Maintenance::StatusMonitor},
 };
 
@@ -105,9 +110,7 @@ public:
         }
     }
 
-    void Help() override {
-        OpenHelpTopic(dialog_, documentSheet_ ? kHelpTopicDocument : kHelpTopicPrinter);
-    }
+    void Help() override { OpenHelpTopic(dialog_, documentSheet_ ? kHelpTopicDocument : kHelpTopicPrinter); }
 
     void ContextHelp(port::ControlId id) override {
         if (!dialog_) return;

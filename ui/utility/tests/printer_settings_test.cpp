@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "tests/support/run_ktr.h"
 #include "ui/core/printer_settings.h"
 #include "ui/utility/printer_setting_jobs.h"
 #include "ui/utility/status_library.h"
@@ -59,8 +60,7 @@ class PrinterSettingJobsTest : public UtilityFixture {};
 
 TEST_F(PrinterSettingJobsTest, SleepTimerIsStoredSentAndReadBack) {
     ASSERT_EQ(SendSleepTimer(nullptr, ctx(), 10, 720), Outcome::Done);
-    EXPECT_EQ(Admin().Bytes(pd::APUI_DWSLEEPTIMER),
-              (std::vector<std::uint8_t>{0x0A, 0x00, 0x02, 0xD0}));
+    EXPECT_EQ(Admin().Bytes(pd::APUI_DWSLEEPTIMER), (std::vector<std::uint8_t>{0x0A, 0x00, 0x02, 0xD0}));
     std::array<std::uint32_t, 2> times{};
     ASSERT_TRUE(ReadSettingItem(ctx(), 16, times.data()));
     EXPECT_EQ(times, (std::array<std::uint32_t, 2>{10, 720}));
@@ -111,6 +111,23 @@ TEST_F(PrinterSettingJobsTest, SpecialSettingsUnreadableAtStartSendNothingLater)
     EXPECT_FALSE(settings.Bytes(pd::APUI_SPECIALSET));
     EXPECT_FALSE(settings.Bytes(pd::APUI_SPECIALTEAROFF));
     EXPECT_TRUE(port::EnumJobs(ctx().printer)->empty());
+}
+
+TEST_F(PrinterSettingJobsTest, KtrPrinterSetChecksEveryValueFirstThenSendsAndGetReadsBack) {
+    const auto before = Admin().TryDword(pd::APUI_DWSLEEPTIMER);
+    auto run =
+        RunKtr(store_.folder(), {"printer", "set", "Label", "sleep-timer=10,720", "cut-position=22,41", "--yes"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(Admin().TryDword(pd::APUI_DWSLEEPTIMER), before);
+    EXPECT_TRUE(port::EnumJobs(ctx().printer)->empty());
+    run = RunKtr(store_.folder(), {"printer", "set", "Label", "sleep-timer=10,off", "cut-position=22,18",
+                                   "special=kosure:2,fan-fold", "--yes"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    run = RunKtr(store_.folder(), {"printer", "get", "Label"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("sleep-timer=10,off\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("cut-position=22,18 (offsets 1.0 and -1.0 mm"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("special=fan-fold,kosure:2\n"), std::string::npos) << run.out;
 }
 
 } // namespace

@@ -13,12 +13,12 @@
 
 #include "outside/di/zrt45di.h"
 #include "outside/printer/simulator_server.h"
+#include "platform/message_box.h"
 #include "platform/posix/headless/headless_dialog.h"
 #include "platform/posix/headless/headless_host.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "tests/support/temp_store.h"
-#include "platform/message_box.h"
 #include "ui/core/driver_ui_types.h"
 #include "ui/core/page_services.h"
 #include "ui/core/printer_events.h"
