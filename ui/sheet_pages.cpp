@@ -2,6 +2,7 @@
 
 #include "rd/resource_ids.h"
 #include "ui/paper/cut_page.h"
+#include "ui/paper/paper_page.h"
 
 namespace ktr {
 
@@ -9,7 +10,6 @@ namespace {
 
 // Pages still to come keep their place in the sheet with an empty
 // template of the page size.
-constexpr port::DialogTemplate kPaperPage{107, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
 constexpr port::DialogTemplate kColourPage{109, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
 constexpr port::DialogTemplate kFormPage{392, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
 constexpr port::DialogTemplate kLayoutPage{332, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
@@ -21,7 +21,8 @@ constexpr std::uint32_t kUtilityTitle = 5300;
 constexpr std::uint32_t kPrinterUtilityTitle = 4692;
 
 const SheetPageEntry kDocumentPages[] = {
-    {PageCondition::Always, &kPaperPage, 5295, rd::kIconPaperPage, kNatural, kSheetPageFlags, nullptr},
+    {PageCondition::Always, &PaperPageTemplate(), paper::kTitleText, rd::kIconPaperPage, kNatural, kSheetPageFlags,
+     &MakePaperPage},
     {PageCondition::Always, &kColourPage, 5296, rd::kIconColourPage, kNatural, kSheetPageFlags, nullptr},
     {PageCondition::Always, &CutPageTemplate(), cut::kTitleText, rd::kIconCutPage, kNatural, kSheetPageFlags,
      &MakeCutPage},

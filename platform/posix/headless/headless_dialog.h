@@ -124,6 +124,12 @@ public:
     void MarkChanged(bool changed) override { changed_ = changed; }
     bool StartTimer(std::uint32_t timerId, std::uint32_t milliseconds) override;
     void StopTimer(std::uint32_t timerId) override { timers_.erase(timerId); }
+    void EndDialog(std::intptr_t result) override {
+        ended_ = true;
+        result_ = result;
+    }
+    bool ended() const { return ended_; }
+    std::intptr_t result() const { return result_; }
 
 private:
     ControlState* Find(port::ControlId id);
@@ -140,6 +146,8 @@ private:
     std::int32_t tipWidth_ = 0;
     port::Colour tipText_, tipBackground_;
     std::map<std::uint32_t, std::uint32_t> timers_;
+    bool ended_ = false;
+    std::intptr_t result_ = 0;
 };
 
 } // namespace ktr::headless

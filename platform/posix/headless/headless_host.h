@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,5 +42,16 @@ KTR_PORT_API std::vector<ShownMessage> TakeShownMessages();
 // File dialogs: the next answers (nullopt: cancelled).
 KTR_PORT_API void ScriptFileAnswers(std::vector<std::optional<std::u16string>> answers);
 KTR_PORT_API std::vector<HelpRequest> TakeHelpRequests();
+
+// Modal dialogs: each one shown takes the next script, which acts on it as
+// a person would (clicks, typing) while it is open; a dialog the script
+// does not end is cancelled. Without a script a dialog opens and is
+// cancelled at once.
+class HeadlessDialog;
+using ModalScript = std::function<void(HeadlessDialog&)>;
+KTR_PORT_API void ScriptModalDialogs(std::vector<ModalScript> scripts);
+// The template numbers of the modal dialogs shown, in order.
+KTR_PORT_API std::vector<std::uint32_t> TakeShownDialogs();
+void ResetModalDialogs();
 
 } // namespace ktr::headless

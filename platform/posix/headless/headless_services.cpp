@@ -77,8 +77,11 @@ std::optional<std::u16string> NextFile() {
 } // namespace
 
 void Reset() {
-    std::lock_guard lock(mutex);
-    State() = HostState{};
+    {
+        std::lock_guard lock(mutex);
+        State() = HostState{};
+    }
+    ResetModalDialogs();
 }
 void SetScreenResolution(std::optional<port::Resolution> resolution) {
     std::lock_guard lock(mutex);
