@@ -34,9 +34,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 bash scripts/fuzz-smoke.sh build-san
 
 stage "static analysis (clang-tidy)"
-# Findings are listed but do not fail the run until the last ones in the
-# newest modules are fixed (see docs/contributing.md).
-bash scripts/run-clang-tidy.sh build-san || echo "clang-tidy: findings above"
+bash scripts/run-clang-tidy.sh build-san
 
 stage "Windows package (mingw-w64) under Wine"
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "gd/stream/page_preview.h"
@@ -93,9 +94,9 @@ bool RenderLabelPreview(const PageBitmaps& page, port::Image& out, std::string& 
                 green *= 1.0 - share * (1.0 - ink.filter.green / 255.0);
                 blue *= 1.0 - share * (1.0 - ink.filter.blue / 255.0);
             }
-            pixel[0] = static_cast<std::uint8_t>(red * 255.0 + 0.5);
-            pixel[1] = static_cast<std::uint8_t>(green * 255.0 + 0.5);
-            pixel[2] = static_cast<std::uint8_t>(blue * 255.0 + 0.5);
+            pixel[0] = static_cast<std::uint8_t>(std::lround(red * 255.0));
+            pixel[1] = static_cast<std::uint8_t>(std::lround(green * 255.0));
+            pixel[2] = static_cast<std::uint8_t>(std::lround(blue * 255.0));
         }
     }
     out = std::move(image);

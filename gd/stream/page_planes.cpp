@@ -105,6 +105,7 @@ private:
         BandFormat format;
         if (!DecodeBandFormat(r, format, error_)) return false;
         const std::uint32_t n = format.Planes();
+        if (n == 0) return Fail(r.offset, "band format names no plane"); // refused by the decoder already
         if (page_.planes.empty()) {
             for (std::uint32_t i = 0; i < n; ++i) page_.planes.push_back({format.letters[i], {}});
             // Room for the printed length at once, so that the planes do not

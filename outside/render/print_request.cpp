@@ -5,6 +5,7 @@
 #include "outside/di/zrt45di.h"
 #include "platform/text.h"
 #include "ui/core/devmode_defaults.h"
+#include "ui/core/model_handle.h"
 #include "ui/core/paper_extent.h"
 #include "ui/core/printer_settings.h"
 
@@ -21,22 +22,7 @@ constexpr std::int32_t kBlackPlanes = 1;
 constexpr std::int32_t kBlackOnlyTone = 255;
 constexpr std::int32_t kMaxCopies = 32767;
 
-// The model handle for one request.
-class Model {
-public:
-    Model() : handle_(DifmMapper(difm::kMapperKind, kModelName)) {}
-    ~Model() {
-        if (handle_ != 0) DifmUnMapper(difm::kMapperKind, handle_);
-    }
-    Model(const Model&) = delete;
-    Model& operator=(const Model&) = delete;
-    std::uint64_t handle() const { return handle_; }
-
-private:
-    std::uint64_t handle_;
-};
-
-bool FindPaper(port::PrinterHandle printer, const Model& model, std::uint32_t number, PaperRecord& out) {
+bool FindPaper(port::PrinterHandle printer, const ModelHandle& model, std::uint32_t number, PaperRecord& out) {
     if (const auto table = PrinterSettings(printer).PaperTable()) {
         const auto it =
             std::find_if(table->begin(), table->end(), [&](const PaperRecord& p) { return p.paperNumber == number; });
@@ -47,7 +33,7 @@ bool FindPaper(port::PrinterHandle printer, const Model& model, std::uint32_t nu
     }
     // A printer without a paper table of its own prints on the model's papers.
     PaperRecord paper{};
-    if (model.handle() != 0 && DifmGetPaperInfo(model.handle(), &paper, number) != 0) {
+    if (model.get() != 0 && DifmGetPaperInfo(model.get(), &paper, number) != 0) {
         out = paper;
         return true;
     }
@@ -66,7 +52,7 @@ void ApplyPaper(const PaperRecord& paper, DevMode& dm) {
 }
 
 bool BuildJobDevMode(port::PrinterHandle printer, const PrintRequest& request, DevMode& out, std::string& error) {
-    Model model;
+    ModelHandle model;
     DevMode dm{};
     port::PrinterInfo2 info;
     if (!port::GetPrinterInfo(printer, info)) {
@@ -75,7 +61,7 @@ bool BuildJobDevMode(port::PrinterHandle printer, const PrintRequest& request, D
     }
     if (IsDriverDevMode(info.devMode)) {
         CopyDevModeIn(info.devMode, dm);
-    } else if (model.handle() == 0 || !BuildDefaultDevMode(model.handle(), printer, dm)) {
+    } else if (model.get() == 0 || !BuildDefaultDevMode(model.get(), printer, dm)) {
         error = "the printer has no device mode of this driver and the model's defaults cannot be had";
         return false;
     }
@@ -101,7 +87,7 @@ bool BuildJobDevMode(port::PrinterHandle printer, const PrintRequest& request, D
         dm.dmYResolution = static_cast<std::int16_t>(*request.resolution);
     }
     if (request.copies) {
-        std::int32_t maximum = model.handle() != 0 ? DifmGetCopiesInf(model.handle()) : kMaxCopies;
+        std::int32_t maximum = model.get() != 0 ? DifmGetCopiesInf(model.get()) : kMaxCopies;
         if (maximum <= 0 || maximum > kMaxCopies) maximum = kMaxCopies;
         if (*request.copies < 1 || *request.copies > maximum) {
             error = "copies must be from 1 to " + std::to_string(maximum);

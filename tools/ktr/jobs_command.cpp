@@ -11,6 +11,7 @@
 #include "tools/ktr/arguments.h"
 #include "tools/ktr/command.h"
 #include "tools/ktr/stored_value.h"
+#include "tools/ktr/table_text.h"
 
 namespace ktr::tool {
 
@@ -83,18 +84,7 @@ int Jobs(Arguments args) {
         std::cout << "no jobs\n";
         return kExitOk;
     }
-    std::vector<std::size_t> widths(rows[0].size(), 0);
-    for (const auto& row : rows) {
-        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
-    }
-    for (const auto& row : rows) {
-        std::string line;
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            line += row[c];
-            if (c + 1 < row.size()) line += std::string(widths[c] - row[c].size() + 2, ' ');
-        }
-        std::cout << line << "\n";
-    }
+    PrintTable(rows, std::cout);
     return kExitOk;
 }
 

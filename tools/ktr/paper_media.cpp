@@ -7,6 +7,7 @@
 #include "outside/di/zrt45di.h"
 #include "platform/text.h"
 #include "tools/ktr/arguments.h"
+#include "ui/core/model_handle.h"
 #include "ui/core/printer_settings.h"
 
 namespace ktr::tool {
@@ -15,21 +16,6 @@ namespace {
 
 constexpr double kTenthsPerMm = 10.0;
 constexpr double kTenthsPerInch = 254.0;
-
-// The model's handle for one look-up.
-class Model {
-public:
-    Model() : handle_(DifmMapper(difm::kMapperKind, kModelName)) {}
-    ~Model() {
-        if (handle_ != 0) DifmUnMapper(difm::kMapperKind, handle_);
-    }
-    Model(const Model&) = delete;
-    Model& operator=(const Model&) = delete;
-    std::uint64_t handle() const { return handle_; }
-
-private:
-    std::uint64_t handle_;
-};
 
 Media FromRecord(const MediaRecord& record) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
@@ -79,14 +65,14 @@ std::string Format(const char* format, double value) {
 std::optional<std::vector<PaperRecord>> PrinterPapers(port::PrinterHandle printer, std::string& error) {
     if (auto table = PrinterSettings(printer).PaperTable(); table && !table->empty()) return table;
     // A printer without a paper table of its own prints on the model's papers.
-    Model model;
-    const auto count = model.handle() != 0 ? DifmGetPaperInfo(model.handle(), nullptr, 0) : 0;
+    ModelHandle model;
+    const auto count = model.get() != 0 ? DifmGetPaperInfo(model.get(), nullptr, 0) : 0;
     if (count <= 0) {
         error = "the printer has no paper table and the model's papers cannot be had";
         return std::nullopt;
     }
     std::vector<PaperRecord> papers(static_cast<std::size_t>(count));
-    if (DifmGetPaperInfo(model.handle(), papers.data(), 0) != count) {
+    if (DifmGetPaperInfo(model.get(), papers.data(), 0) != count) {
         error = "the model's papers cannot be read";
         return std::nullopt;
     }
@@ -98,19 +84,20 @@ std::optional<std::vector<Media>> PrinterMedia(port::PrinterHandle printer, std:
     if (auto table = PrinterSettings(printer).MediaTable(); table && !table->empty()) {
         records = std::move(*table);
     } else {
-        Model model;
-        const auto count = model.handle() != 0 ? DifmGetMediaDataCnt(model.handle()) : 0;
+        ModelHandle model;
+        const auto count = model.get() != 0 ? DifmGetMediaDataCnt(model.get()) : 0;
         if (count <= 0) {
             error = "the printer has no media table and the model's media cannot be had";
             return std::nullopt;
         }
         records.resize(static_cast<std::size_t>(count));
-        if (DifmGetMediaData(model.handle(), records.data()) != count) {
+        if (DifmGetMediaData(model.get(), records.data()) != count) {
             error = "the model's media cannot be read";
             return std::nullopt;
         }
     }
     std::vector<Media> media;
+    media.reserve(records.size());
     for (const auto& record : records) media.push_back(FromRecord(record));
     return media;
 }

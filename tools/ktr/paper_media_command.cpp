@@ -10,26 +10,12 @@
 #include "tools/ktr/command.h"
 #include "tools/ktr/paper_media.h"
 #include "tools/ktr/stored_value.h"
+#include "tools/ktr/table_text.h"
 #include "ui/core/paper_extent.h"
 
 namespace ktr::tool {
 
 namespace {
-
-void PrintTable(const std::vector<std::vector<std::string>>& rows) {
-    std::vector<std::size_t> widths(rows[0].size(), 0);
-    for (const auto& row : rows) {
-        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
-    }
-    for (const auto& row : rows) {
-        std::string line;
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            line += row[c];
-            if (c + 1 < row.size()) line += std::string(widths[c] - row[c].size() + 2, ' ');
-        }
-        std::cout << line << "\n";
-    }
-}
 
 // Opens the printer named by the one positional word.
 bool OpenNamed(const char* command, const std::string_view help, Arguments args, std::u16string& name, int& code) {
@@ -62,14 +48,14 @@ int PaperList(Arguments args) {
     std::vector<std::vector<std::string>> rows = {{"NUMBER", "NAME", "KIND", "SIZE (MM)", "SIZE (IN)", "MARGINS (MM)"}};
     for (const auto& p : *papers) {
         const auto size = PhysicalExtent(p);
-        auto bare = [](std::string text) { return text.substr(0, text.find(' ')); };
+        auto bare = [](const std::string& text) { return text.substr(0, text.find(' ')); };
         rows.push_back({std::to_string(p.paperNumber), ToUtf8(FieldText(p.paperName)), std::to_string(p.paperKind),
                         bare(Millimetres(size.width)) + " x " + Millimetres(size.length),
                         bare(Inches(size.width)) + " x " + Inches(size.length),
                         bare(Millimetres(p.topMargin)) + " " + bare(Millimetres(p.bottomMargin)) + " " +
                             bare(Millimetres(p.leftMargin)) + " " + bare(Millimetres(p.rightMargin))});
     }
-    PrintTable(rows);
+    PrintTable(rows, std::cout);
     return kExitOk;
 }
 
@@ -90,7 +76,7 @@ int MediaList(Arguments args) {
     if (!media) return Failure("media list", error);
     std::vector<std::vector<std::string>> rows = {{"NUMBER", "NAME", "KIND"}};
     for (const auto& m : *media) rows.push_back({std::to_string(m.number), ToUtf8(m.name), std::to_string(m.kind)});
-    PrintTable(rows);
+    PrintTable(rows, std::cout);
     return kExitOk;
 }
 

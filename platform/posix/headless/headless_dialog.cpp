@@ -14,7 +14,7 @@ using port::Notification;
 
 HeadlessDialog::HeadlessDialog(const port::DialogTemplate& t, port::Dialog* parent, bool framed)
     : window_{t.width, t.height}, parent_(parent), framed_(framed) {
-    window_ = WindowSizeFor({t.width, t.height});
+    window_ = HeadlessDialog::WindowSizeFor({t.width, t.height});
     for (std::size_t i = 0; i < t.controlCount; ++i) {
         const auto& c = t.controls[i];
         AddControl(c.id, c.kind, port::RectAt(c.left, c.top, c.width, c.height));
@@ -26,7 +26,7 @@ HeadlessDialog::HeadlessDialog(const port::DialogTemplate& t, port::Dialog* pare
 
 HeadlessDialog::HeadlessDialog(port::Size client, port::Dialog* parent, bool framed)
     : window_(client), parent_(parent), framed_(framed) {
-    window_ = WindowSizeFor(client);
+    window_ = HeadlessDialog::WindowSizeFor(client);
 }
 
 HeadlessDialog::~HeadlessDialog() { Close(); }
