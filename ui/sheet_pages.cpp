@@ -2,6 +2,8 @@
 
 #include "rd/resource_ids.h"
 #include "ui/paper/cut_page.h"
+#include "ui/paper/form_page.h"
+#include "ui/paper/layout_page.h"
 #include "ui/paper/paper_page.h"
 
 namespace ktr {
@@ -11,8 +13,6 @@ namespace {
 // Pages still to come keep their place in the sheet with an empty
 // template of the page size.
 constexpr port::DialogTemplate kColourPage{109, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
-constexpr port::DialogTemplate kFormPage{392, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
-constexpr port::DialogTemplate kLayoutPage{332, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
 constexpr port::DialogTemplate kUtilityPage{5101, 487, 357, nullptr, 0};
 
 constexpr port::Size kNatural{};
@@ -26,8 +26,10 @@ const SheetPageEntry kDocumentPages[] = {
     {PageCondition::Always, &kColourPage, 5296, rd::kIconColourPage, kNatural, kSheetPageFlags, nullptr},
     {PageCondition::Always, &CutPageTemplate(), cut::kTitleText, rd::kIconCutPage, kNatural, kSheetPageFlags,
      &MakeCutPage},
-    {PageCondition::Always, &kFormPage, 5298, rd::kIconFormPage, kNatural, kSheetPageFlagsPremature, nullptr},
-    {PageCondition::PrintLayout, &kLayoutPage, 5299, rd::kIconLayoutPage, kNatural, kSheetPageFlags, nullptr},
+    {PageCondition::Always, &FormPageTemplate(), form_page::kTitleText, rd::kIconFormPage, kNatural,
+     kSheetPageFlagsPremature, &MakeFormPage},
+    {PageCondition::PrintLayout, &LayoutPageTemplate(), layout_page::kTitleText, rd::kIconLayoutPage, kNatural,
+     kSheetPageFlags, &MakeLayoutPage},
     {PageCondition::Utility, &kUtilityPage, kUtilityTitle, rd::kIconUtilityPage, kSmallIcon, kSheetPageFlags, nullptr},
 };
 

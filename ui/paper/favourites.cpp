@@ -4,9 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "outside/di/zrt45di.h"
 #include "platform/text.h"
 #include "ui/core/devmode_defaults.h"
 #include "ui/core/model_factory_data.h"
+#include "ui/core/page_services.h"
 #include "ui/paper/paper_list.h"
 #include "ui/paper/settings_name.h"
 
@@ -25,6 +27,18 @@ std::u16string Favourites::Name(std::size_t slot) const {
     return std::u16string(FieldText(block.slots[slot].settings.entrySetName));
 }
 
+FavouriteNameProblem CheckFavouriteName(std::u16string_view name, std::uint64_t model) {
+    if (name.empty()) return FavouriteNameProblem::Empty;
+    if (name == LoadText(model, kTextCurrentSettings) || name == LoadText(model, kTextDefaultSettings)) {
+        return FavouriteNameProblem::Reserved;
+    }
+    if (name.size() > kNameChars) return FavouriteNameProblem::Invalid;
+    for (char16_t c : name) {
+        if (RefusedInFavouriteName(c) || c == u'\t') return FavouriteNameProblem::Invalid;
+    }
+    return FavouriteNameProblem::None;
+}
+
 bool InitFavourites(const PrinterSettings& settings, std::uint64_t model) {
     const std::vector<std::uint8_t> zeros(kBlockSize);
     if (!settings.WriteBinary(pd::APUI_ENTRYSET, zeros)) return false;
@@ -32,9 +46,9 @@ bool InitFavourites(const PrinterSettings& settings, std::uint64_t model) {
     const struct {
         const char16_t* name;
         std::uint32_t id;
-    } counts[] = {{pd::APUI_ENTRYSETDEFNUM, kDefaultFixedEntriesId},
-                  {pd::APUI_ENTRYSETNUM, kDefaultCountId},
-                  {pd::APUI_ENTRYSETMAXNUM, kDefaultMaximumId}};
+    } counts[] = {{pd::APUI_ENTRYSETDEFNUM, difm::kIdEntrySetDefNum},
+                  {pd::APUI_ENTRYSETNUM, difm::kIdEntrySetNum},
+                  {pd::APUI_ENTRYSETMAXNUM, difm::kIdEntrySetMaxNum}};
     for (const auto& c : counts) {
         const auto value = factory.RegData(c.id);
         if (!value || !settings.WriteDword(c.name, *value)) return false;

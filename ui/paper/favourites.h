@@ -24,11 +24,27 @@ inline constexpr std::size_t kNameChars = 16;
 // Positions of the drop-down before the favourites: the current settings
 // and the defaults.
 inline constexpr std::uint32_t kFixedEntries = 2;
-// Factory defaults of the counts, written when a printer is set up.
-inline constexpr std::uint32_t kDefaultFixedEntriesId = 2027;
-inline constexpr std::uint32_t kDefaultCountId = 2028;
-inline constexpr std::uint32_t kDefaultMaximumId = 2029;
+// Messages of the favourites manager.
+inline constexpr std::uint32_t kMessageDelete = 4001;
+inline constexpr std::uint32_t kMessageOverwrite = 4002;
+inline constexpr std::uint32_t kMessageConfirmSave = 4003;
+inline constexpr std::uint32_t kMessageUnreadable = 4080;
+inline constexpr std::uint32_t kMessageNoName = 4081;
+inline constexpr std::uint32_t kMessageReservedName = 4082;
+inline constexpr std::uint32_t kMessageFull = 4083;
+inline constexpr std::uint32_t kMessageStoreFailed = 4084;
+inline constexpr std::uint32_t kMessageEmptySlot = 4085;
+inline constexpr std::uint32_t kMessageInUse = 4086;
+inline constexpr std::uint32_t kMessageUnsaved = 4087;
 } // namespace favourites
+
+enum class FavouriteNameProblem { None, Empty, Reserved, Invalid };
+// A name a favourite may take: not empty, not the name of a fixed entry
+// (UI texts 4714 and 4713 of `model`), at most 16 characters, no space
+// (U+0020, U+3000) and no tab.
+FavouriteNameProblem CheckFavouriteName(std::u16string_view name, std::uint64_t model);
+// A character the name edit refuses when typed.
+inline bool RefusedInFavouriteName(char16_t c) { return c == u' ' || c == u'\u3000'; }
 
 struct FavouriteSlot {
     std::uint32_t inUse; // 0 1 = in use

@@ -16,6 +16,8 @@
 #include "ui/paper/custom_size_record.h"
 #include "ui/paper/cut_page.h"
 #include "ui/paper/favourites.h"
+#include "ui/paper/favourites_manager.h"
+#include "ui/paper/paper_choice.h"
 #include "ui/paper/paper_list.h"
 #include "ui/paper/paper_page_tables.h"
 #include "ui/paper/paper_preview.h"
@@ -161,6 +163,7 @@ public:
             RedrawPreviews();
             break;
         case kDefaults: Defaults(); break;
+        case kManageFavourites: ManageFavourites(); break;
         case kSettingsList: RunSettingsListDialog(dialog_, Working()); break;
         case kAbout: RunAboutBox(dialog_); break;
         default: break;
@@ -259,7 +262,7 @@ private:
             // Unreadable favourites leave the list empty; the rest of the
             // page works as usual.
             dialog_->Enable(kFavourites, false);
-            ShowDriverMessage(dialog_, kMessageFavouritesUnreadable);
+            ShowDriverMessage(dialog_, favourites::kMessageUnreadable);
             return;
         }
         dialog_->Enable(kFavourites, true);
@@ -356,26 +359,15 @@ private:
     void PaperChosen() {
         std::int32_t index = dialog_->SelectedItem(kPaper);
         if (index < 0 || static_cast<std::size_t>(index) >= papers_.size()) return;
-        if (!PaperSelectable(papers_[static_cast<std::size_t>(index)], smallMargin_)) {
+        PaperChoiceResult result = ChoosePaper(Working(), papers_[static_cast<std::size_t>(index)], smallMargin_);
+        if (!result.taken) {
             ShowUiTextMessage(kTextPaperUnavailable);
-            index = 0;
             showing_ = true;
-            dialog_->SelectItem(kPaper, index);
+            dialog_->SelectItem(kPaper, 0);
             showing_ = false;
+            result = ChoosePaper(Working(), papers_[0], true);
         }
-        const PaperRecord& chosen = papers_[static_cast<std::size_t>(index)];
-        DevMode& dm = Working();
-        const bool wasForced = dm.currentPaper.paperKind == paper_list::kKindForcedRotation;
-        const bool forced = chosen.paperKind == paper_list::kKindForcedRotation;
-        if (forced) {
-            dm.rotate180 = 1;
-        } else if (wasForced) {
-            dm.rotate180 = 0;
-        }
-        // The paper brings its own unit choice.
-        TakePaper(dm, chosen);
-        dm.inchUnits = chosen.unitsInch;
-        CutPitchCheck();
+        if (result.cutCountsRaised) ShowDriverMessage(dialog_, kMessageShortLabel);
         UpdateCustomPaperButton();
         ShowSettings();
         Compare();
@@ -384,17 +376,9 @@ private:
     void MediaChosen() {
         const std::int32_t index = dialog_->SelectedItem(kMedia);
         if (index < 0 || static_cast<std::size_t>(index) >= media_.size()) return;
-        const MediaRecord& chosen = media_[static_cast<std::size_t>(index)];
-        DevMode& dm = Working();
-        const bool wasSlow = static_cast<std::uint32_t>(dm.colourBlock.mediaCode) == kSlowMediaClass;
-        if (chosen.mediaClass == kSlowMediaClass) {
-            ShowDriverMessage(dialog_, kMessageSlowMedia);
-            dm.paperOptionA = std::min(dm.paperOptionA & kPaperOptionValueMask, kSlowMediaMaxOption);
-        } else if (wasSlow) {
-            ShowDriverMessage(dialog_, kMessageSlowMediaLeft);
+        if (const std::uint32_t message = ChooseMedia(Working(), media_[static_cast<std::size_t>(index)])) {
+            ShowDriverMessage(dialog_, message);
         }
-        dm.colourBlock.mediaCode = static_cast<std::int32_t>(chosen.mediaClass);
-        dm.mediaNumber = chosen.mediaNumber;
         Compare();
     }
 
@@ -499,6 +483,16 @@ private:
         dialog_->SelectItem(kFavourites, static_cast<std::int32_t>(dm.entrySetNumber));
         showing_ = false;
         dialog_->MarkChanged(true);
+    }
+
+    void ManageFavourites() {
+        std::uint32_t position = 0;
+        if (!RunFavouritesManager(dialog_, Working(), position)) return;
+        Working().entrySetNumber = position;
+        showing_ = true;
+        FillFavourites();
+        showing_ = false;
+        if (favourites_) ApplyPosition(position);
     }
 
     port::Dialog* dialog_ = nullptr;

@@ -56,7 +56,6 @@ inline constexpr std::int16_t kLandscapeValue = 2;
 // graded paper option may not exceed 10.
 inline constexpr std::uint32_t kSlowMediaClass = 2;
 inline constexpr std::uint32_t kSlowMediaMaxOption = 10;
-inline constexpr std::uint32_t kPaperOptionValueMask = 0x0FFFFFFF;
 // APUI_SPECIALSET's first byte: bit 7 is shown in 1290.
 inline constexpr std::uint8_t kSpecialSettingShown = 0x80;
 
@@ -67,7 +66,6 @@ inline constexpr std::uint32_t kCaptionPaperUnavailable = 5314;
 inline constexpr std::uint32_t kMessageShortLabel = 4109;
 inline constexpr std::uint32_t kMessageSlowMedia = 4110;
 inline constexpr std::uint32_t kMessageSlowMediaLeft = 4113;
-inline constexpr std::uint32_t kMessageFavouritesUnreadable = 4080;
 inline constexpr char16_t kHelpTopic[] = u"::/HBS_INFO.html";
 } // namespace paper
 

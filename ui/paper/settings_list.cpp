@@ -7,6 +7,7 @@
 #include "outside/di/zrt45di.h"
 #include "platform/text.h"
 #include "ui/core/page_services.h"
+#include "ui/paper/print_speed.h"
 
 #ifndef KTR_DRIVER_VERSION
 #define KTR_DRIVER_VERSION "unknown"
@@ -27,7 +28,6 @@ constexpr std::uint32_t kTextOrderedDither = 4943, kTextErrorDiffusion = 4944;
 constexpr std::uint32_t kTextEveryLabels = 4948, kTextPageEnd = 4949;
 constexpr std::uint32_t kTextRegister = 4940, kTextPrintWithForm = 4941;
 constexpr std::uint32_t kTextPageOrders[] = {4935, 4936, 4939};
-constexpr std::uint32_t kTextAutomatic = 4937, kTextSpeedUnit = 4956;
 constexpr std::uint32_t kTextDriver = 5315, kTextPrinter = 5316, kTextAbout = 4687;
 constexpr std::uint32_t kTextModelName = 4710;
 constexpr std::int16_t kFineResolution = 1200;
@@ -37,14 +37,6 @@ constexpr std::uint32_t kItemHeader = 4993, kValueHeader = 4994;
 
 constexpr std::uint32_t kCutBefore = 1u << 0, kCutAfter = 1u << 1, kCutDuring = 1u << 4, kCutPageMode = 1u << 8,
                         kCutWithinPage = 1u << 12;
-constexpr std::uint32_t kAutomaticOption = 1u << 31;
-constexpr std::uint32_t kOptionValueMask = 0x0FFFFFFF;
-
-struct OptionText {
-    std::uint32_t value, text;
-};
-constexpr OptionText kSpeedTexts[] = {{5, 4958},  {6, 4959},  {7, 4960},  {8, 4961},  {9, 4962},
-                                      {10, 4963}, {12, 4964}, {15, 4965}, {16, 4966}, {20, 4967}};
 
 // Matching tables of the emulation colour modes and their list entries.
 constexpr std::int32_t kEmulationMatching = 7;
@@ -178,14 +170,11 @@ std::vector<SettingsRow> SettingsRows(std::uint64_t model, const DevMode& dm, st
     } else {
         add(4911, notApplicable);
     }
-    if ((dm.paperOptionA & kAutomaticOption) != 0) {
-        add(4912, text(kTextAutomatic));
+    if ((dm.paperOptionA & kSpeedAutomatic) != 0) {
+        add(4912, text(kTextSpeedAutomatic));
     } else {
-        std::u16string speed;
-        for (const auto& s : kSpeedTexts) {
-            if (s.value == (dm.paperOptionA & kOptionValueMask)) speed = text(s.text) + text(kTextSpeedUnit);
-        }
-        add(4912, speed);
+        const auto speed = SpeedText(dm.paperOptionA & kSpeedValueMask);
+        add(4912, speed ? text(*speed) + text(kTextSpeedUnit) : std::u16string());
     }
     return rows;
 }
