@@ -119,6 +119,31 @@ bool BandLines(const CommandContext& c, std::uint32_t& lines) {
     return true;
 }
 
+// One plane-band of the job, ready for its blank test: skipped or sent.
+bool SendPlane(CommandContext& c, std::uint32_t p, std::uint32_t lines, bool lastBand) {
+    BandGeometry& g = c.geometry;
+    BandMemory& memory = c.bandMemory;
+    const std::size_t size = std::size_t{g.bytesPerLine} * lines;
+    std::uint8_t* plane = memory.plane(p);
+    const std::uint32_t slot = g.planes == 1 ? kSinglePlaneSlot : p;
+    if (c.blockSkip != 0 && AllZero(plane, size)) {
+        ++c.skippedPlanes;
+        AddStoredCounters(c, p, memory.counters(slot));
+        return !(lastBand && p + 1 == g.planes) || FlushOverForm(c);
+    }
+    if (!FlushOverForm(c)) return false;
+    Overlay(c, p, plane, size);
+    if (!StepOverStored(c, StoredStep::BeforeBlack)) return false;
+    CountDots(plane, g.bytesPerLine, lines, g.startColumn[p], memory.counters(slot));
+    const bool registering = Registering(c.form);
+    if (registering) CountFormDots(c, plane, lines, g.startColumn[p]);
+    if (!WriteRasterRecord(c, plane, size)) return false;
+    if (registering && !WriteFormCounters(c)) return false;
+    if (!StepOverStored(c, StoredStep::AfterBlack)) return false;
+    ++c.planeCounter;
+    return true;
+}
+
 bool SendPlanes(CommandContext& c, std::uint32_t lines, bool lastBand) {
     BandGeometry& g = c.geometry;
     BandMemory& memory = c.bandMemory;
@@ -128,24 +153,13 @@ bool SendPlanes(CommandContext& c, std::uint32_t lines, bool lastBand) {
         if (g.monoBands) {
             for (std::size_t i = 0; i < size; ++i) plane[i] = static_cast<std::uint8_t>(~plane[i]);
         }
-        const std::uint32_t slot = g.planes == 1 ? kSinglePlaneSlot : p;
         KnockOut(c, p, plane, size);
-        if (c.blockSkip != 0 && AllZero(plane, size)) {
-            ++c.skippedPlanes;
-            AddStoredCounters(c, p, memory.counters(slot));
-            if (lastBand && p + 1 == g.planes && !FlushOverForm(c)) return false;
-            continue;
+        // A black job knocking out a colour form: the form's colours go
+        // around the black plane-band.
+        if (!SendStoredColours(c, lines, StoredStep::BeforeBlack) || !SendPlane(c, p, lines, lastBand) ||
+            !SendStoredColours(c, lines, StoredStep::AfterBlack)) {
+            return false;
         }
-        if (!FlushOverForm(c)) return false;
-        Overlay(c, p, plane, size);
-        if (!StepOverStored(c, StoredStep::BeforeBlack)) return false;
-        CountDots(plane, g.bytesPerLine, lines, g.startColumn[p], memory.counters(slot));
-        const bool registering = Registering(c.form);
-        if (registering) CountFormDots(c, plane, lines, g.startColumn[p]);
-        if (!WriteRasterRecord(c, plane, size)) return false;
-        if (registering && !WriteFormCounters(c)) return false;
-        if (!StepOverStored(c, StoredStep::AfterBlack)) return false;
-        ++c.planeCounter;
     }
     return SendMaskPlane(c, lines, lastBand);
 }

@@ -33,6 +33,19 @@ constexpr std::size_t kSetupFlagBytes[] = {23, 34, 36};
 constexpr std::uint8_t kSetupFlagBit = 0x08;
 constexpr std::size_t kBandLettersAt = 4; // band format command: eight plane letters
 constexpr std::uint32_t kMaskSlot = 6;
+constexpr std::uint32_t kBlackPlane = 3;
+// Colour combinations of a job and its stored form.
+constexpr int kCombinationSame = 1;
+constexpr int kCombinationBlackOverFour = 2;
+constexpr int kCombinationBlackOverSix = 3;
+constexpr int kCombinationColourOverBlack = 4;
+// A black job over a colour form: the stored planes sent before the job's
+// black plane-band and after it, and the skip counts that stand for them.
+constexpr std::uint32_t kColoursBeforeBlack[] = {0, 1, 2};
+constexpr std::uint32_t kColoursAfterBlack[] = {4, 5};
+constexpr std::uint16_t kStepOneRecord = 1;
+constexpr std::uint16_t kStepBeforeBlack = 3;
+constexpr std::uint16_t kStepAfterBlack = 2;
 
 // Plane letters of the band format, read as one little-endian number.
 constexpr std::uint64_t kLettersK = 0x4B;
@@ -40,6 +53,16 @@ constexpr std::uint64_t kLettersCmyk = 0x4B594D43;
 constexpr std::uint64_t kLettersCmykcm = 0x6D634B594D43;
 
 OverlayState* State(const CommandContext& c) { return c.form.overlay.get(); }
+
+// A black job over a colour form (combinations 2 and 3).
+bool BlackOverColour(const CommandContext& c) {
+    const OverlayState* s = State(c);
+    return OverlayBound(c) &&
+           (s->combination == kCombinationBlackOverFour || s->combination == kCombinationBlackOverSix);
+}
+
+// Records per band of a black job over a colour form: the form's planes.
+std::size_t StoredPlanes(const OverlayState& s) { return s.combination == kCombinationBlackOverFour ? 4 : 6; }
 
 std::filesystem::path FormPath(const DevMode& dm) {
     const std::size_t n = std::find(std::begin(dm.formPath), std::end(dm.formPath), u'\0') - std::begin(dm.formPath);
@@ -84,15 +107,15 @@ std::uint64_t Letters(std::span<const std::uint8_t> bandFormat) {
 
 int Combination(std::uint64_t job, std::uint64_t stored) {
     if (job == kLettersK) {
-        if (stored == kLettersK) return 1;
-        if (stored == kLettersCmyk) return 2;
-        if (stored == kLettersCmykcm) return 3;
+        if (stored == kLettersK) return kCombinationSame;
+        if (stored == kLettersCmyk) return kCombinationBlackOverFour;
+        if (stored == kLettersCmykcm) return kCombinationBlackOverSix;
     } else if (job == kLettersCmyk) {
-        if (stored == kLettersK) return 4;
-        if (stored == kLettersCmyk) return 1;
+        if (stored == kLettersK) return kCombinationColourOverBlack;
+        if (stored == kLettersCmyk) return kCombinationSame;
         if (stored == kLettersCmykcm) return kCombinationRefused;
     } else if (job == kLettersCmykcm) {
-        if (stored == kLettersCmykcm) return 1;
+        if (stored == kLettersCmykcm) return kCombinationSame;
         if (stored == kLettersK || stored == kLettersCmyk) return kCombinationRefused;
     }
     return 0;
@@ -165,9 +188,13 @@ bool ReadStoredStream(OverlayState& s, std::vector<std::uint8_t>& out) {
 const StoredItem* Match(const CommandContext& c, std::uint32_t plane) {
     const OverlayState& s = *State(c);
     std::size_t index = 0;
-    if (s.combination == 2 || s.combination == 3) {
-        const std::size_t k = s.combination == 2 ? 4 : 6;
-        index = std::size_t{s.bandsHandled} * k + 3; // the stored black record of the band
+    if (s.combination == kCombinationBlackOverFour || s.combination == kCombinationBlackOverSix) {
+        index = std::size_t{s.bandsHandled} * StoredPlanes(s) + kBlackPlane; // the stored black record of the band
+    } else if (s.combination == kCombinationColourOverBlack) {
+        // A colour job over a black form: the form has one record per band,
+        // and it belongs to the black plane only.
+        if (plane != kBlackPlane) return nullptr;
+        index = s.bandsHandled;
     } else {
         index = std::size_t{s.planeBandsHandled} + plane;
     }
@@ -191,29 +218,59 @@ bool WriteStep(CommandContext& c, std::uint16_t count) {
 }
 
 bool BlackOverColourOverlay(const CommandContext& c) {
-    const OverlayState* s = State(c);
-    return OverlayBound(c) && (s->combination == 2 || s->combination == 3) &&
-           c.devMode->formOption == kFormOptionOverlay;
+    return BlackOverColour(c) && c.devMode->formOption == kFormOptionOverlay;
 }
 
 } // namespace
 
 bool FlushOverForm(CommandContext& c) {
-    if (c.skippedPlanes != 0 && BlackOverColourOverlay(c) && !WriteStep(c, 3)) return false;
+    if (c.skippedPlanes != 0 && BlackOverColourOverlay(c) && !WriteStep(c, kStepBeforeBlack)) return false;
     return FlushSkippedPlanes(c);
 }
 
 bool StepOverStored(CommandContext& c, StoredStep step) {
     if (!BlackOverColourOverlay(c)) return true;
-    if (step == StoredStep::BeforeBlack) return WriteStep(c, 3);
-    return State(c)->combination != 3 || WriteStep(c, 2);
+    if (step == StoredStep::BeforeBlack) return WriteStep(c, kStepBeforeBlack);
+    return State(c)->combination != kCombinationBlackOverSix || WriteStep(c, kStepAfterBlack);
+}
+
+bool SendStoredColours(CommandContext& c, std::uint32_t lines, StoredStep step) {
+    if (!OverlayKnockOut(c) || !BlackOverColour(c)) return true;
+    OverlayState& s = *State(c);
+    if (step == StoredStep::AfterBlack && s.combination != kCombinationBlackOverSix) return true;
+    // What is pending goes first, a skipped black plane-band included.
+    if (!FlushSkippedPlanes(c)) return false;
+    const std::size_t first = std::size_t{s.bandsHandled} * StoredPlanes(s);
+    const auto stored = [&](std::size_t plane) {
+        return first + plane < s.slots.size() ? s.slots[first + plane] : nullptr;
+    };
+    bool any = false;
+    for (std::size_t plane = 0; plane < StoredPlanes(s); ++plane) any = any || stored(plane) != nullptr;
+    if (!any) return WriteStep(c, step == StoredStep::BeforeBlack ? kStepBeforeBlack : kStepAfterBlack);
+
+    const std::span<const std::uint32_t> planes = step == StoredStep::BeforeBlack
+                                                      ? std::span<const std::uint32_t>(kColoursBeforeBlack)
+                                                      : std::span<const std::uint32_t>(kColoursAfterBlack);
+    const BandGeometry& g = c.geometry;
+    const std::size_t size = std::size_t{g.bytesPerLine} * lines;
+    for (const std::uint32_t plane : planes) {
+        const StoredItem* item = stored(plane);
+        s.stored.assign(size, 0);
+        if (item == nullptr || PackBitsDecode(item->data, s.stored) < 0) {
+            if (!WriteStep(c, kStepOneRecord)) return false;
+            continue;
+        }
+        if (s.maskValid) {
+            for (std::size_t i = 0; i < size; ++i) s.stored[i] = static_cast<std::uint8_t>(s.stored[i] & ~s.mask[i]);
+        }
+        CountDots(s.stored.data(), g.bytesPerLine, lines, g.startColumn[plane], c.bandMemory.counters(plane));
+        if (!WriteRasterRecord(c, s.stored.data(), size)) return false;
+    }
+    return true;
 }
 
 std::uint32_t ReportedPlanes(const CommandContext& c, std::uint32_t planes) {
-    if (!OverlayBound(c)) return planes;
-    if (State(c)->combination == 2) return 4;
-    if (State(c)->combination == 3) return 6;
-    return planes;
+    return BlackOverColour(c) ? static_cast<std::uint32_t>(StoredPlanes(*State(c))) : planes;
 }
 
 bool OverlayBound(const CommandContext& c) {
@@ -309,7 +366,9 @@ bool ReleaseHeld(CommandContext& c, std::span<const std::uint8_t> bandFormat) {
         // The stored records by number, blank plane-bands and blank bands
         // counted as records that are not there.
         const std::uint32_t planes = c.geometry.planes;
-        const std::uint32_t k = s.combination == 2 ? 4 : s.combination == 3 ? 6 : s.combination == 4 ? 1 : planes;
+        const std::size_t k = BlackOverColour(c)                             ? StoredPlanes(s)
+                              : s.combination == kCombinationColourOverBlack ? 1
+                                                                             : planes;
         const std::uint32_t bandLines = std::max<std::uint32_t>(c.geometry.bandLines, 1);
         for (const StoredItem& item : s.bound->items) {
             if (item.kind == StoredItem::Kind::Raster) {

@@ -78,6 +78,14 @@ bool FlushOverForm(CommandContext& context);
 // plane-band sent, and with six stored planes E 2 after it.
 enum class StoredStep { BeforeBlack, AfterBlack };
 bool StepOverStored(CommandContext& context, StoredStep step);
+// Knock-out of a black job over a colour form: the stored colour records of
+// the band, less the new page's ink, re-encoded and sent around the job's
+// black plane-band (cyan, magenta and yellow before it, the two light inks
+// after it). A record the band lacks is stepped over with E 1, a band with
+// no stored records at all with E 3 before and E 2 after. True without
+// sending anything in every other case.
+bool SendStoredColours(CommandContext& context, std::uint32_t lines, StoredStep step);
+
 // Planes the page end reports: 4 or 6 for a black job over a colour form.
 std::uint32_t ReportedPlanes(const CommandContext& context, std::uint32_t planes);
 

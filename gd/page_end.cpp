@@ -51,8 +51,10 @@ void ComputePagePeaks(CommandContext& c, std::int32_t resolution) {
     const auto& g = c.geometry;
     BandMemory& memory = c.bandMemory;
     const std::uint32_t columns = resolution == kFineResolution ? kHeadColumns : kHeadColumns / 2;
-    const std::uint32_t firstSlot = g.planes == 1 ? kSinglePlaneSlot : 0;
-    const std::uint32_t lastSlot = g.planes == 1 ? kSinglePlaneSlot : g.planes - 1;
+    // A black job over a colour form reports the form's planes as well.
+    const std::uint32_t planes = ReportedPlanes(c, g.planes);
+    const std::uint32_t firstSlot = planes == 1 ? kSinglePlaneSlot : 0;
+    const std::uint32_t lastSlot = planes == 1 ? kSinglePlaneSlot : planes - 1;
     const bool reverse = c.devMode->rotate180 == 1;
     const BlockRange range = PrintableBlocks(c.devMode->currentPaper, resolution);
     for (std::uint32_t slot = firstSlot; slot <= kMaskSlot; ++slot) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "gd/packbits.h"
 #include "gd/stream/form_walk.h"
 #include "gd/stream/page_planes.h"
 #include "gd/stream/stream_reader.h"
@@ -113,6 +115,104 @@ protected:
             }
         }
         return out;
+    }
+
+    // The job part of a printed stream (from its own job start on): the
+    // command letters, each E with its count, and every raster record
+    // unpacked into a plane-band.
+    struct JobPart {
+        std::string letters;
+        std::vector<std::vector<std::uint8_t>> records;
+        stream::PagePeaks peaks;
+    };
+    static JobPart ReadJobPart(const std::vector<std::uint8_t>& sent) {
+        JobPart part;
+        stream::Reader reader(sent);
+        stream::Record r;
+        int jobStarts = 0;
+        while (reader.Next(r) == stream::Reader::Step::Record) {
+            jobStarts += r.letter == 'K';
+            if (jobStarts < 2) continue;
+            part.letters += static_cast<char>(r.letter);
+            if (r.letter == 'E') part.letters += std::to_string(stream::Be16(r.data.data()));
+            if (r.letter == 'm') {
+                std::vector<stream::SettingBlock> blocks;
+                stream::Error error;
+                EXPECT_TRUE(stream::DecodeBlocks(r, blocks, error) &&
+                            stream::DecodePagePeaks(blocks, part.peaks, error))
+                    << error.Text();
+            }
+            if (r.IsRaster()) {
+                std::vector<std::uint8_t> band(kBandLines * kRowBytes);
+                EXPECT_EQ(PackBitsDecode(r.data, band), static_cast<std::ptrdiff_t>(band.size()));
+                part.records.push_back(std::move(band));
+            }
+        }
+        return part;
+    }
+
+    // 32-bit pixels (blue, green, red, unused from the lowest byte) per page.
+    using Pixels = std::vector<std::uint32_t>; // kPageLines x kPixels
+    static constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+    static constexpr std::uint32_t kWhiteNoTopByte = 0x00FFFFFF; // also white: no ink
+    static constexpr std::uint32_t kPaleGrey = 0x00E0E0E0;       // ink, too light for a dot
+
+    std::vector<Pixels> ColourInk(int pages) {
+        constexpr std::uint32_t palette[] = {kWhite,     kWhiteNoTopByte, kPaleGrey,  0x00FFFF00,
+                                             0x00FF00FF, 0x0000FFFF,      0x00000000, 0xFF303030};
+        std::vector<Pixels> ink(pages, Pixels(kPageLines * kPixels));
+        for (auto& page : ink) {
+            for (auto& px : page) px = palette[rng_() % std::size(palette)];
+        }
+        return ink;
+    }
+
+    // The dots the test engine makes of the pixels (see stub_engine.cpp):
+    // a channel below mid-grey inks its plane, all three make black; with
+    // one plane a dark pixel is black.
+    static Planes EngineDots(const Pixels& page, std::uint32_t planes) {
+        Planes out(planes == 1 ? 1 : 4, std::vector<std::uint8_t>(kPageLines * kRowBytes));
+        for (std::size_t i = 0; i < page.size(); ++i) {
+            const std::uint8_t b0 = page[i] & 0xFF, b1 = (page[i] >> 8) & 0xFF, b2 = (page[i] >> 16) & 0xFF;
+            const auto bit = static_cast<std::uint8_t>(0x80u >> (i % kPixels % 8));
+            const std::size_t at = i / kPixels * kRowBytes + i % kPixels / 8;
+            if (planes == 1) {
+                if ((b0 + b1 + b2) / 3 < 128) out[0][at] |= bit;
+            } else if (b0 < 128 && b1 < 128 && b2 < 128) {
+                out[3][at] |= bit;
+            } else {
+                if (b0 < 128) out[0][at] |= bit;
+                if (b1 < 128) out[1][at] |= bit;
+                if (b2 < 128) out[2][at] |= bit;
+            }
+        }
+        return out;
+    }
+
+    // Where a page has ink: every pixel but the two whites.
+    static std::vector<std::uint8_t> InkMask(const Pixels& page) {
+        std::vector<std::uint8_t> mask(kPageLines * kRowBytes);
+        for (std::size_t i = 0; i < page.size(); ++i) {
+            if ((page[i] & 0x00FFFFFF) != 0x00FFFFFF)
+                mask[i / kPixels * kRowBytes + i % kPixels / 8] |= static_cast<std::uint8_t>(0x80u >> (i % 8));
+        }
+        return mask;
+    }
+
+    std::vector<std::uint8_t> PrintColour(const std::vector<Pixels>& ink, std::uint32_t planes) {
+        job.devMode().monoBands = 0;
+        job.devMode().colourBlock.planeCount = static_cast<std::int32_t>(planes);
+        BandSpec spec;
+        spec.pixels = kPixels;
+        spec.pageLines = kPageLines;
+        spec.bandLines = kBandLines;
+        int page = -1;
+        spec.fill = [&](std::uint32_t band, std::uint32_t lines, std::uint8_t* bits) {
+            if (band == 1) ++page;
+            const std::size_t first = std::size_t{band - 1} * kBandLines * kPixels;
+            std::memcpy(bits, ink[page].data() + first, std::size_t{lines} * kPixels * 4);
+        };
+        return job.Run(spec, static_cast<int>(ink.size()));
     }
 
     PrintJobFixture job;
@@ -264,6 +364,123 @@ TEST_F(FormOverlayTest, BlackJobOverAColourFormStepsOverTheStoredColours) {
     }
     // Every black record of the job is preceded by E 3.
     EXPECT_EQ(letters, "KbpnuE3fE3fuE3fmss") << letters;
+}
+
+// A black job knocking out a colour form: each band sends the form's colour
+// records less the job's ink, re-encoded, around the job's black plane-band
+// (black = new OR stored black AND NOT ink), and the page end reports the
+// form's planes with their peaks. The form's middle band is blank: the band
+// has no stored records and is stepped over.
+TEST_F(FormOverlayTest, BlackKnockOutOverAColourFormResendsTheColoursLessTheInk) {
+    struct Case {
+        std::uint32_t formPlanes;
+        const char* letters;
+        std::vector<std::size_t> before, after; // stored planes sent before and after the black one
+    };
+    const Case cases[] = {
+        {4, "KbpnuffffE3fuffffmss", {0, 1, 2}, {}},
+        {6, "KbpnuffffffE3fE2uffffffmss", {0, 1, 2}, {4, 5}},
+    };
+    setenv("KTR_STUB_SIX_PLANES", "1", 1);
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.formPlanes);
+        const auto form = Ink(1, t.formPlanes, 2);
+        RegisterForm(form, t.formPlanes);
+        job.devMode().formMode = kFormOn | kFormPrint;
+        job.devMode().formOption = kFormOptionKnockOut;
+        const auto ink = Ink(1, 1);
+        const JobPart part = ReadJobPart(Print(ink, 1));
+        EXPECT_EQ(part.letters, t.letters);
+
+        // The whole page as each plane should print.
+        const std::vector<std::uint8_t>& mask = ink[0][0];
+        Planes expected(t.formPlanes, std::vector<std::uint8_t>(mask.size()));
+        for (std::size_t p = 0; p < t.formPlanes; ++p) {
+            for (std::size_t i = 0; i < mask.size(); ++i) {
+                expected[p][i] = static_cast<std::uint8_t>(form[0][p][i] & ~mask[i]);
+                if (p == 3) expected[p][i] |= mask[i];
+            }
+        }
+        // The records in the order they go out.
+        std::vector<std::pair<std::size_t, std::uint32_t>> order; // plane, band
+        for (std::uint32_t band = 0; band < kPageLines / kBandLines; ++band) {
+            const bool stored = band != 1;
+            if (stored)
+                for (auto p : t.before) order.emplace_back(p, band);
+            order.emplace_back(3, band);
+            if (stored)
+                for (auto p : t.after) order.emplace_back(p, band);
+        }
+        ASSERT_EQ(part.records.size(), order.size());
+        for (std::size_t r = 0; r < order.size(); ++r) {
+            const auto [plane, band] = order[r];
+            const auto at = expected[plane].begin() + band * kBandLines * kRowBytes;
+            EXPECT_EQ(part.records[r], std::vector<std::uint8_t>(at, at + kBandLines * kRowBytes))
+                << "record " << r << ": plane " << plane << " of band " << band + 1;
+        }
+
+        // Peaks at 600 dpi: blocks of 64 columns, the first one column short.
+        EXPECT_EQ(part.peaks.planes, t.formPlanes);
+        ASSERT_EQ(part.peaks.slots.size(), t.formPlanes);
+        for (std::size_t p = 0; p < t.formPlanes; ++p) {
+            std::uint32_t columns[kPixels] = {};
+            for (std::size_t i = 0; i < mask.size(); ++i) {
+                for (std::uint32_t bit = 0; bit < 8; ++bit)
+                    columns[i % kRowBytes * 8 + bit] += (expected[p][i] >> (7 - bit)) & 1;
+            }
+            const auto& peaks = part.peaks.slots[p];
+            EXPECT_EQ(peaks.slot, p);
+            ASSERT_GE(peaks.values.size(), 3u);
+            EXPECT_EQ(peaks.values[0], *std::max_element(columns, columns + 63)) << "plane " << p;
+            EXPECT_EQ(peaks.values[1], columns[63]) << "plane " << p;
+            EXPECT_EQ(peaks.values[2], 0u) << "plane " << p;
+        }
+    }
+    unsetenv("KTR_STUB_SIX_PLANES");
+}
+
+// The colour path (32-bit pixels through the colour engine), over a colour
+// form and over a black one: overlay is new OR stored, knock-out new OR
+// (stored AND NOT ink), where a pale pixel that makes no dot still counts as
+// ink and both whites do not. A black form lies under the black plane only,
+// band for band.
+TEST_F(FormOverlayTest, ColourJobsOverFormsDotForDot) {
+    struct Case {
+        std::uint32_t formPlanes;
+        std::uint32_t option;
+    };
+    const Case cases[] = {
+        {4, kFormOptionOverlay},
+        {4, kFormOptionKnockOut},
+        {1, kFormOptionOverlay},
+        {1, kFormOptionKnockOut},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(testing::Message() << t.formPlanes << " form planes, option " << t.option);
+        const auto formInk = ColourInk(1);
+        job.devMode().formMode = kFormOn | kFormRegister;
+        job.devMode().formPage = 0;
+        ASSERT_TRUE(PrintColour(formInk, t.formPlanes).empty());
+        job.devMode().formMode = kFormOn | kFormPrint;
+        job.devMode().formOption = t.option;
+        const auto ink = ColourInk(2);
+        const auto pages = Pages(PrintColour(ink, 4));
+        ASSERT_EQ(pages.size(), 3u);
+        const Planes form = EngineDots(formInk[0], t.formPlanes);
+        for (int k = 0; k < 2; ++k) {
+            const Planes dots = EngineDots(ink[k], 4);
+            const auto mask = InkMask(ink[k]);
+            for (std::size_t p = 0; p < 4; ++p) {
+                const std::vector<std::uint8_t>* stored = t.formPlanes == 1 ? (p == 3 ? &form[0] : nullptr) : &form[p];
+                std::vector<std::uint8_t> expected = dots[p];
+                for (std::size_t i = 0; stored != nullptr && i < expected.size(); ++i) {
+                    const std::uint8_t keep = t.option == kFormOptionKnockOut ? ~mask[i] : 0xFF;
+                    expected[i] |= static_cast<std::uint8_t>((*stored)[i] & keep);
+                }
+                EXPECT_EQ(Plane(pages[1 + k], p), expected) << "page " << k << " plane " << p;
+            }
+        }
+    }
 }
 
 } // namespace
