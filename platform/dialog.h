@@ -97,9 +97,6 @@ public:
     // Timers: the controller's Timer(id) is called every `milliseconds`.
     virtual bool StartTimer(std::uint32_t timerId, std::uint32_t milliseconds) = 0;
     virtual void StopTimer(std::uint32_t timerId) = 0;
-
-    // Ends a modal dialog (RunModalDialog returns `result`); pages ignore it.
-    virtual void EndDialog(std::intptr_t result) { (void)result; }
 };
 
 } // namespace ktr::port

@@ -1,7 +1,6 @@
 #include "ui/paper/about_box.h"
 
 #include <iterator>
-#include <memory>
 
 #include "platform/modal_dialog.h"
 #include "ui/core/page_services.h"
@@ -51,7 +50,7 @@ public:
 
     void Command(port::ControlId id, port::Notification what) override {
         if (what == port::Notification::Clicked && dialog_ && (id == kOk || id == kCancel)) {
-            dialog_->EndDialog(static_cast<std::intptr_t>(id));
+            port::EndModalDialog(*dialog_, static_cast<std::int32_t>(id));
         }
     }
 
@@ -63,6 +62,9 @@ private:
 
 const port::DialogTemplate& AboutBoxTemplate() { return kTemplateOf; }
 
-void RunAboutBox(port::Dialog* owner) { port::RunModalDialog(owner, kTemplateOf, std::make_unique<AboutBox>()); }
+void RunAboutBox(port::Dialog* owner) {
+    AboutBox box;
+    port::RunModalDialog(owner, kTemplateOf, box);
+}
 
 } // namespace ktr

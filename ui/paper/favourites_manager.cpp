@@ -1,7 +1,6 @@
 #include "ui/paper/favourites_manager.h"
 
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -77,7 +76,7 @@ public:
         if (ctx_) stored_ = ReadFavourites(PrinterSettings(ctx_->printer), error);
         if (!stored_) {
             ShowDriverMessage(dialog_, kMessageUnreadable);
-            dialog_->EndDialog(port::kDialogCancel);
+            port::EndModalDialog(*dialog_, port::kCommandCancel);
             return;
         }
         scaling_ = PrinterSettings(ctx_->printer).Dword(pd::APUI_BSCALING, 0) != 0;
@@ -106,7 +105,7 @@ public:
         case kSave: Save(); break;
         case kDelete: Delete(); break;
         case kOk: Ok(); break;
-        case kCancel: dialog_->EndDialog(port::kDialogCancel); break;
+        case kCancel: port::EndModalDialog(*dialog_, port::kCommandCancel); break;
         case kHelp: OpenHelpTopic(dialog_, kHelpTopic); break;
         default: break;
         }
@@ -272,7 +271,7 @@ private:
             if (!Save()) return;
         }
         position_ = selected_;
-        dialog_->EndDialog(port::kDialogOk);
+        port::EndModalDialog(*dialog_, port::kCommandOk);
     }
 
     DevMode& working_;
@@ -290,8 +289,8 @@ private:
 const port::DialogTemplate& FavouritesManagerTemplate() { return kTemplateOf; }
 
 bool RunFavouritesManager(port::Dialog* owner, DevMode& working, std::uint32_t& position) {
-    return port::RunModalDialog(owner, kTemplateOf, std::make_unique<FavouritesManager>(working, position)) ==
-           port::kDialogOk;
+    FavouritesManager manager(working, position);
+    return port::RunModalDialog(owner, kTemplateOf, manager) == port::kCommandOk;
 }
 
 } // namespace ktr

@@ -53,7 +53,7 @@ public:
                 port::SetClipboardText(BuildSettingsText(ctx->model, ctx->printer, dm_, ctx->media));
             }
         } else if (id == kOk || id == kCancel) {
-            dialog_->EndDialog(static_cast<std::intptr_t>(id));
+            port::EndModalDialog(*dialog_, static_cast<std::int32_t>(id));
         }
     }
 
@@ -67,7 +67,8 @@ private:
 const port::DialogTemplate& SettingsListTemplate() { return kTemplateOf; }
 
 void RunSettingsListDialog(port::Dialog* owner, const DevMode& dm) {
-    port::RunModalDialog(owner, kTemplateOf, std::make_unique<SettingsListDialog>(dm));
+    SettingsListDialog dialog(dm);
+    port::RunModalDialog(owner, kTemplateOf, dialog);
 }
 
 } // namespace ktr

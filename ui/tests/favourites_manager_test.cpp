@@ -50,7 +50,7 @@ TEST_F(Manager, SavesTheCurrentSettingsUnderANewName) {
     auto& page = OpenPreferences();
     ASSERT_TRUE(page.IsEnabled(paper::kManageFavourites));
     ASSERT_TRUE(page.Type(paper::kCopies, u"4"));
-    headless::ScriptModalDialogs({[](headless::HeadlessDialog& d) {
+    ScriptModalDialogs({[](headless::HeadlessDialog& d) {
         EXPECT_EQ(d.State(kEntries)->items.size(), 2u);
         EXPECT_FALSE(d.IsEnabled(kDelete)) << "the current settings are selected";
         ASSERT_TRUE(d.Type(kName, u"My labels"));
@@ -76,7 +76,7 @@ TEST_F(Manager, SavesTheCurrentSettingsUnderANewName) {
 TEST_F(Manager, TheEleventhFavouriteIsRefused) {
     Store(10);
     auto& page = OpenPreferences();
-    headless::ScriptModalDialogs({[](headless::HeadlessDialog& d) {
+    ScriptModalDialogs({[](headless::HeadlessDialog& d) {
         ASSERT_TRUE(d.Pick(kEntries, 0));
         ASSERT_TRUE(d.Type(kName, u"Eleventh"));
         ASSERT_TRUE(d.Click(kSave));
@@ -91,7 +91,7 @@ TEST_F(Manager, SavingUnderAnExistingNameOverwritesInPlace) {
     Store(3);
     auto& page = OpenPreferences();
     ASSERT_TRUE(page.Type(paper::kCopies, u"9"));
-    headless::ScriptModalDialogs({[](headless::HeadlessDialog& d) {
+    ScriptModalDialogs({[](headless::HeadlessDialog& d) {
         ASSERT_TRUE(d.Pick(kEntries, 0));
         ASSERT_TRUE(d.Type(kName, u"F2"));
         ASSERT_TRUE(d.Click(kSave));
@@ -112,7 +112,7 @@ TEST_F(Manager, DeletingMovesTheWorkingIndex) {
     auto& page = OpenPreferences();
     ASSERT_TRUE(page.Pick(paper::kFavourites, 6)); // F5
     EXPECT_EQ(CurrentSheet()->working.entrySetNumber, 6u);
-    headless::ScriptModalDialogs({[](headless::HeadlessDialog& d) {
+    ScriptModalDialogs({[](headless::HeadlessDialog& d) {
         EXPECT_EQ(d.State(kEntries)->items[6], u"* F5") << "the working settings' favourite is marked";
         ASSERT_TRUE(d.Pick(kEntries, 6));
         ASSERT_TRUE(d.Click(kDelete)); // in use: refused
@@ -138,7 +138,7 @@ TEST_F(Manager, RenamingTheWorkingFavouriteRenamesTheSettings) {
     Store(2);
     auto& page = OpenPreferences();
     ASSERT_TRUE(page.Pick(paper::kFavourites, 3)); // F2
-    headless::ScriptModalDialogs({[](headless::HeadlessDialog& d) {
+    ScriptModalDialogs({[](headless::HeadlessDialog& d) {
         ASSERT_TRUE(d.Pick(kEntries, 3));
         ASSERT_TRUE(d.Click(kRename));
         ASSERT_TRUE(d.Type(kName, u"Second"));
@@ -156,7 +156,7 @@ TEST_F(Manager, RenamingTheWorkingFavouriteRenamesTheSettings) {
 TEST_F(Manager, ASaveKeepsWhatAnotherSheetStoredMeanwhile) {
     Store(1);
     auto& page = OpenPreferences();
-    headless::ScriptModalDialogs({[this](headless::HeadlessDialog& d) {
+    ScriptModalDialogs({[this](headless::HeadlessDialog& d) {
         // Another sheet saves a favourite while this one is open.
         std::string error;
         auto other = ReadFavourites(settings(), error);

@@ -290,7 +290,7 @@ TEST_F(PaperPage, UnreadableFavouritesLeaveTheRestOfThePageWorking) {
 
 TEST_F(PaperPage, ButtonsOpenTheSettingsListAndTheAboutBox) {
     auto& page = Open();
-    headless::ScriptModalDialogs({
+    ScriptModalDialogs({
         [](headless::HeadlessDialog& list) {
             const auto* rows = list.State(settings_list::kList);
             ASSERT_NE(rows, nullptr);
@@ -308,7 +308,7 @@ TEST_F(PaperPage, ButtonsOpenTheSettingsListAndTheAboutBox) {
     });
     ASSERT_TRUE(page.Click(kSettingsList));
     ASSERT_TRUE(page.Click(kAbout));
-    EXPECT_EQ(headless::TakeShownDialogs(), (std::vector<std::uint32_t>{396, 126}));
+    EXPECT_EQ(headless::TakeModalDialogs(), (std::vector<std::uint32_t>{396, 126}));
     const auto clipboard = port::ClipboardText();
     ASSERT_TRUE(clipboard);
     EXPECT_NE(clipboard->find(u"Paper size : Die-cut label 100 x 50 mm\r\n"), std::u16string::npos);
