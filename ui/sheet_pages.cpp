@@ -5,6 +5,7 @@
 #include "ui/paper/form_page.h"
 #include "ui/paper/layout_page.h"
 #include "ui/paper/paper_page.h"
+#include "ui/utility/utility_page.h"
 
 namespace ktr {
 
@@ -13,7 +14,6 @@ namespace {
 // Pages still to come keep their place in the sheet with an empty
 // template of the page size.
 constexpr port::DialogTemplate kColourPage{109, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
-constexpr port::DialogTemplate kUtilityPage{5101, 487, 357, nullptr, 0};
 
 constexpr port::Size kNatural{};
 constexpr port::Size kSmallIcon{16, 16};
@@ -30,12 +30,13 @@ const SheetPageEntry kDocumentPages[] = {
      kSheetPageFlagsPremature, &MakeFormPage},
     {PageCondition::PrintLayout, &LayoutPageTemplate(), layout_page::kTitleText, rd::kIconLayoutPage, kNatural,
      kSheetPageFlags, &MakeLayoutPage},
-    {PageCondition::Utility, &kUtilityPage, kUtilityTitle, rd::kIconUtilityPage, kSmallIcon, kSheetPageFlags, nullptr},
+    {PageCondition::Utility, &UtilityPageTemplate(), kUtilityTitle, rd::kIconUtilityPage, kSmallIcon, kSheetPageFlags,
+     &MakeDocumentUtilityPage},
 };
 
 const SheetPageEntry kPrinterPages[] = {
-    {PageCondition::Always, &kUtilityPage, kPrinterUtilityTitle, rd::kIconUtilityPage, kSmallIcon, kSheetPageFlags,
-     nullptr},
+    {PageCondition::Always, &UtilityPageTemplate(), kPrinterUtilityTitle, rd::kIconUtilityPage, kSmallIcon,
+     kSheetPageFlags, &MakePrinterUtilityPage},
 };
 
 } // namespace
