@@ -21,6 +21,7 @@
     X(kCancelCommand)         \
     X(kJobCommand)            \
     X(kMaintainCommand)       \
+    X(kAlignCommand)          \
     X(kFormCommand)           \
     X(kDumpCommand)           \
     X(kPreviewCommand)        \
