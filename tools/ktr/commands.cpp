@@ -19,6 +19,7 @@
     X(kCancelCommand)         \
     X(kJobCommand)            \
     X(kMaintainCommand)       \
+    X(kAlignCommand)          \
     X(kFormCommand)           \
     X(kDumpCommand)           \
     X(kPreviewCommand)        \
