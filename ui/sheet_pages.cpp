@@ -1,6 +1,7 @@
 #include "ui/sheet_pages.h"
 
 #include "rd/resource_ids.h"
+#include "ui/colour/colour_page.h"
 #include "ui/paper/cut_page.h"
 
 namespace ktr {
@@ -10,7 +11,6 @@ namespace {
 // Pages still to come keep their place in the sheet with an empty
 // template of the page size.
 constexpr port::DialogTemplate kPaperPage{107, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
-constexpr port::DialogTemplate kColourPage{109, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
 constexpr port::DialogTemplate kFormPage{392, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
 constexpr port::DialogTemplate kLayoutPage{332, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
 constexpr port::DialogTemplate kUtilityPage{5101, 487, 357, nullptr, 0};
@@ -22,7 +22,8 @@ constexpr std::uint32_t kPrinterUtilityTitle = 4692;
 
 const SheetPageEntry kDocumentPages[] = {
     {PageCondition::Always, &kPaperPage, 5295, rd::kIconPaperPage, kNatural, kSheetPageFlags, nullptr},
-    {PageCondition::Always, &kColourPage, 5296, rd::kIconColourPage, kNatural, kSheetPageFlags, nullptr},
+    {PageCondition::Always, &ColourPageTemplate(), colour_page::kTitleText, rd::kIconColourPage, kNatural,
+     kSheetPageFlags, &MakeColourPage},
     {PageCondition::Always, &CutPageTemplate(), cut::kTitleText, rd::kIconCutPage, kNatural, kSheetPageFlags,
      &MakeCutPage},
     {PageCondition::Always, &kFormPage, 5298, rd::kIconFormPage, kNatural, kSheetPageFlagsPremature, nullptr},
