@@ -26,6 +26,13 @@ public:
         }
     }
 
+    // Stores the dots so far of pixel x's byte before pixels without dots
+    // are passed over (they would have stored it at the byte's end).
+    void Flush(std::uint32_t x) {
+        if (bits_) plane_[x >> 3] |= bits_;
+        bits_ = 0;
+    }
+
 private:
     std::uint8_t* plane_;
     std::uint32_t last_;

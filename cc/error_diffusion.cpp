@@ -20,6 +20,8 @@ constexpr int kFineBackOne = 14;
 constexpr int kFineBackTwo = 8;
 
 constexpr int kMaxFadeShift = 31;
+// Quiet runs shorter than this are diffused pixel by pixel.
+constexpr std::uint32_t kQuietRunMin = 2;
 
 // Per-plane state of a binary diffusion along one line.
 struct Carry {
@@ -28,10 +30,31 @@ struct Carry {
     std::int32_t p2 = 0;    // next line, one column back so far
     std::int32_t f1 = 0;    // sub-step remainder of this pixel
     std::int32_t f2 = 0;    // ... of the pixel before, due two pixels on
+
+    bool Clear() const { return (right | p1 | p2 | f1 | f2) == 0; }
 };
 
 inline std::int32_t ScaledAmount(std::uint8_t a, std::uint8_t d) {
     return static_cast<std::int32_t>((std::uint32_t(a) * kErrorUnit * d) / 255u);
+}
+
+// Pixels from the current one on, in scan order, with no ink and no error
+// carried in from the line before: while nothing is carried along the line
+// either, each of them makes no dot and carries nothing on, and only the
+// error entries of the two pixels behind the first are overwritten (with 0;
+// the others are 0 already). Their run is passed over in one step.
+template <int kStep, int kPlanes>
+inline std::uint32_t QuietRun(const std::uint8_t* const (&amount)[kPlanes], std::int32_t* const (&entry)[kPlanes],
+                              std::uint32_t x, std::uint32_t left) {
+    std::uint32_t m = 0;
+    for (; m < left; ++m) {
+        const std::ptrdiff_t d = static_cast<std::ptrdiff_t>(m) * kStep;
+        bool quiet = true;
+        for (int p = 0; p < kPlanes; ++p)
+            quiet = quiet && amount[p][static_cast<std::ptrdiff_t>(x) + d] == 0 && entry[p][d] == 0;
+        if (!quiet) break;
+    }
+    return m;
 }
 
 template <int kStep>
@@ -47,6 +70,20 @@ void Diffuse(const std::uint8_t* amount, const std::uint8_t* duty, std::int32_t*
     std::uint32_t x = kStep > 0 ? 0 : width - 1;
     std::int32_t* entry = row + kErrorRowGuard + x;
     for (std::uint32_t n = 0; n < width; ++n, x += kStep, entry += kStep) {
+        if (c.Clear()) {
+            const std::uint8_t* const amounts[1] = {amount};
+            std::int32_t* const entries[1] = {entry};
+            const std::uint32_t m = QuietRun<kStep, 1>(amounts, entries, x, width - n);
+            if (m >= kQuietRunMin) {
+                packer.Flush(x);
+                entry[-2 * kStep] = 0;
+                entry[-kStep] = 0;
+                n += m - 1;
+                x += (m - 1) * kStep;
+                entry += static_cast<std::ptrdiff_t>(m - 1) * kStep;
+                continue;
+            }
+        }
         std::int32_t acc = ScaledAmount(amount[x], duty[x]) + *entry + c.right + c.f2;
         const bool dot = acc >= kDotThreshold;
         if (dot) acc -= kFullDot;
@@ -84,6 +121,22 @@ void DiffuseJoint(const JointPlanes& p, std::uint32_t width, int shift) {
     std::int32_t* entryC = p.row[0] + kErrorRowGuard + x;
     std::int32_t* entryM = p.row[1] + kErrorRowGuard + x;
     for (std::uint32_t n = 0; n < width; ++n, x += kStep, entryC += kStep, entryM += kStep) {
+        if (cc.Clear() && cm.Clear()) {
+            const std::uint8_t* const amounts[2] = {p.amount[0], p.amount[1]};
+            std::int32_t* const entries[2] = {entryC, entryM};
+            const std::uint32_t m = QuietRun<kStep, 2>(amounts, entries, x, width - n);
+            if (m >= kQuietRunMin) {
+                cyanBits.Flush(x);
+                magentaBits.Flush(x);
+                entryC[-2 * kStep] = entryC[-kStep] = 0;
+                entryM[-2 * kStep] = entryM[-kStep] = 0;
+                n += m - 1;
+                x += (m - 1) * kStep;
+                entryC += static_cast<std::ptrdiff_t>(m - 1) * kStep;
+                entryM += static_cast<std::ptrdiff_t>(m - 1) * kStep;
+                continue;
+            }
+        }
         const std::int32_t amountC = ScaledAmount(p.amount[0][x], p.duty[0][x]);
         const std::int32_t amountM = ScaledAmount(p.amount[1][x], p.duty[1][x]);
         std::int32_t accC = amountC + (*entryC >> shift) + cc.right + cc.f2;

@@ -393,12 +393,15 @@ void BeginOverlayBand(CommandContext& c, const std::uint8_t* source, std::uint32
     const std::size_t size = std::size_t{g.bytesPerLine} * lines;
     s.mask.assign(size, 0);
     if (g.monoBands) {
-        // The planes are still as the renderer gave them: 1 is white.
-        for (std::size_t i = 0; i < size; ++i) {
-            std::uint8_t white = 0xFF;
-            for (std::uint32_t p = 0; p < g.planes; ++p) white &= c.bandMemory.plane(p)[i];
-            s.mask[i] = static_cast<std::uint8_t>(~white);
+        // The planes are still as the renderer gave them: 1 is white. One
+        // pass per plane, so that each is a plain loop over bytes.
+        std::uint8_t* mask = s.mask.data();
+        std::memcpy(mask, c.bandMemory.plane(0), size);
+        for (std::uint32_t p = 1; p < g.planes; ++p) {
+            const std::uint8_t* plane = c.bandMemory.plane(p);
+            for (std::size_t i = 0; i < size; ++i) mask[i] &= plane[i];
         }
+        for (std::size_t i = 0; i < size; ++i) mask[i] = static_cast<std::uint8_t>(~mask[i]);
     } else {
         const DeviceRecord& dr = *c.device;
         for (std::uint32_t j = 0; j < lines; ++j) {

@@ -1,6 +1,7 @@
 #include "platform/pnm.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace ktr {
 
@@ -88,6 +89,36 @@ std::uint8_t Scale(std::uint32_t sample, std::uint32_t maxValue) {
 
 bool LooksLikePnm(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6';
+}
+
+bool ReadRawPnmHead(std::span<const std::uint8_t> bytes, RawPnmHead& head, std::string& error) {
+    if (!LooksLikePnm(bytes) || (bytes[1] != '5' && bytes[1] != '6')) return false;
+    PnmParser p(bytes);
+    p.Skip(2);
+    std::uint32_t width = 0, height = 0, maxValue = 0;
+    std::string why;
+    if (!p.Number(width, "width", why) || !p.Number(height, "height", why) ||
+        !p.Number(maxValue, "maximum value", why) || p.remaining() == 0) {
+        return false; // the whole decoder tells what is wrong
+    }
+    if (!port::ImageSizeAllowed(width, height)) {
+        error = "PNM image: size " + std::to_string(width) + " x " + std::to_string(height) + " is not supported";
+        return false;
+    }
+    if (maxValue != 255 || !p.EndOfHeader(why)) return false;
+    head.width = width;
+    head.height = height;
+    head.samples = bytes[1] == '6' ? 3 : 1;
+    head.dataOffset = p.position();
+    return true;
+}
+
+void RawPnmRowToRgb(const RawPnmHead& head, const std::uint8_t* in, std::uint8_t* rgb) {
+    if (head.samples == 3) {
+        std::memcpy(rgb, in, head.RowBytes());
+        return;
+    }
+    for (std::uint32_t x = 0; x < head.width; ++x, rgb += 3) rgb[0] = rgb[1] = rgb[2] = in[x];
 }
 
 bool DecodePnm(std::span<const std::uint8_t> bytes, port::Image& out, std::string& error) {

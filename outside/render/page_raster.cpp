@@ -81,20 +81,33 @@ AxisWeights AreaWeights(std::uint32_t from, std::uint32_t to) {
 
 bool PageRaster::Prepare(port::Image image, std::uint32_t width, std::uint32_t lines, Placement placement,
                          std::string& error) {
+    if (image.width == 0 || image.height == 0 || image.channels != 3 ||
+        image.pixels.size() != std::size_t{image.width} * image.height * 3) {
+        error = width == 0 || lines == 0 ? "the paper has no printable area" : "the image has no pixels";
+        return false;
+    }
+    return Prepare(std::make_unique<port::MemoryImageRows>(std::move(image)), width, lines, placement, error);
+}
+
+bool PageRaster::Prepare(std::unique_ptr<port::ImageRows> source, std::uint32_t width, std::uint32_t lines,
+                         Placement placement, std::string& error) {
     if (width == 0 || lines == 0) {
         error = "the paper has no printable area";
         return false;
     }
-    if (image.width == 0 || image.height == 0 || image.channels != 3 ||
-        image.pixels.size() != std::size_t{image.width} * image.height * 3) {
+    if (!source || source->width() == 0 || source->height() == 0 ||
+        (source->channels() != 3 && source->channels() != 4)) {
         error = "the image has no pixels";
         return false;
     }
+    const port::ImageRows& image = *source;
     width_ = width;
     lines_ = lines;
     rows_.clear();
     firstRow_ = 0;
-    const std::uint64_t iw = image.width, ih = image.height;
+    failure_.clear();
+    held_ = nullptr;
+    const std::uint64_t iw = image.width(), ih = image.height();
     if (placement == Placement::ActualSize) {
         left_ = top_ = 0;
         drawnWidth_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(iw, width));
@@ -114,12 +127,32 @@ bool PageRaster::Prepare(port::Image image, std::uint32_t width, std::uint32_t l
         top_ = (lines - drawnLines_) / 2;
         scaled_ = drawnWidth_ != iw || drawnLines_ != ih;
         if (scaled_) {
-            across_ = AreaWeights(image.width, drawnWidth_);
-            down_ = AreaWeights(image.height, drawnLines_);
+            across_ = AreaWeights(image.width(), drawnWidth_);
+            down_ = AreaWeights(image.height(), drawnLines_);
         }
     }
-    image_ = std::move(image);
+    sourceRow_.resize(image.rowBytes());
+    rgbRow_.resize(std::size_t{image.width()} * 3);
+    source_ = std::move(source);
     return true;
+}
+
+const std::uint8_t* PageRaster::SourceRow(std::uint32_t row) {
+    if (held_ != nullptr && rowHeld_ == row) return held_;
+    rowHeld_ = row;
+    const std::uint32_t w = source_->width();
+    if (!failure_.empty() || !source_->Row(row, sourceRow_.data(), failure_)) {
+        if (failure_.empty()) failure_ = "the image could not be read";
+        std::memset(rgbRow_.data(), 0xFF, rgbRow_.size());
+        return held_ = rgbRow_.data();
+    }
+    if (source_->channels() == 3) return held_ = sourceRow_.data();
+    const std::uint8_t* in = sourceRow_.data();
+    std::uint8_t* out = rgbRow_.data();
+    for (std::uint32_t x = 0; x < w; ++x, in += 4, out += 3) {
+        for (int c = 0; c < 3; ++c) out[c] = in[3] == 255 ? in[c] : OnWhite(in[c], in[3]);
+    }
+    return held_ = rgbRow_.data();
 }
 
 const std::vector<float>& PageRaster::ScaledSourceRow(std::uint32_t row) {
@@ -129,7 +162,7 @@ const std::vector<float>& PageRaster::ScaledSourceRow(std::uint32_t row) {
     }
     while (firstRow_ + rows_.size() <= row) {
         const std::uint32_t r = firstRow_ + static_cast<std::uint32_t>(rows_.size());
-        const std::uint8_t* in = image_.pixels.data() + std::size_t{r} * image_.width * 3;
+        const std::uint8_t* in = SourceRow(r);
         std::vector<float> out(std::size_t{drawnWidth_} * 3);
         for (std::uint32_t x = 0; x < drawnWidth_; ++x) {
             const auto& tap = across_.taps[x];
@@ -156,7 +189,7 @@ void PageRaster::Line(std::uint32_t y, std::uint8_t* rgb) {
     const std::uint32_t iy = y - top_;
     std::uint8_t* out = rgb + std::size_t{left_} * 3;
     if (!scaled_) {
-        std::memcpy(out, image_.pixels.data() + std::size_t{iy} * image_.width * 3, std::size_t{drawnWidth_} * 3);
+        std::memcpy(out, SourceRow(iy), std::size_t{drawnWidth_} * 3);
         return;
     }
     const auto& tap = down_.taps[iy];

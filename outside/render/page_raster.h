@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ public:
     // `image` must be 3-channel (OrientedRgb). False with `error` when the
     // page or the image is empty.
     bool Prepare(port::Image image, std::uint32_t width, std::uint32_t lines, Placement placement, std::string& error);
+    // The same from an image read row by row (3 or 4 channels, alpha
+    // composited onto white here): only the rows that page lines still need
+    // are held, so lines must be asked for in increasing order.
+    bool Prepare(std::unique_ptr<port::ImageRows> source, std::uint32_t width, std::uint32_t lines, Placement placement,
+                 std::string& error);
+    // Set when a source row could not be read: the lines from it on are
+    // white, and the page must not be printed.
+    const std::string& failure() const { return failure_; }
 
     std::uint32_t width() const { return width_; }
     std::uint32_t lines() const { return lines_; }
@@ -54,8 +63,14 @@ public:
 
 private:
     const std::vector<float>& ScaledSourceRow(std::uint32_t row);
+    // Source row `row` as RGB on white, valid until the next call.
+    const std::uint8_t* SourceRow(std::uint32_t row);
 
-    port::Image image_;
+    std::unique_ptr<port::ImageRows> source_;
+    std::vector<std::uint8_t> sourceRow_, rgbRow_;
+    std::uint32_t rowHeld_ = 0;
+    const std::uint8_t* held_ = nullptr; // the row last read, or null
+    std::string failure_;
     std::uint32_t width_ = 0, lines_ = 0;
     std::uint32_t left_ = 0, top_ = 0;
     std::uint32_t drawnWidth_ = 0, drawnLines_ = 0;

@@ -117,8 +117,37 @@ std::uint32_t BandLinesOf(port::PrinterHandle printer, std::uint32_t requested) 
     return lines;
 }
 
+namespace {
+
+// The whole image of a row source, to be turned.
+bool ReadWhole(port::ImageRows& rows, port::Image& image, std::string& error) {
+    image.width = rows.width();
+    image.height = rows.height();
+    image.channels = rows.channels();
+    image.pixels.resize(rows.rowBytes() * rows.height());
+    for (std::uint32_t y = 0; y < rows.height(); ++y) {
+        if (!rows.Row(y, image.pixels.data() + y * rows.rowBytes(), error)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::size_t pages,
                  const PageLoader& load, const PageProgress& progress, JobResult& result, std::string& error) {
+    return PrintImageRows(
+        printer, devMode, options, pages,
+        [&](std::size_t index, std::unique_ptr<port::ImageRows>& rows, std::string& why) {
+            port::Image image;
+            if (!load(index, image, why)) return false;
+            rows = std::make_unique<port::MemoryImageRows>(std::move(image));
+            return true;
+        },
+        progress, result, error);
+}
+
+bool PrintImageRows(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::size_t pages,
+                    const PageRowLoader& load, const PageProgress& progress, JobResult& result, std::string& error) {
     result = {};
     if (pages == 0) {
         error = "nothing to print";
@@ -154,13 +183,21 @@ bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobO
     std::vector<std::uint8_t> line(std::size_t{page.width} * 3);
     PageRaster raster;
     for (std::size_t p = 0; p < pages; ++p) {
-        port::Image image;
+        std::unique_ptr<port::ImageRows> rows;
         std::string why;
-        if (!load(p, image, why)) {
-            error = "page " + std::to_string(p + 1) + ": " + why;
+        if (!load(p, rows, why) || !rows) {
+            error = "page " + std::to_string(p + 1) + ": " + (why.empty() ? "no image" : why);
             return false;
         }
-        if (!raster.Prepare(OrientedRgb(image, turn), page.width, page.lines, options.placement, why)) {
+        bool prepared = false;
+        if (turn == 0) {
+            prepared = raster.Prepare(std::move(rows), page.width, page.lines, options.placement, why);
+        } else {
+            port::Image image;
+            prepared = ReadWhole(*rows, image, why) &&
+                       raster.Prepare(OrientedRgb(image, turn), page.width, page.lines, options.placement, why);
+        }
+        if (!prepared) {
             error = "page " + std::to_string(p + 1) + ": " + why;
             return false;
         }
@@ -172,6 +209,10 @@ bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobO
             for (std::uint32_t j = 0; j < lines; ++j) {
                 raster.Line(first + j, line.data());
                 band.PutLine(j, line.data());
+            }
+            if (!raster.failure().empty()) {
+                error = "page " + std::to_string(p + 1) + ": " + raster.failure();
+                return false;
             }
             record.bandNumber = n;
             record.rotatedExtent = lines;

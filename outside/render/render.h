@@ -65,6 +65,14 @@ struct JobResult {
 bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::size_t pages,
                  const PageLoader& load, const PageProgress& progress, JobResult& result, std::string& error);
 
+// The same with each page's image read row by row as its bands are made:
+// a page upright holds a few rows of its image at a time, whatever its
+// length (a turned page is read whole to be turned).
+using PageRowLoader =
+    std::function<bool(std::size_t index, std::unique_ptr<port::ImageRows>& rows, std::string& error)>;
+bool PrintImageRows(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::size_t pages,
+                    const PageRowLoader& load, const PageProgress& progress, JobResult& result, std::string& error);
+
 // A zeroed device record filled for a job of pages of `pageLines` lines in
 // bands of `shape`: everything the command library reads before channel 1.
 // The band bits, band number and count are the caller's, per band.

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 #include <jpeglib.h>
 #include <png.h>
 
@@ -179,6 +181,92 @@ bool DecodeImageFile(std::string_view path, Image& out, std::string& error) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The head of a file is read in this much to find a raw PNM's rows.
+constexpr std::size_t kHeadBytes = 4096;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// A raw 8-bit PNM read one row at a time from its file.
+class RawPnmFileRows final : public ImageRows {
+public:
+    RawPnmFileRows(File file, const RawPnmHead& head, std::string name)
+        : file_(std::move(file)), head_(head), name_(std::move(name)), raw_(head.RowBytes()) {
+        width_ = head.width;
+        height_ = head.height;
+        channels_ = 3;
+    }
+
+    bool Row(std::uint32_t y, std::uint8_t* row, std::string& error) override {
+        if (y >= height_ || y < next_) {
+            error = name_ + ": row " + std::to_string(y) + " cannot be read now (rows are read in order)";
+            return false;
+        }
+        if (y != next_) {
+            const auto at = static_cast<long>(head_.dataOffset + std::size_t{y} * head_.RowBytes());
+            if (std::fseek(file_.get(), at, SEEK_SET) != 0) {
+                error = "cannot read " + name_ + ": " + std::strerror(errno);
+                return false;
+            }
+        }
+        if (std::fread(raw_.data(), 1, raw_.size(), file_.get()) != raw_.size()) {
+            error = name_ + ": PNM image: pixel data end early";
+            return false;
+        }
+        RawPnmRowToRgb(head_, raw_.data(), row);
+        next_ = y + 1;
+        return true;
+    }
+
+private:
+    File file_;
+    RawPnmHead head_;
+    std::string name_;
+    std::vector<std::uint8_t> raw_;
+    std::uint32_t next_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<ImageRows> OpenImageRows(std::string_view path, std::string& error) {
+    const std::string name(path);
+    File file(std::fopen(name.c_str(), "rb"));
+    if (!file) {
+        error = "cannot open " + name + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    std::vector<std::uint8_t> head(kHeadBytes);
+    head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+    RawPnmHead pnm;
+    std::string why;
+    if (ReadRawPnmHead(head, pnm, why)) {
+        // The rows must all be there before the first is printed.
+        struct stat info {};
+        if (fstat(fileno(file.get()), &info) != 0 ||
+            static_cast<std::uint64_t>(info.st_size) < pnm.dataOffset + std::uint64_t{pnm.RowBytes()} * pnm.height) {
+            error = name + ": PNM image: pixel data end early";
+            return nullptr;
+        }
+        if (std::fseek(file.get(), static_cast<long>(pnm.dataOffset), SEEK_SET) != 0) {
+            error = "cannot read " + name + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        return std::make_unique<RawPnmFileRows>(std::move(file), pnm, name);
+    }
+    if (!why.empty()) {
+        error = name + ": " + why;
+        return nullptr;
+    }
+    file.reset();
+    Image image;
+    if (!DecodeImageFile(path, image, error)) return nullptr;
+    return std::make_unique<MemoryImageRows>(std::move(image));
 }
 
 bool EncodePng(std::string_view path, const Image& image, std::string& error) {

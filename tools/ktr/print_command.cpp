@@ -351,10 +351,10 @@ int RunPrintJob(std::string_view command, const ParsedArguments& parsed, const F
 
     const auto started = std::chrono::steady_clock::now();
     render::JobResult result;
-    const bool ok = render::PrintImages(
+    const bool ok = render::PrintImageRows(
         printer.get(), dm, choices.options, sources.Pages(),
-        [&](std::size_t i, port::Image& image, std::string& why) {
-            return sources.Load(i, dm.dmYResolution, image, why);
+        [&](std::size_t i, std::unique_ptr<port::ImageRows>& rows, std::string& why) {
+            return sources.LoadRows(i, dm.dmYResolution, rows, why);
         },
         [&](const render::PageDone& done) {
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

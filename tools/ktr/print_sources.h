@@ -37,6 +37,9 @@ public:
     const std::string& Label(std::size_t page) const { return pages_[page].label; }
     // Draws page `index` (from 0); PDF pages at `dpi`.
     bool Load(std::size_t index, double dpi, port::Image& out, std::string& error) const;
+    // The same read row by row: an image file is read as its page is
+    // printed, a few rows at a time.
+    bool LoadRows(std::size_t index, double dpi, std::unique_ptr<port::ImageRows>& out, std::string& error) const;
     // The document name of the job: the first input's file name.
     std::string DocumentName() const { return documentName_; }
 

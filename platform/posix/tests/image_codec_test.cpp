@@ -157,6 +157,42 @@ TEST(Pnm, EveryKindDecodesToRgb) {
     }
 }
 
+// Read row by row, every kind of file gives the rows the whole decoder
+// gives; raw 8-bit PNM rows come from the file in order only.
+TEST_F(ImageFiles, RowsAreTheDecodedRows) {
+    const Image colour = Pattern(5, 4, 3);
+    std::vector<std::uint8_t> p6 = Bytes("P6\n# made by a test\n5 4\n255\n");
+    p6.insert(p6.end(), colour.pixels.begin(), colour.pixels.end());
+    std::vector<std::uint8_t> p5 = Bytes("P5 5 4 255 ");
+    p5.insert(p5.end(), colour.pixels.begin(), colour.pixels.begin() + 20);
+    std::string error;
+    ASSERT_TRUE(EncodePng(Path("rgba.png"), Pattern(5, 4, 4), error)) << error;
+    const std::string files[] = {Write("colour.ppm", p6), Write("grey.pgm", p5),
+                                 Write("plain.ppm", Bytes("P3 2 1 255 1 2 3 4 5 6")), Path("rgba.png")};
+    for (const auto& path : files) {
+        SCOPED_TRACE(path);
+        Image whole;
+        ASSERT_TRUE(DecodeImageFile(path, whole, error)) << error;
+        const auto rows = OpenImageRows(path, error);
+        ASSERT_NE(rows, nullptr) << error;
+        ASSERT_EQ(rows->width(), whole.width);
+        ASSERT_EQ(rows->height(), whole.height);
+        ASSERT_EQ(rows->channels(), whole.channels);
+        std::vector<std::uint8_t> all(whole.pixels.size());
+        for (std::uint32_t y = 0; y < rows->height(); ++y) {
+            ASSERT_TRUE(rows->Row(y, all.data() + y * rows->rowBytes(), error)) << error;
+        }
+        EXPECT_EQ(all, whole.pixels);
+    }
+    const auto rows = OpenImageRows(files[0], error);
+    ASSERT_NE(rows, nullptr) << error;
+    std::vector<std::uint8_t> row(rows->rowBytes());
+    ASSERT_TRUE(rows->Row(2, row.data(), error)) << error; // rows may be skipped
+    EXPECT_EQ(row, std::vector<std::uint8_t>(colour.pixels.begin() + 30, colour.pixels.begin() + 45));
+    EXPECT_FALSE(rows->Row(1, row.data(), error));
+    EXPECT_NE(error.find("in order"), std::string::npos) << error;
+}
+
 TEST_F(ImageFiles, BadFilesGiveOneLineErrors) {
     std::string png;
     {
@@ -189,6 +225,11 @@ TEST_F(ImageFiles, BadFilesGiveOneLineErrors) {
         EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << c.name << ": " << error;
         EXPECT_EQ(error.rfind(path, 0), 0u) << c.name << ": the file is named first: " << error;
+        // Read row by row, the file is refused when it is opened.
+        std::string rowsError;
+        EXPECT_EQ(OpenImageRows(path, rowsError), nullptr) << c.name;
+        EXPECT_NE(rowsError.find(c.message), std::string::npos) << c.name << ": " << rowsError;
+        EXPECT_EQ(rowsError.rfind(path, 0), 0u) << c.name << ": " << rowsError;
     }
     Image image;
     std::string error;
