@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/canvas.h"
 #include "platform/dialog.h"
@@ -37,8 +38,9 @@ public:
     // Context help or the context menu's help item on a control.
     virtual void ContextHelp(ControlId) {}
     virtual void Timer(std::uint32_t) {}
-    // A message another thread posted to this dialog.
-    virtual void Posted(std::uint32_t, std::uintptr_t) {}
+    // A message another thread posted to this dialog: its parameter and the
+    // bytes its long parameter points at (empty for none).
+    virtual void Posted(std::uint32_t, std::uintptr_t, std::span<const std::uint8_t>) {}
     virtual void Destroy() {}
 };
 

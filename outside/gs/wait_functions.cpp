@@ -105,6 +105,10 @@ bool NotBusy(const Observed& s) {
 }
 bool MaintenanceStarted(const Observed& s) { return s.summary == SummaryState::Maintenance; }
 bool TankInPosition(const Observed& s) { return s.detail == DetailState::TankPosition; }
+// A replacement starts once the printer is done with what it was doing
+// (an empty tank stops printing, not the replacement), or with a tank
+// already at its position.
+bool ReadyForReplacement(const Observed& s) { return NotBusy(s) || TankInPosition(s); }
 bool TankOut(const Observed& s) { return s.detail == DetailState::TankPosition || s.summary == SummaryState::Idle; }
 bool TanksInserted(const Observed& s) { return NotBusy(s) && !s.Has(ktr::printer::ErrorCode::TankEmpty); }
 
@@ -123,7 +127,7 @@ KTR_EXPORT std::uint32_t ReleaseInkTankWait(void* printer) { return Wait(printer
 KTR_EXPORT std::uint32_t WaitEndDlg(void* printer) { return Wait(printer, NotBusy, Reports::Progress); }
 KTR_EXPORT std::uint32_t WaitClnStart(void* printer) { return Wait(printer, MaintenanceStarted, Reports::Nothing); }
 KTR_EXPORT std::uint32_t StopOrWaitCRInkReplace(void* printer) {
-    return Wait(printer, TankInPosition, Reports::Nothing);
+    return Wait(printer, ReadyForReplacement, Reports::Nothing);
 }
 KTR_EXPORT std::uint32_t StopOrWaitCRInkRemove(void* printer) { return Wait(printer, TankOut, Reports::Nothing); }
 KTR_EXPORT std::uint32_t MInkDrainsWaitEndDlg(void* printer) { return Wait(printer, NotBusy, Reports::Progress); }

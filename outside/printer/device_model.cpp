@@ -346,6 +346,12 @@ bool DeviceModel::ApplySettings(const std::vector<stream::SettingBlock>& blocks)
         checkResult_.reset();
     }
     if (replacement) tankReplacement_ = *replacement;
+    // The end of a tank replacement leaves new tanks where empty ones were.
+    if (replacement && !*replacement) {
+        for (auto& left : kept_.inkLeft) {
+            if (left == 0) left = kTankDots;
+        }
+    }
     if (busySeconds > 0) {
         busyStart_ = now;
         busyUntil_ = std::max(busyUntil_, now + std::chrono::seconds(busySeconds));

@@ -8,7 +8,10 @@ namespace ktr::port {
 bool PrintsToFile(PrinterHandle printer) {
     PrinterInfo2 info;
     if (!GetPrinterInfo(printer, info)) return false;
-    return posix::IsFilePort(posix::FirstPort(ToUtf8(info.portName)));
+    // A socket port ("socket:///path" too) is never a file, whatever its
+    // slashes say; the spooler's port kinds are asked in the same order.
+    const std::string first = posix::FirstPort(ToUtf8(info.portName));
+    return !posix::IsSocketPort(first) && posix::IsFilePort(first);
 }
 
 } // namespace ktr::port

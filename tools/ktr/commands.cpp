@@ -18,6 +18,7 @@
     X(kJobsCommand)           \
     X(kCancelCommand)         \
     X(kJobCommand)            \
+    X(kMaintainCommand)       \
     X(kFormCommand)           \
     X(kDumpCommand)           \
     X(kPreviewCommand)        \

@@ -136,6 +136,12 @@ bool HeadlessDialog::LeaveField(ControlId id) {
     return true;
 }
 
+bool HeadlessDialog::SendCommand(ControlId id) {
+    if (!controller_) return false;
+    controller_->Command(id, Notification::Clicked);
+    return true;
+}
+
 std::int32_t HeadlessDialog::PressApply() { return controller_ ? controller_->Apply() : port::kApplyOk; }
 void HeadlessDialog::PressHelp() {
     if (controller_) controller_->Help();
@@ -183,10 +189,14 @@ bool HeadlessDialog::PaintPng(ControlId id, const std::string& path) {
 }
 
 void HeadlessDialog::SetText(ControlId id, std::u16string_view text) {
-    if (id == port::kWindow) return;
+    if (id == port::kWindow) {
+        title_ = text;
+        return;
+    }
     if (auto* c = Find(id)) c->text = text;
 }
 std::u16string HeadlessDialog::Text(ControlId id) const {
+    if (id == port::kWindow) return title_;
     const auto* c = State(id);
     return c ? c->text : std::u16string();
 }

@@ -64,6 +64,10 @@ public:
     bool SpinStep(port::ControlId id, std::int32_t step);
     bool ScrollTo(port::ControlId id, std::int32_t position);
     bool LeaveField(port::ControlId id);
+    // A command that is no control's click: the default button (Enter),
+    // Cancel (Escape or the Close item), or a command another window sends.
+    // False when the Close item is greyed and `id` is Cancel.
+    bool SendCommand(port::ControlId id);
     std::int32_t PressApply();
     void PressHelp();
     void Activate();
@@ -85,6 +89,8 @@ public:
     port::Colour tooltipBackground() const { return tipBackground_; }
     std::int32_t tooltipWidth() const { return tipWidth_; }
     std::map<std::uint32_t, std::uint32_t> timers() const { return timers_; }
+    bool closeCommandEnabled() const { return closeCommand_; }
+    void EnableCloseCommand(bool enabled) { closeCommand_ = enabled; }
     // Window frame added around the client area by WindowSizeFor.
     static constexpr port::Size kFrame{16, 39};
 
@@ -140,6 +146,8 @@ private:
     std::int32_t tipWidth_ = 0;
     port::Colour tipText_, tipBackground_;
     std::map<std::uint32_t, std::uint32_t> timers_;
+    bool closeCommand_ = true;
+    std::u16string title_; // the window's own text (kWindow)
 };
 
 } // namespace ktr::headless

@@ -4,7 +4,9 @@
 // time; Reset() puts everything back.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,5 +43,23 @@ KTR_PORT_API std::vector<ShownMessage> TakeShownMessages();
 // File dialogs: the next answers (nullopt: cancelled).
 KTR_PORT_API void ScriptFileAnswers(std::vector<std::optional<std::u16string>> answers);
 KTR_PORT_API std::vector<HelpRequest> TakeHelpRequests();
+// Message boxes go to `handler` instead of the scripted answers while one
+// is set (a command-line tool shows them on the terminal).
+using MessageBoxHandler = std::function<std::int32_t(const ShownMessage&)>;
+KTR_PORT_API void SetMessageBoxHandler(MessageBoxHandler handler);
+
+// Modal dialogs. A running modal dialog calls the driver once when it has
+// been initialised and again after each message posted to it and every
+// tick (50 ms) without one, until it ends; the driver acts as the person
+// in front of it. Without a driver a dialog waits for its controller. A
+// dialog still open after the time-out ends with Cancel (2).
+class HeadlessDialog;
+using ModalDriver = std::function<void(HeadlessDialog& dialog, std::uint32_t templateId)>;
+KTR_PORT_API void SetModalDriver(ModalDriver driver);
+KTR_PORT_API void SetModalTimeout(std::chrono::milliseconds timeout);
+inline constexpr std::chrono::milliseconds kModalTick{50};
+inline constexpr std::chrono::seconds kDefaultModalTimeout{120};
+// The templates of the modal dialogs run since the last call, in order.
+KTR_PORT_API std::vector<std::uint32_t> TakeModalDialogs();
 
 } // namespace ktr::headless

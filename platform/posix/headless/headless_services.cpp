@@ -15,6 +15,7 @@
 #include "platform/locale.h"
 #include "platform/message_box.h"
 #include "platform/posix/headless/headless_host.h"
+#include "platform/posix/headless/headless_state.h"
 #include "platform/process_list.h"
 #include "platform/text.h"
 
@@ -38,6 +39,10 @@ struct HostState {
     std::deque<std::optional<std::u16string>> files;
     std::vector<HelpRequest> help;
     std::optional<std::u16string> clipboard;
+    MessageBoxHandler messageHandler;
+    ModalDriver modalDriver;
+    std::chrono::milliseconds modalTimeout = kDefaultModalTimeout;
+    std::vector<std::uint32_t> modals;
 };
 
 std::mutex mutex;
@@ -80,6 +85,34 @@ void Reset() {
     std::lock_guard lock(mutex);
     State() = HostState{};
 }
+void SetMessageBoxHandler(MessageBoxHandler handler) {
+    std::lock_guard lock(mutex);
+    State().messageHandler = std::move(handler);
+}
+void SetModalDriver(ModalDriver driver) {
+    std::lock_guard lock(mutex);
+    State().modalDriver = std::move(driver);
+}
+void SetModalTimeout(std::chrono::milliseconds timeout) {
+    std::lock_guard lock(mutex);
+    State().modalTimeout = timeout;
+}
+std::vector<std::uint32_t> TakeModalDialogs() {
+    std::lock_guard lock(mutex);
+    return std::exchange(State().modals, {});
+}
+ModalDriver CurrentModalDriver() {
+    std::lock_guard lock(mutex);
+    return State().modalDriver;
+}
+std::chrono::milliseconds CurrentModalTimeout() {
+    std::lock_guard lock(mutex);
+    return State().modalTimeout;
+}
+void NoteModalDialog(std::uint32_t templateId) {
+    std::lock_guard lock(mutex);
+    State().modals.push_back(templateId);
+}
 void SetScreenResolution(std::optional<port::Resolution> resolution) {
     std::lock_guard lock(mutex);
     State().screen = resolution;
@@ -121,9 +154,17 @@ namespace ktr::port {
 using namespace headless;
 
 std::int32_t ShowMessageBox(Dialog*, std::u16string_view text, std::u16string_view caption, std::uint32_t style) {
+    headless::MessageBoxHandler handler;
+    {
+        std::lock_guard lock(mutex);
+        auto& s = State();
+        s.shown.push_back({std::u16string(text), std::u16string(caption), style});
+        handler = s.messageHandler;
+    }
+    // The handler runs without the lock: it may show more.
+    if (handler) return handler({std::u16string(text), std::u16string(caption), style});
     std::lock_guard lock(mutex);
     auto& s = State();
-    s.shown.push_back({std::u16string(text), std::u16string(caption), style});
     if (s.answers.empty()) return FirstButton(style);
     const std::int32_t answer = s.answers.front();
     s.answers.pop_front();

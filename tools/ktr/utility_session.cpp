@@ -1,0 +1,114 @@
+#include "tools/ktr/utility_session.h"
+
+#include <iostream>
+
+#include "platform/message_box.h"
+#include "platform/posix/headless/headless_dialog.h"
+#include "platform/posix/headless/headless_host.h"
+#include "platform/text.h"
+#include "ui/core/driver_ui_types.h"
+#include "ui/core/property_sheet_context.h"
+#include "ui/core/property_sheets.h"
+#include "ui/utility/printer_wait.h"
+
+namespace ktr::tool {
+
+namespace {
+
+constexpr std::uint32_t kButtonMask = 0x0F;
+constexpr std::uint32_t kOkCancel = 0x01;
+constexpr std::uint32_t kYesNoCancel = 0x03;
+constexpr std::uint32_t kYesNo = 0x04;
+constexpr std::uint32_t kRetryCancel = 0x05;
+
+// One line per text: the message boxes' CR LF become blanks.
+std::string Line(std::u16string_view text) {
+    std::string line = ToUtf8(text);
+    std::string out;
+    for (char c : line) {
+        if (c == '\r') continue;
+        out.push_back(c == '\n' ? ' ' : c);
+    }
+    return out;
+}
+
+std::int32_t Answer(std::uint32_t style, bool confirm, std::string& said) {
+    switch (style & kButtonMask) {
+    case kOkCancel: said = confirm ? "OK" : "Cancel"; return confirm ? port::kChoseOk : port::kChoseCancel;
+    case kYesNo:
+    case kYesNoCancel: said = confirm ? "Yes" : "No"; return confirm ? port::kChoseYes : port::kChoseNo;
+    // A retry is never automatic: the error it asks about would come back.
+    case kRetryCancel: said = "Cancel"; return port::kChoseCancel;
+    default: return port::kChoseOk;
+    }
+}
+
+PROPSHEETUI_INFO gInfo{};
+DEVICEPROPERTYHEADER gHeader{};
+std::u16string gPrinter;
+
+} // namespace
+
+UtilitySession::UtilitySession(std::string_view command, bool confirm)
+    : command_(command), declined_(std::make_shared<bool>(false)) {
+    auto declined = declined_;
+    headless::SetMessageBoxHandler([confirm, declined](const headless::ShownMessage& m) {
+        std::string said;
+        const std::int32_t answer = Answer(m.style, confirm, said);
+        if (said.empty()) {
+            std::cout << Line(m.text) << "\n";
+        } else {
+            std::cout << Line(m.text) << " [" << said << (confirm ? "" : "; --yes answers otherwise") << "]\n";
+        }
+        if (answer == port::kChoseNo || answer == port::kChoseCancel) *declined = true;
+        return answer;
+    });
+    // Each wait shows its message once and every new progress line.
+    // (A dialog that opened since the last call is a new one.)
+    auto lastProgress = std::make_shared<std::u16string>();
+    headless::SetModalDriver([lastProgress](headless::HeadlessDialog& dialog, std::uint32_t templateId) {
+        if (!headless::TakeModalDialogs().empty()) {
+            lastProgress->clear();
+            if (templateId == wait::kTemplate) std::cout << Line(dialog.Text(wait::kMessage)) << std::endl;
+        }
+        if (templateId != wait::kTemplate) return;
+        const std::u16string progress = dialog.Text(wait::kProgress);
+        if (!progress.empty() && progress != *lastProgress) {
+            *lastProgress = progress;
+            std::cout << "  " << Line(progress) << std::endl;
+        }
+    });
+    headless::SetModalTimeout(std::chrono::minutes(30));
+}
+
+UtilitySession::~UtilitySession() {
+    if (open_) {
+        gInfo.Reason = PROPSHEETUI_REASON_DESTROY;
+        DevicePropertySheets(&gInfo, 0, {});
+    }
+    headless::SetMessageBoxHandler(nullptr);
+    headless::SetModalDriver(nullptr);
+}
+
+bool UtilitySession::Open(std::u16string_view printer, std::string& error) {
+    gPrinter = printer;
+    gHeader = {};
+    gHeader.cbSize = sizeof gHeader;
+    gHeader.pszPrinterName = gPrinter.c_str();
+    gInfo = {};
+    gInfo.cbSize = sizeof gInfo;
+    gInfo.Reason = PROPSHEETUI_REASON_INIT;
+    gInfo.lParamInit = reinterpret_cast<std::intptr_t>(&gHeader);
+    const std::int32_t started = DevicePropertySheets(&gInfo, 0, {});
+    open_ = true;
+    if (started != 1 || !CurrentSheet()) {
+        error = started == 0 ? "the status library or the resource library cannot be loaded from the driver folder"
+                             : "printer '" + ToUtf8(printer) + "' cannot be opened";
+        return false;
+    }
+    return true;
+}
+
+PropertySheetContext& UtilitySession::context() { return *CurrentSheet(); }
+
+} // namespace ktr::tool

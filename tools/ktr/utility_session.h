@@ -1,0 +1,40 @@
+// What the utility commands share: the printer's utility context (the
+// printer sheet's context, opened without a sheet), message boxes shown on
+// the terminal and answered by --yes, and the wait dialogs shown as
+// progress lines.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ktr {
+struct PropertySheetContext;
+}
+
+namespace ktr::tool {
+
+class UtilitySession {
+public:
+    // `command` names the tool's command in its lines; `confirm` answers the
+    // questions Yes (or OK) instead of No (or Cancel).
+    UtilitySession(std::string_view command, bool confirm);
+    ~UtilitySession();
+    UtilitySession(const UtilitySession&) = delete;
+    UtilitySession& operator=(const UtilitySession&) = delete;
+
+    // Opens the printer; false with `error` when it cannot be had.
+    bool Open(std::u16string_view printer, std::string& error);
+    PropertySheetContext& context();
+
+    // True when a question was answered No or Cancel because --yes was
+    // not given.
+    bool declined() const { return *declined_; }
+
+private:
+    std::string command_;
+    bool open_ = false;
+    std::shared_ptr<bool> declined_;
+};
+
+} // namespace ktr::tool
