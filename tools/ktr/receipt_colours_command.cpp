@@ -246,8 +246,7 @@ int Use(Arguments args) {
     std::unique_ptr<OpenedPrinter> printer;
     if (int opened = OpenNamed(command, parsed->positional[0], port::PrinterAccess::Administer, printer)) return opened;
     const PrinterSettings settings(printer->get());
-    const ReceiptColourTable previous = ReadReceiptColours(settings);
-    ReceiptColourTable table = previous;
+    ReceiptColourTable table = ReadReceiptColours(settings);
     std::vector<bool> chosen(table.size(), false);
     for (std::size_t i = 2; i < parsed->positional.size(); ++i) {
         std::int64_t number = 0;
@@ -256,19 +255,8 @@ int Use(Arguments args) {
         if (!index) return UsageError(command, "there is no receipt colour " + std::string(parsed->positional[i]));
         chosen[*index] = true;
     }
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        auto& flags = table.entries[i].flags;
-        if (flags == 0) continue;
-        if (!on) {
-            flags &= kReceiptColourLowBits;
-        } else if (chosen[i]) {
-            flags |= kReceiptColourActive;
-        } else {
-            flags = static_cast<std::uint8_t>((flags | kReceiptColoursOn) & ~kReceiptColourSelected);
-        }
-    }
-    if (!WriteReceiptColours(settings, table, previous))
-        return Failure(command, ResultText(ReceiptResult::WriteFailed));
+    ChooseReceiptColours(table, on, chosen);
+    if (!WriteReceiptEntries(settings, table)) return Failure(command, ResultText(ReceiptResult::WriteFailed));
     if (!parsed->Has("quiet")) std::cout << "receipt colours " << (on ? "on" : "off") << "\n";
     return kExitOk;
 }

@@ -7,10 +7,14 @@
 
 #include "cc/mcc4.h"
 #include "outside/di/zrt45di.h"
+#include "platform/modal_dialog.h"
 #include "platform/text.h"
+#include "ui/colour/colour_adjustment.h"
 #include "ui/colour/colour_items.h"
 #include "ui/colour/colour_lists.h"
 #include "ui/colour/colour_preview.h"
+#include "ui/colour/emulation_target.h"
+#include "ui/colour/receipt_selection.h"
 #include "ui/core/devmode_defaults.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/paper/stored_form_check.h"
@@ -33,6 +37,30 @@ WatchedFields FieldsOf(const DevMode& dm) {
     const ColourBlock& c = dm.colourBlock;
     return {c.matchingMode, c.matchingTable, c.monochrome,      c.toneSelect,
             c.targetFlags,  c.processFlags,  dm.dmPrintQuality, dm.dmYResolution};
+}
+
+// The fields the colour adjustment dialog edits, with the option bits.
+struct AdjustedFields {
+    std::int32_t cyan, magenta, yellow, black, density, contrast, gamma, halftone, sharpness, vivid, options;
+    friend bool operator==(const AdjustedFields&, const AdjustedFields&) = default;
+};
+
+AdjustedFields AdjustedOf(const ColourBlock& c) {
+    return {c.cyanBalance,
+            c.magentaBalance,
+            c.yellowBalance,
+            c.blackBalance,
+            c.density,
+            c.contrast,
+            c.gammaSelect,
+            c.halftoneMethod,
+            c.sharpness,
+            c.vivid,
+            c.substitutionOn & adjustment::kOptionBits};
+}
+
+EndDialog EndModal() {
+    return [](port::Dialog& dialog, std::int32_t code) { port::EndModalDialog(dialog, code); };
 }
 
 // The colour-mode index last picked in each table, kept while the library
@@ -72,6 +100,9 @@ public:
         case kEmulation: EmulationClicked(); break;
         case kMonochrome: MonochromeClicked(); break;
         case kDefaults: Defaults(); return;
+        case kAdjustButton: Adjust(); break;
+        case kTargetButton: Target(); break;
+        case kReceiptButton: Receipts(); break;
         default:
             for (const auto& radio : kToneRadios) {
                 if (radio.id == id) ToneClicked(radio.tone);
@@ -166,6 +197,7 @@ private:
         dialog_->SetText(kSettingsName, FieldText(Working().entrySetName));
         showing_ = false;
         EnableControls();
+        RefreshNote();
         dialog_->Redraw(kPreview);
     }
 
@@ -301,6 +333,54 @@ private:
         dialog_->MarkChanged(true);
     }
 
+    void Adjust() {
+        const AdjustedFields before = AdjustedOf(Colour());
+        auto controller = MakeColourAdjustment(Working(), ctx_->model, ctx_->resources, ctx_->colour, EndModal());
+        port::RunModalDialog(dialog_, ColourAdjustmentTemplate(), *controller);
+        if (AdjustedOf(Colour()) != before) Changed();
+    }
+
+    void Target() {
+        auto controller = MakeEmulationTarget(Working(), ctx_->model, EndModal());
+        port::RunModalDialog(dialog_, EmulationTargetTemplate(), *controller);
+        RefreshNote();
+    }
+
+    void Receipts() {
+        const std::int32_t tone = Colour().toneSelect;
+        auto controller = MakeReceiptSelection(Working(), ctx_->model, ctx_->printerName, EndModal());
+        port::RunModalDialog(dialog_, ReceiptSelectionTemplate(), *controller);
+        if (Colour().toneSelect != tone) Changed();
+    }
+
+    // The note says when the emulation parameters no longer match the
+    // emulation colour mode chosen.
+    void RefreshNote() {
+        std::u16string note;
+        const std::int32_t mode = dialog_->SelectedItem(kMode);
+        const std::int32_t target = dialog_->SelectedItem(kTarget);
+        if (shownEmulation_ && mode >= 0 && static_cast<std::size_t>(mode) < std::size(colour::kEmulationModes) &&
+            target >= 0 && static_cast<std::size_t>(target) < targetNames_.size()) {
+            const auto& params = colour::kEmulationModes[static_cast<std::size_t>(mode)].params;
+            if (!std::equal(params.begin(), params.end(), Colour().matchingParams)) {
+                note = LoadUiText(kTextEmulationMismatch);
+                for (const auto& insert : {targetNames_[static_cast<std::size_t>(target)],
+                                           emulationNames_.size() > static_cast<std::size_t>(mode)
+                                               ? emulationNames_[static_cast<std::size_t>(mode)]
+                                               : std::u16string()}) {
+                    const auto at = note.find(u"%s");
+                    if (at != std::u16string::npos) note.replace(at, 2, insert);
+                }
+            }
+        }
+        dialog_->SetText(kNote, note);
+    }
+
+    void Changed() {
+        NameCurrentSettings();
+        dialog_->MarkChanged(true);
+    }
+
     void NameCurrentSettings() {
         DevMode& dm = Working();
         SetFieldText(dm.entrySetName, LoadUiText(kTextCurrentSettings));
@@ -310,6 +390,7 @@ private:
 
     void AfterChange() {
         EnableControls();
+        RefreshNote();
         if (FieldsOf(Working()) != FieldsOf(reference_)) {
             NameCurrentSettings();
             dialog_->MarkChanged(true);

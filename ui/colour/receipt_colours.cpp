@@ -56,11 +56,11 @@ ReceiptColourName MakeReceiptName(std::uint8_t identifier, std::u16string_view n
 
 ReceiptColourTable ReadReceiptColours(const PrinterSettings& settings) {
     ReceiptColourTable table;
-    const auto entries = settings.Bytes(APGD_RECEIPTCOL);
+    const auto entries = settings.Bytes(pd::APGD_RECEIPTCOL);
     const std::size_t count = entries ? entries->size() / kReceiptEntryBytes : 0;
     table.entries = Records<Mcc4ReceiptColour>(entries, count);
-    table.names = Records<ReceiptColourName>(settings.Bytes(APGD_RECEIPTCOLMSG), count);
-    table.settings = Records<DevMode>(settings.Bytes(APGD_RECEIPTCOLDEVMODE), count);
+    table.names = Records<ReceiptColourName>(settings.Bytes(pd::APGD_RECEIPTCOLMSG), count);
+    table.settings = Records<DevMode>(settings.Bytes(pd::APGD_RECEIPTCOLDEVMODE), count);
     return table;
 }
 
@@ -70,7 +70,7 @@ bool WriteReceiptColours(const PrinterSettings& settings, const ReceiptColourTab
                                                     BytesOf(table.settings)};
     const std::span<const std::uint8_t> before[] = {BytesOf(previous.entries), BytesOf(previous.names),
                                                     BytesOf(previous.settings)};
-    const char16_t* const names[] = {APGD_RECEIPTCOL, APGD_RECEIPTCOLMSG, APGD_RECEIPTCOLDEVMODE};
+    const char16_t* const names[] = {pd::APGD_RECEIPTCOL, pd::APGD_RECEIPTCOLMSG, pd::APGD_RECEIPTCOLDEVMODE};
     for (std::size_t i = 0; i < std::size(names); ++i) {
         if (settings.WriteBinary(names[i], values[i])) continue;
         // Put back what this change already wrote, last first.
@@ -78,6 +78,29 @@ bool WriteReceiptColours(const PrinterSettings& settings, const ReceiptColourTab
         return false;
     }
     return true;
+}
+
+void ChooseReceiptColours(ReceiptColourTable& table, bool on, const std::vector<bool>& chosen) {
+    for (std::size_t i = 0; i < table.entries.size(); ++i) {
+        auto& flags = table.entries[i].flags;
+        if (flags == 0) continue;
+        if (!on) {
+            flags &= kReceiptColourLowBits;
+            // An entry left without flags would read as an empty slot and
+            // drop out of the lists (and, first in the table, make the next
+            // registration replace them all); it stays selected instead,
+            // which the engine ignores while receipt colours are off.
+            if (flags == 0) flags = kReceiptColourSelected;
+        } else if (i < chosen.size() && chosen[i]) {
+            flags |= kReceiptColourActive;
+        } else {
+            flags = static_cast<std::uint8_t>((flags | kReceiptColoursOn) & ~kReceiptColourSelected);
+        }
+    }
+}
+
+bool WriteReceiptEntries(const PrinterSettings& settings, const ReceiptColourTable& table) {
+    return settings.WriteBinary(pd::APGD_RECEIPTCOL, BytesOf(table.entries));
 }
 
 ReceiptResult RegisterReceiptColour(const PrinterSettings& settings, Rgb document, Rgb replacement,

@@ -83,6 +83,14 @@ ReceiptResult RemoveReceiptColour(const PrinterSettings& settings, std::size_t i
 // new identifier continuing from the last current one.
 ReceiptResult AppendReceiptColours(const PrinterSettings& settings, const ReceiptColourTable& imported);
 
+// Switches receipt colours on for the listed entries (0x10 on each; 0x01
+// on those `chosen` by index, off on the others) or off (only the low four
+// flag bits kept, an entry left with none keeps 0x01 so that it stays
+// registered). Empty slots stay as they are.
+void ChooseReceiptColours(ReceiptColourTable& table, bool on, const std::vector<bool>& chosen);
+// Writes the entry table alone (the names and settings are unchanged).
+bool WriteReceiptEntries(const PrinterSettings& settings, const ReceiptColourTable& table);
+
 // The name record of a text, cut to kReceiptNameChars - 1 characters.
 ReceiptColourName MakeReceiptName(std::uint8_t identifier, std::u16string_view name);
 

@@ -176,29 +176,29 @@ TEST_F(ColourDialogs, BalanceBarsAreRampsOfTheirInk) {
 }
 
 TEST_F(ColourDialogs, EmulationTargetListsAndTheirValues) {
-    using namespace emulation_target;
+    namespace et = emulation_target;
     dm_.colourBlock.matchingParams[0] = 2;
     dm_.colourBlock.matchingParams[1] = 3;
     dm_.colourBlock.matchingParams[2] = 1;
     auto& d = OpenTarget();
-    EXPECT_EQ(d.State(kGamma)->items.front(), u"Printer Gamma");
-    EXPECT_EQ(d.SelectedItem(kGamma), 2);
-    EXPECT_EQ(d.SelectedItem(kCurve), 2);
-    EXPECT_EQ(d.SelectedItem(kMatching), 1);
-    EXPECT_TRUE(d.IsEnabled(kCurve));
-    ASSERT_TRUE(d.Pick(kMatching, 2)); // matching 0
-    EXPECT_FALSE(d.IsEnabled(kCurve));
-    EXPECT_FALSE(d.IsEnabled(kCurveLabel));
-    ASSERT_TRUE(d.Pick(kGamma, 0));
-    ASSERT_TRUE(d.Click(kCancel));
+    EXPECT_EQ(d.State(et::kGamma)->items.front(), u"Printer Gamma");
+    EXPECT_EQ(d.SelectedItem(et::kGamma), 2);
+    EXPECT_EQ(d.SelectedItem(et::kCurve), 2);
+    EXPECT_EQ(d.SelectedItem(et::kMatching), 1);
+    EXPECT_TRUE(d.IsEnabled(et::kCurve));
+    ASSERT_TRUE(d.Pick(et::kMatching, 2)); // matching 0
+    EXPECT_FALSE(d.IsEnabled(et::kCurve));
+    EXPECT_FALSE(d.IsEnabled(et::kCurveLabel));
+    ASSERT_TRUE(d.Pick(et::kGamma, 0));
+    ASSERT_TRUE(d.Click(et::kCancel));
     EXPECT_EQ(ended_, kDialogCancel);
     EXPECT_EQ(dm_.colourBlock.matchingParams[0], 2) << "cancel discards";
 
     auto& again = OpenTarget();
-    ASSERT_TRUE(again.Pick(kGamma, 0));
-    ASSERT_TRUE(again.Pick(kMatching, 0));
-    EXPECT_TRUE(again.IsEnabled(kCurve));
-    ASSERT_TRUE(again.Click(kOk));
+    ASSERT_TRUE(again.Pick(et::kGamma, 0));
+    ASSERT_TRUE(again.Pick(et::kMatching, 0));
+    EXPECT_TRUE(again.IsEnabled(et::kCurve));
+    ASSERT_TRUE(again.Click(et::kOk));
     EXPECT_EQ(std::vector<int>(dm_.colourBlock.matchingParams, dm_.colourBlock.matchingParams + 3),
               (std::vector<int>{4, 3, 2}));
 }

@@ -5,9 +5,14 @@
 #include <filesystem>
 
 #include "cc/mcc4.h"
+#include "platform/posix/headless/headless_host.h"
 #include "platform/resources.h"
 #include "rd/resource_ids.h"
+#include "ui/colour/colour_adjustment.h"
 #include "ui/colour/colour_page.h"
+#include "ui/colour/emulation_target.h"
+#include "ui/colour/receipt_colours.h"
+#include "ui/colour/receipt_selection.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/tests/sheet_fixture.h"
 
@@ -232,6 +237,100 @@ TEST_F(ColourPage, WithoutTheColourEngineThePageHasNoListsOrPreview) {
     EXPECT_EQ(blank.Pixel(10, 10), (port::Colour{240, 240, 240}));
     ASSERT_TRUE(page.Click(kMonochrome));
     EXPECT_EQ(Colour().monochrome, 1);
+}
+
+} // namespace
+} // namespace ktr::test
+
+namespace ktr::test {
+namespace {
+
+using namespace colour_page;
+
+class ColourPageDialogs : public SheetFixture {
+protected:
+    void TearDown() override {
+        headless::SetModalDriver(nullptr);
+        SheetFixture::TearDown();
+    }
+    DevMode& Working() { return CurrentSheet()->working; }
+};
+
+TEST_F(ColourPageDialogs, AdjustmentMarksTheSettingsChangedOnlyWhenSomethingChanged) {
+    ASSERT_EQ(StartDocumentSheet(), 1);
+    auto& page = OpenPage(kTemplate);
+    headless::SetModalDriver([](headless::HeadlessDialog& d, std::uint32_t id) {
+        ASSERT_EQ(id, adjustment::kTemplate);
+        d.Click(adjustment::kCancel);
+    });
+    ASSERT_TRUE(page.Click(kAdjustButton));
+    EXPECT_FALSE(page.changed());
+    headless::SetModalDriver([](headless::HeadlessDialog& d, std::uint32_t) {
+        d.Type(4787, u"20");
+        d.Click(adjustment::kOk);
+    });
+    ASSERT_TRUE(page.Click(kAdjustButton));
+    EXPECT_EQ(Working().colourBlock.cyanBalance, 20);
+    EXPECT_TRUE(page.changed());
+    EXPECT_EQ(headless::TakeModalDialogs(), (std::vector<std::uint32_t>{8004, 8004}));
+}
+
+TEST_F(ColourPageDialogs, TheNoteTellsWhenEmulationParametersDifferFromTheMode) {
+    ASSERT_EQ(StartDocumentSheet(), 1);
+    auto& page = OpenPage(kTemplate);
+    ASSERT_TRUE(page.Click(kEmulation));
+    ASSERT_TRUE(page.Pick(kMode, 0)); // Standard: 2, 3, 2
+    EXPECT_EQ(page.Text(kNote), u"");
+    headless::SetModalDriver([](headless::HeadlessDialog& d, std::uint32_t id) {
+        ASSERT_EQ(id, emulation_target::kTemplate);
+        d.Pick(emulation_target::kMatching, 0); // matching 2 stays; change the curve
+        d.Pick(emulation_target::kCurve, 0);
+        d.Click(emulation_target::kOk);
+    });
+    ASSERT_TRUE(page.Click(kTargetButton));
+    EXPECT_EQ(Working().colourBlock.matchingParams[1], 1);
+    EXPECT_EQ(page.Text(kNote), u"The emulation settings of Q-517K do not match the color mode Standard.");
+}
+
+TEST_F(ColourPageDialogs, ReceiptSelectionSwitchesEntriesAndTheOptionBit) {
+    ASSERT_EQ(StartDocumentSheet(), 1);
+    const PrinterSettings settings(printer_);
+    for (auto name : {u"one", u"(No name)"}) {
+        ASSERT_EQ(RegisterReceiptColour(settings, {1, 2, 3}, {4, 5, 6}, name, Working()), ReceiptResult::Done);
+    }
+    auto& page = OpenPage(kTemplate);
+    ASSERT_TRUE(page.IsEnabled(kReceiptButton));
+    headless::SetModalDriver([](headless::HeadlessDialog& d, std::uint32_t) {
+        using namespace receipt_selection;
+        EXPECT_FALSE(d.IsChecked(kUse));
+        EXPECT_TRUE(d.State(kList)->rows.empty());
+        EXPECT_FALSE(d.IsEnabled(kList));
+        d.Click(kUse);
+        ASSERT_EQ(d.State(kList)->rows.size(), 2u);
+        EXPECT_EQ(d.State(kList)->rows[0][1], u"R:1 G:2 B:3");
+        EXPECT_TRUE(d.IsRowChecked(kList, 0));
+        d.SetRowChecked(kList, 0, false);
+        d.Click(kOk);
+    });
+    ASSERT_TRUE(page.Click(kReceiptButton));
+    EXPECT_EQ(headless::TakeShownMessages().size(), 1u) << "the checked entry has no name";
+    EXPECT_EQ(Working().colourBlock.substitutionOn & 1, 1);
+    auto table = ReadReceiptColours(settings);
+    EXPECT_EQ(table.entries[0].flags, 0x10);
+    EXPECT_EQ(table.entries[1].flags, 0x11);
+
+    headless::SetModalDriver([](headless::HeadlessDialog& d, std::uint32_t) {
+        using namespace receipt_selection;
+        EXPECT_TRUE(d.IsChecked(kUse));
+        d.Click(kUse);
+        d.Click(kOk);
+    });
+    ASSERT_TRUE(page.Click(kReceiptButton));
+    EXPECT_EQ(Working().colourBlock.substitutionOn & 1, 0);
+    table = ReadReceiptColours(settings);
+    EXPECT_EQ(table.entries[1].flags, 0x01) << "only the low four bits are kept";
+    EXPECT_EQ(table.entries[0].flags, 0x01) << "an entry is never left as an empty slot";
+    EXPECT_EQ(table.Listed().size(), 2u);
 }
 
 } // namespace

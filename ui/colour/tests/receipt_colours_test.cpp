@@ -38,14 +38,14 @@ TEST_F(ReceiptColours, RegistrationsGetFlagsIdentifiersNamesAndSettings) {
     EXPECT_EQ(table.NameOf(0), u"Logo red");
     EXPECT_EQ(table.names[1].identifier, 2);
     EXPECT_EQ(table.settings[1].colourBlock.cyanBalance, 11);
-    EXPECT_EQ(Stored(APGD_RECEIPTCOL), 16u);
-    EXPECT_EQ(Stored(APGD_RECEIPTCOLMSG), 144u);
-    EXPECT_EQ(Stored(APGD_RECEIPTCOLDEVMODE), 2u * 1384u);
+    EXPECT_EQ(Stored(pd::APGD_RECEIPTCOL), 16u);
+    EXPECT_EQ(Stored(pd::APGD_RECEIPTCOLMSG), 144u);
+    EXPECT_EQ(Stored(pd::APGD_RECEIPTCOLDEVMODE), 2u * 1384u);
 }
 
 TEST_F(ReceiptColours, AnEntryWithoutFlagsCountsAsAnEmptyTable) {
     const std::uint8_t empty[8] = {};
-    ASSERT_TRUE(settings().WriteBinary(APGD_RECEIPTCOL, empty));
+    ASSERT_TRUE(settings().WriteBinary(pd::APGD_RECEIPTCOL, empty));
     ASSERT_EQ(Register(u"first"), ReceiptResult::Done);
     const auto table = ReadReceiptColours(settings());
     ASSERT_EQ(table.size(), 1u);
@@ -62,7 +62,7 @@ TEST_F(ReceiptColours, DeletingMovesLaterEntriesUp) {
     EXPECT_EQ(table.entries[0].identifier, 2);
     ASSERT_EQ(RemoveReceiptColour(settings(), 1), ReceiptResult::Done);
     ASSERT_EQ(RemoveReceiptColour(settings(), 0), ReceiptResult::Done);
-    for (auto name : {APGD_RECEIPTCOL, APGD_RECEIPTCOLMSG, APGD_RECEIPTCOLDEVMODE}) {
+    for (auto name : {pd::APGD_RECEIPTCOL, pd::APGD_RECEIPTCOLMSG, pd::APGD_RECEIPTCOLDEVMODE}) {
         const auto bytes = settings().Bytes(name);
         ASSERT_TRUE(bytes.has_value()) << "the only entry's deletion writes every value empty";
         EXPECT_TRUE(bytes->empty());
@@ -81,13 +81,13 @@ TEST_F(ReceiptColours, AFailedWriteLeavesTheThreeValuesAsTheyWere) {
     EXPECT_FALSE(WriteReceiptColours(settings(), tooBig, before));
     const ReceiptColourTable after = ReadReceiptColours(settings());
     ASSERT_EQ(after.size(), 1u);
-    EXPECT_EQ(Stored(APGD_RECEIPTCOLMSG), 72u);
+    EXPECT_EQ(Stored(pd::APGD_RECEIPTCOLMSG), 72u);
     EXPECT_EQ(after.NameOf(0), u"kept");
 
     // Values out of step (names and settings missing at the end) still
     // read as one record per entry.
     const std::uint8_t entries[16] = {0x11, 1, 2, 3, 4, 5, 6, 1, 0x11, 1, 2, 3, 4, 5, 6, 2};
-    ASSERT_TRUE(settings().WriteBinary(APGD_RECEIPTCOL, entries));
+    ASSERT_TRUE(settings().WriteBinary(pd::APGD_RECEIPTCOL, entries));
     const auto odd = ReadReceiptColours(settings());
     ASSERT_EQ(odd.names.size(), 2u);
     ASSERT_EQ(odd.settings.size(), 2u);
