@@ -2,6 +2,7 @@
 // receipt-colour registration and selection dialogs keep them.
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "platform/text.h"
