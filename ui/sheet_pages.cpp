@@ -3,6 +3,7 @@
 #include "rd/resource_ids.h"
 #include "ui/colour/colour_page.h"
 #include "ui/paper/cut_page.h"
+#include "ui/utility/utility_page.h"
 
 namespace ktr {
 
@@ -13,7 +14,6 @@ namespace {
 constexpr port::DialogTemplate kPaperPage{107, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
 constexpr port::DialogTemplate kFormPage{392, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
 constexpr port::DialogTemplate kLayoutPage{332, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
-constexpr port::DialogTemplate kUtilityPage{5101, 487, 357, nullptr, 0};
 
 constexpr port::Size kNatural{};
 constexpr port::Size kSmallIcon{16, 16};
@@ -28,12 +28,13 @@ const SheetPageEntry kDocumentPages[] = {
      &MakeCutPage},
     {PageCondition::Always, &kFormPage, 5298, rd::kIconFormPage, kNatural, kSheetPageFlagsPremature, nullptr},
     {PageCondition::PrintLayout, &kLayoutPage, 5299, rd::kIconLayoutPage, kNatural, kSheetPageFlags, nullptr},
-    {PageCondition::Utility, &kUtilityPage, kUtilityTitle, rd::kIconUtilityPage, kSmallIcon, kSheetPageFlags, nullptr},
+    {PageCondition::Utility, &UtilityPageTemplate(), kUtilityTitle, rd::kIconUtilityPage, kSmallIcon, kSheetPageFlags,
+     &MakeDocumentUtilityPage},
 };
 
 const SheetPageEntry kPrinterPages[] = {
-    {PageCondition::Always, &kUtilityPage, kPrinterUtilityTitle, rd::kIconUtilityPage, kSmallIcon, kSheetPageFlags,
-     nullptr},
+    {PageCondition::Always, &UtilityPageTemplate(), kPrinterUtilityTitle, rd::kIconUtilityPage, kSmallIcon,
+     kSheetPageFlags, &MakePrinterUtilityPage},
 };
 
 } // namespace

@@ -232,6 +232,72 @@ private:
     std::uint32_t next_ = 0;
 };
 
+// A JPEG file read through libjpeg's scanlines. libjpeg reports errors by
+// a long jump back into the call that met them; those calls keep no
+// objects with destructors in their frames.
+class JpegFileRows final : public ImageRows {
+public:
+    JpegFileRows(File file, std::string name) : file_(std::move(file)), name_(std::move(name)) {
+        info_.err = jpeg_std_error(&jerr_.manager);
+        jerr_.manager.error_exit = OnJpegError;
+        jerr_.manager.emit_message = OnJpegMessage;
+    }
+    ~JpegFileRows() override {
+        if (created_) jpeg_destroy_decompress(&info_);
+    }
+
+    bool Start(std::string& error) {
+        if (setjmp(jerr_.jump)) return Failed(error);
+        jpeg_create_decompress(&info_);
+        created_ = true;
+        jpeg_stdio_src(&info_, file_.get());
+        jpeg_read_header(&info_, TRUE);
+        cmyk_ = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
+        info_.out_color_space = cmyk_ ? JCS_CMYK : JCS_RGB;
+        if (!ImageSizeAllowed(info_.image_width, info_.image_height)) {
+            error =
+                name_ + ": JPEG image: size " + SizeText(info_.image_width, info_.image_height) + " is not supported";
+            return false;
+        }
+        jpeg_start_decompress(&info_);
+        inverted_ = info_.saw_Adobe_marker;
+        width_ = info_.output_width;
+        height_ = info_.output_height;
+        channels_ = 3;
+        cmykRow_.resize(std::size_t{width_} * 4);
+        return true;
+    }
+
+    bool Row(std::uint32_t y, std::uint8_t* row, std::string& error) override {
+        if (y >= height_ || y < info_.output_scanline) {
+            error = name_ + ": row " + std::to_string(y) + " cannot be read now (rows are read in order)";
+            return false;
+        }
+        if (setjmp(jerr_.jump)) return Failed(error);
+        while (info_.output_scanline <= y) {
+            JSAMPROW rows[1] = {cmyk_ ? cmykRow_.data() : row};
+            jpeg_read_scanlines(&info_, rows, 1);
+        }
+        if (cmyk_) CmykToRgb(cmykRow_.data(), row, width_, inverted_);
+        return true;
+    }
+
+private:
+    bool Failed(std::string& error) {
+        error = name_ + ": JPEG image: " + jerr_.message;
+        return false;
+    }
+
+    File file_;
+    std::string name_;
+    jpeg_decompress_struct info_{};
+    JpegError jerr_{};
+    bool created_ = false;
+    bool cmyk_ = false;
+    bool inverted_ = false;
+    std::vector<std::uint8_t> cmykRow_;
+};
+
 } // namespace
 
 std::unique_ptr<ImageRows> OpenImageRows(std::string_view path, std::string& error) {
@@ -262,6 +328,12 @@ std::unique_ptr<ImageRows> OpenImageRows(std::string_view path, std::string& err
     if (!why.empty()) {
         error = name + ": " + why;
         return nullptr;
+    }
+    if (StartsWith(head, kJpegSignature, sizeof kJpegSignature)) {
+        std::rewind(file.get());
+        auto rows = std::make_unique<JpegFileRows>(std::move(file), name);
+        if (!rows->Start(error)) return nullptr;
+        return rows;
     }
     file.reset();
     Image image;

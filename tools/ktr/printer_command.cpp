@@ -11,6 +11,7 @@
 #include "tools/ktr/chosen_printer.h"
 #include "tools/ktr/command.h"
 #include "tools/ktr/install_event.h"
+#include "tools/ktr/printer_settings_tool.h"
 #include "tools/ktr/printer_simulator.h"
 #include "tools/ktr/stored_value.h"
 #include "tools/ktr/value_text.h"
@@ -220,6 +221,8 @@ constexpr Command kSubcommands[] = {
     {"default", "show or set the printer used when none is named", kDefaultHelp, Default},
     {"simulate", "run a simulated printer in the foreground", kSimulateHelp, Simulate},
     {"fault", "make a running simulated printer act out a fault", kFaultHelp, InjectFault},
+    {"get", "read the printer's own settings from it", kPrinterGetHelp, GetPrinterSettings},
+    {"set", "send the printer's own settings to it", kPrinterSetHelp, SetPrinterSettings},
 };
 
 constexpr std::string_view kPrinterHelp =

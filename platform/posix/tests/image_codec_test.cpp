@@ -167,8 +167,13 @@ TEST_F(ImageFiles, RowsAreTheDecodedRows) {
     p5.insert(p5.end(), colour.pixels.begin(), colour.pixels.begin() + 20);
     std::string error;
     ASSERT_TRUE(EncodePng(Path("rgba.png"), Pattern(5, 4, 4), error)) << error;
-    const std::string files[] = {Write("colour.ppm", p6), Write("grey.pgm", p5),
-                                 Write("plain.ppm", Bytes("P3 2 1 255 1 2 3 4 5 6")), Path("rgba.png")};
+    const std::uint8_t orange[3] = {240, 120, 20}, grey[1] = {90};
+    const std::string files[] = {Write("colour.ppm", p6),
+                                 Write("grey.pgm", p5),
+                                 Write("plain.ppm", Bytes("P3 2 1 255 1 2 3 4 5 6")),
+                                 Path("rgba.png"),
+                                 Write("colour.jpg", Jpeg(16, 8, false, orange)),
+                                 Write("grey.jpg", Jpeg(16, 8, true, grey))};
     for (const auto& path : files) {
         SCOPED_TRACE(path);
         Image whole;

@@ -13,15 +13,18 @@
 
 #include "outside/di/zrt45di.h"
 #include "outside/printer/simulator_server.h"
+#include "platform/message_box.h"
 #include "platform/posix/headless/headless_dialog.h"
 #include "platform/posix/headless/headless_host.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "tests/support/temp_store.h"
 #include "ui/core/driver_ui_types.h"
+#include "ui/core/page_services.h"
 #include "ui/core/printer_events.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/core/property_sheets.h"
+#include "ui/utility/administered_printer.h"
 
 namespace ktr::test {
 
@@ -47,6 +50,7 @@ protected:
     }
 
     void TearDown() override {
+        admin_.reset();
         CloseSheet();
         if (simulator_) simulator_->Stop();
         headless::Reset();
@@ -86,6 +90,11 @@ protected:
     bool OpenAwayPrinter() { return AddInstalled(u"Away", u"socket://127.0.0.1:9") && OpenSheet(u"Away"); }
 
     PropertySheetContext& ctx() { return *CurrentSheet(); }
+    // The printer data of the sheet's printer, writable.
+    PrinterSettings Admin() {
+        admin_ = std::make_unique<AdministeredPrinter>(ctx().printerName);
+        return admin_->settings();
+    }
     printer::DeviceModel& device() { return simulator_->device(); }
 
     // The texts of the message boxes shown since the last call.
@@ -107,6 +116,7 @@ protected:
     }
 
     TempStore store_;
+    std::unique_ptr<AdministeredPrinter> admin_;
     std::filesystem::path runtime_;
     std::unique_ptr<printer::SimulatorServer> simulator_;
     PROPSHEETUI_INFO info_{};

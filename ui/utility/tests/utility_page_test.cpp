@@ -1,0 +1,67 @@
+// The utility page: which buttons each sheet shows, the monitor button's
+// start flag, and a button running its operation.
+#include <gtest/gtest.h>
+
+#include "platform/posix/headless/headless_dialog.h"
+#include "ui/core/printer_settings.h"
+#include "ui/utility/tests/utility_fixture.h"
+#include "ui/utility/utility_page.h"
+
+namespace ktr::test {
+namespace {
+
+class UtilityPageTest : public UtilityFixture {
+protected:
+    std::unique_ptr<headless::HeadlessDialog> Open(bool documentSheet) {
+        auto page = std::make_unique<headless::HeadlessDialog>(UtilityPageTemplate());
+        page->Open(documentSheet ? MakeDocumentUtilityPage() : MakePrinterUtilityPage());
+        return page;
+    }
+
+    // The keys of the buttons a page shows, in grid order.
+    static std::u16string ShownKeys(const headless::HeadlessDialog& page) {
+        std::u16string keys;
+        for (const auto& b : UtilityButtons()) {
+            const bool button = page.State(b.button)->shown && page.State(b.button)->enabled;
+            const bool label = page.State(b.label)->shown && page.State(b.label)->enabled;
+            EXPECT_EQ(button, label) << static_cast<char>(b.key);
+            if (button) keys += b.key;
+        }
+        return keys;
+    }
+
+    PrinterSettings settings() { return Admin(); }
+};
+
+TEST_F(UtilityPageTest, TheButtonMaskChoosesTheButtonsShown) {
+    settings().Delete(pd::APUI_DWBUTTONFLG);
+    EXPECT_EQ(ShownKeys(*Open(false)), u"");
+    EXPECT_EQ(ShownKeys(*Open(true)), u"CDFPSM"); // the document sheet's fixed mask
+    ASSERT_TRUE(settings().WriteDword(pd::APUI_DWBUTTONFLG, 0x2000 | 0x10000));
+    EXPECT_EQ(ShownKeys(*Open(false)), u"KEIOQ");
+}
+
+TEST_F(UtilityPageTest, LabelsCarryTheirTextsAndTheMonitorFlagDisablesM) {
+    ASSERT_TRUE(settings().WriteDword(pd::APUI_DWBUTTONFLG, 0x1000));
+    auto page = Open(false);
+    EXPECT_EQ(page->Text(6032), LoadText(ctx().model, 4495));
+    EXPECT_TRUE(page->IsEnabled(1081));
+    ASSERT_TRUE(settings().WriteDword(pd::APUI_DWSTMONSTARTFLAG, 1));
+    page = Open(false);
+    EXPECT_FALSE(page->IsEnabled(1081));
+    EXPECT_TRUE(page->IsShown(1081));
+}
+
+TEST_F(UtilityPageTest, AButtonRunsItsOperation) {
+    ASSERT_TRUE(settings().WriteDword(pd::APUI_DWBUTTONFLG, 0x1));
+    auto page = Open(false);
+    headless::ScriptMessageBoxAnswers({port::kChoseYes});
+    ASSERT_TRUE(page->Click(1075));
+    EXPECT_EQ(Shown(), std::vector<std::string>{Message(4008)});
+    EXPECT_EQ(port::EnumJobs(ctx().printer)->size(), 1u);
+    page->AskHelp(1075);
+    EXPECT_EQ(page->popup(), LoadText(ctx().model, 5029));
+}
+
+} // namespace
+} // namespace ktr::test

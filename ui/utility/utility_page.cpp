@@ -1,0 +1,143 @@
+#include "ui/utility/utility_page.h"
+
+#include <array>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "platform/resources.h"
+#include "ui/core/page_services.h"
+#include "ui/core/printer_settings.h"
+#include "ui/core/property_sheet_context.h"
+#include "ui/core/screen_dpi.h"
+#include "ui/paper/dialog_layout.h"
+#include "ui/utility/maintenance.h"
+
+namespace ktr {
+
+using namespace utility;
+
+namespace {
+
+constexpr UtilityButton kButtons[] = {
+    {1075, u'C', 6035, 4484, 5029, 178, 179, 0x1},    {1076, u'D', 6018, 4486, 5031, 471, 472, 0x2},
+    {1086, u'F', 6019, 4485, 5030, 180, 181, 0x200},  {6006, u'H', 6021, 4490, 5062, 194, 191, 0x8},
+    {1078, u'P', 6029, 4491, 5039, 193, 192, 0x10},   {1079, u'S', 6023, 4492, 5040, 184, 177, 0x20},
+    {1080, u'T', 6030, 4493, 5041, 183, 182, 0x40},   {1095, u'K', 6083, 4506, 5035, 202, 201, 0x10000},
+    {1081, u'M', 6032, 4495, 5046, 188, 187, 0x1000}, {1082, u'E', 6031, 4496, 5047, 186, 185, 0x2000},
+    {1084, u'U', 6036, 4494, 5044, 424, 425, 0x100},  {1094, u'R', 6082, 4505, 5034, 200, 199, 0x8000},
+    {1089, u'I', 6040, 4500, 5045, 481, 480, 0x2000}, {1091, u'O', 6042, 5247, 5207, 479, 478, 0x2000},
+    {1090, u'Q', 6041, 5246, 5206, 477, 476, 0x2000}, {1092, u'Z', 6024, 4504, 5231, 499, 498, 0x400},
+};
+constexpr std::size_t kButtonCount = std::size(kButtons);
+
+// Two columns of eight: a 40 × 40 picture button and its label.
+constexpr std::int32_t kColumnLeft[] = {14, 250};
+constexpr std::int32_t kTop = 12, kRowHeight = 42, kButtonSize = 38, kLabelGap = 8, kLabelWidth = 176;
+constexpr std::int32_t kLabelHeight = 16;
+
+constexpr auto MakeControls() {
+    std::array<port::ControlTemplate, 2 * kButtonCount> controls{};
+    for (std::size_t i = 0; i < kButtonCount; ++i) {
+        const std::int32_t left = kColumnLeft[i / 8];
+        const std::int32_t top = kTop + kRowHeight * static_cast<std::int32_t>(i % 8);
+        controls[2 * i] = {kButtons[i].button, port::ControlKind::Button, left, top, kButtonSize, kButtonSize, u""};
+        controls[2 * i + 1] = {kButtons[i].label,
+                               port::ControlKind::Text,
+                               left + kButtonSize + kLabelGap,
+                               top + (kButtonSize - kLabelHeight) / 2,
+                               kLabelWidth,
+                               kLabelHeight,
+                               u""};
+    }
+    return controls;
+}
+constexpr auto kControls = MakeControls();
+constexpr port::DialogTemplate kPage{kTemplate, 487, 357, kControls.data(), kControls.size()};
+
+struct Operation {
+    port::ControlId button;
+    Maintenance operation;
+};
+constexpr Operation kOperations[] = {
+    {1075, Maintenance::Cleaning},      {1076, Maintenance::DeepCleaning},     {1086, Maintenance::Feed},
+    {1079, Maintenance::Standby},       {1078, Maintenance::PrintInformation}, {1094, Maintenance::CutterCheck},
+    {1091, Maintenance::HeadRefresh},   {1090, Maintenance::Transport},        {1095, Maintenance::InkReplacement},
+    {1081, Maintenance::StatusMonitor},
+};
+
+class UtilityPage : public port::DialogController {
+public:
+    explicit UtilityPage(bool documentSheet) : documentSheet_(documentSheet) {}
+
+    void Initialise(port::Dialog& dialog) override {
+        dialog_ = &dialog;
+        ctx_ = CurrentSheet();
+        std::int32_t status = 0;
+        FitSheetFrame(CurrentScreenDpi(), dialog.Parent(), &kUtilityPageFrame, &status);
+        const std::uint32_t mask = ButtonMask();
+        std::vector<ControlText> labels;
+        for (const auto& b : kButtons) {
+            const bool shown = (mask & b.bit) != 0;
+            for (port::ControlId id : {b.button, b.label}) {
+                dialog.Show(id, shown);
+                dialog.Enable(id, shown);
+            }
+            labels.push_back({b.label, b.labelText});
+        }
+        if (ctx_ && PrinterSettings(ctx_->printer).Dword(pd::APUI_DWSTMONSTARTFLAG, 0) != 0) {
+            dialog.Enable(kMonitorButton, false);
+        }
+        SetControlTexts(dialog, labels);
+    }
+
+    // Commands go out with the printer's current defaults.
+    void Activate() override {
+        if (!ctx_ || documentSheet_) return;
+        port::PrinterInfo2 info;
+        if (port::GetPrinterInfo(ctx_->printer, info) && info.devMode.size() >= sizeof(DevMode)) {
+            std::memcpy(&ctx_->working, info.devMode.data(), sizeof(DevMode));
+        }
+    }
+
+    void Command(port::ControlId id, port::Notification what) override {
+        if (!ctx_ || what != port::Notification::Clicked) return;
+        for (const auto& op : kOperations) {
+            if (op.button == id) {
+                RunMaintenance(op.operation, dialog_, *ctx_);
+                return;
+            }
+        }
+    }
+
+    void Help() override { OpenHelpTopic(dialog_, documentSheet_ ? kHelpTopicDocument : kHelpTopicPrinter); }
+
+    void ContextHelp(port::ControlId id) override {
+        if (!dialog_) return;
+        std::vector<ControlText> table;
+        for (const auto& b : kButtons) {
+            table.push_back({b.button, b.helpText});
+            table.push_back({b.label, b.helpText});
+        }
+        ShowControlHelp(*dialog_, id, table);
+    }
+
+private:
+    std::uint32_t ButtonMask() const {
+        if (documentSheet_) return kDocumentSheetMask;
+        return ctx_ ? PrinterSettings(ctx_->printer).Dword(pd::APUI_DWBUTTONFLG, 0) : 0;
+    }
+
+    bool documentSheet_;
+    port::Dialog* dialog_ = nullptr;
+    PropertySheetContext* ctx_ = nullptr;
+};
+
+} // namespace
+
+std::span<const UtilityButton> UtilityButtons() { return kButtons; }
+const port::DialogTemplate& UtilityPageTemplate() { return kPage; }
+std::unique_ptr<port::DialogController> MakePrinterUtilityPage() { return std::make_unique<UtilityPage>(false); }
+std::unique_ptr<port::DialogController> MakeDocumentUtilityPage() { return std::make_unique<UtilityPage>(true); }
+
+} // namespace ktr
