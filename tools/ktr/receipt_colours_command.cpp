@@ -150,7 +150,7 @@ int Register(Arguments args) {
     const Rgb replacement = patches[static_cast<std::size_t>(patch)].colour;
     const auto result = RegisterReceiptColour(PrinterSettings(printer->get()), document, replacement, name, dm);
     if (result != ReceiptResult::Done) return Failure(command, ResultText(result));
-    if (!parsed->Has("quiet")) {
+    if (!parsed->quiet) {
         std::cout << "registered " << RgbText(document.data()) << " -> " << RgbText(replacement.data()) << "\n";
     }
     return kExitOk;
@@ -175,7 +175,7 @@ int Remove(Arguments args) {
     if (!index) return Failure(command, "there is no receipt colour " + std::to_string(number));
     const auto result = RemoveReceiptColour(settings, *index);
     if (result != ReceiptResult::Done) return Failure(command, ResultText(result));
-    if (!parsed->Has("quiet")) std::cout << "deleted receipt colour " << number << "\n";
+    if (!parsed->quiet) std::cout << "deleted receipt colour " << number << "\n";
     return kExitOk;
 }
 
@@ -199,7 +199,7 @@ int Export(Arguments args) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) return Failure(command, "cannot write '" + path + "'");
-    if (!parsed->Has("quiet")) std::cout << "exported " << table.size() << " receipt colours to " << path << "\n";
+    if (!parsed->quiet) std::cout << "exported " << table.size() << " receipt colours to " << path << "\n";
     return kExitOk;
 }
 
@@ -224,7 +224,7 @@ int Import(Arguments args) {
     if (int opened = OpenNamed(command, parsed->positional[0], port::PrinterAccess::Administer, printer)) return opened;
     const auto result = AppendReceiptColours(PrinterSettings(printer->get()), *imported);
     if (result != ReceiptResult::Done) return Failure(command, ResultText(result));
-    if (!parsed->Has("quiet")) std::cout << "imported " << imported->size() << " receipt colours from " << path << "\n";
+    if (!parsed->quiet) std::cout << "imported " << imported->size() << " receipt colours from " << path << "\n";
     return kExitOk;
 }
 
@@ -258,7 +258,7 @@ int Use(Arguments args) {
     }
     ChooseReceiptColours(table, on, chosen);
     if (!WriteReceiptEntries(settings, table)) return Failure(command, ResultText(ReceiptResult::WriteFailed));
-    if (!parsed->Has("quiet")) std::cout << "receipt colours " << (on ? "on" : "off") << "\n";
+    if (!parsed->quiet) std::cout << "receipt colours " << (on ? "on" : "off") << "\n";
     return kExitOk;
 }
 

@@ -19,7 +19,8 @@ protected:
 };
 
 TEST_F(ReceiptColoursTool, RegisterListExportImport) {
-    auto run = Run({"receipt-colours", "register", "Lab", "250,128,3", "--patch", "2", "--step", "5", "--name", "Logo"});
+    auto run =
+        Run({"receipt-colours", "register", "Lab", "250,128,3", "--patch", "2", "--step", "5", "--name", "Logo"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "registered R:250 G:128 B:3 -> R:255 G:128 B:3\n");
     run = Run({"receipt-colours", "register", "Lab", "100,100,100", "--step", "1", "--fine", "0", "--around", "0",
