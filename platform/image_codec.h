@@ -80,8 +80,10 @@ private:
 };
 
 // Opens the file at `path` (UTF-8) for reading row by row: raw 8-bit PNM
-// (P5, P6) straight from the file, JPEG through libjpeg's scanlines; other
-// images are decoded whole. Null
+// (P5, P6) straight from the file, JPEG through libjpeg's scanlines, 8-bit
+// RGB and RGBA PNG without interlacing, transparency or gamma chunks
+// through libpng's rows; other images are decoded whole, and an image's
+// fault may show only when its rows are read. Null
 // with a one-line `error` when the file is not an image that DecodeImage
 // takes.
 std::unique_ptr<ImageRows> OpenImageRows(std::string_view path, std::string& error);

@@ -298,6 +298,81 @@ private:
     std::vector<std::uint8_t> cmykRow_;
 };
 
+// An 8-bit RGB or RGBA PNG without interlacing, transparency or gamma
+// chunks, read through libpng's row interface: these are the files whose
+// rows libpng hands out exactly as the whole decoder gives them. Errors
+// come back by a long jump into the call that met them, which keeps no
+// objects with destructors in its frame.
+class PngFileRows final : public ImageRows {
+public:
+    enum class Start { Rows, Whole, Failed };
+
+    PngFileRows(File file, std::string name) : file_(std::move(file)), name_(std::move(name)) {}
+    ~PngFileRows() override { png_destroy_read_struct(&png_, info_ != nullptr ? &info_ : nullptr, nullptr); }
+
+    // Rows when the file is read row by row, Whole when it is a kind to be
+    // decoded whole, Failed with `error` set.
+    Start Begin(std::string& error) {
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, OnError, OnWarning);
+        if (png_ != nullptr) info_ = png_create_info_struct(png_);
+        if (png_ == nullptr || info_ == nullptr) {
+            error = name_ + ": PNG image: out of memory";
+            return Start::Failed;
+        }
+        if (setjmp(png_jmpbuf(png_))) {
+            Failed(error);
+            return Start::Failed;
+        }
+        png_init_io(png_, file_.get());
+        png_read_info(png_, info_);
+        const png_uint_32 width = png_get_image_width(png_, info_), height = png_get_image_height(png_, info_);
+        if (!ImageSizeAllowed(width, height)) {
+            error = name_ + ": PNG image: size " + SizeText(width, height) + " is not supported";
+            return Start::Failed;
+        }
+        const int type = png_get_color_type(png_, info_);
+        if (png_get_bit_depth(png_, info_) != 8 || (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGB_ALPHA) ||
+            png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE ||
+            png_get_valid(png_, info_, PNG_INFO_tRNS | PNG_INFO_gAMA | PNG_INFO_iCCP) != 0) {
+            return Start::Whole;
+        }
+        width_ = width;
+        height_ = height;
+        channels_ = type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
+        return Start::Rows;
+    }
+
+    bool Row(std::uint32_t y, std::uint8_t* row, std::string& error) override {
+        if (y >= height_ || y < next_) {
+            error = name_ + ": row " + std::to_string(y) + " cannot be read now (rows are read in order)";
+            return false;
+        }
+        if (setjmp(png_jmpbuf(png_))) return Failed(error);
+        for (; next_ <= y; ++next_) png_read_row(png_, row, nullptr);
+        return true;
+    }
+
+private:
+    static void OnError(png_structp png, png_const_charp message) {
+        auto* self = static_cast<PngFileRows*>(png_get_error_ptr(png));
+        std::snprintf(self->message_, sizeof self->message_, "%s", message);
+        png_longjmp(png, 1);
+    }
+    static void OnWarning(png_structp, png_const_charp) {} // warnings are not shown
+
+    bool Failed(std::string& error) {
+        error = name_ + ": PNG image: " + message_;
+        return false;
+    }
+
+    File file_;
+    std::string name_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    std::uint32_t next_ = 0;
+    char message_[200] = {};
+};
+
 } // namespace
 
 std::unique_ptr<ImageRows> OpenImageRows(std::string_view path, std::string& error) {
@@ -334,6 +409,13 @@ std::unique_ptr<ImageRows> OpenImageRows(std::string_view path, std::string& err
         auto rows = std::make_unique<JpegFileRows>(std::move(file), name);
         if (!rows->Start(error)) return nullptr;
         return rows;
+    }
+    if (StartsWith(head, kPngSignature, sizeof kPngSignature)) {
+        std::rewind(file.get());
+        auto rows = std::make_unique<PngFileRows>(std::move(file), name);
+        const auto start = rows->Begin(error);
+        if (start == PngFileRows::Start::Failed) return nullptr;
+        if (start == PngFileRows::Start::Rows) return rows;
     }
     file.reset();
     Image image;

@@ -12,6 +12,8 @@
     X(kDataCommand)           \
     X(kPaperCommand)          \
     X(kMediaCommand)          \
+    X(kSettingsCommand)       \
+    X(kFavouritesCommand)     \
     X(kCapsCommand)           \
     X(kDevModeCommand)        \
     X(kPrintCommand)          \
@@ -19,6 +21,7 @@
     X(kCancelCommand)         \
     X(kJobCommand)            \
     X(kMaintainCommand)       \
+    X(kAlignCommand)          \
     X(kFormCommand)           \
     X(kDumpCommand)           \
     X(kPreviewCommand)        \

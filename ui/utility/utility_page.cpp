@@ -11,7 +11,10 @@
 #include "ui/core/property_sheet_context.h"
 #include "ui/core/screen_dpi.h"
 #include "ui/paper/dialog_layout.h"
+#include "ui/paper/file_port.h"
 #include "ui/utility/maintenance.h"
+#include "ui/utility/printer_wait.h"
+#include "ui/utility/setting_dialogs.h"
 
 namespace ktr {
 
@@ -66,6 +69,10 @@ constexpr Operation kOperations[] = {
     {1081, Maintenance::StatusMonitor},
 };
 
+constexpr port::ControlId kSleepTimerButton = 1080;
+constexpr port::ControlId kCutPositionButton = 1084;
+constexpr std::uint32_t kMessageSettingNotReady = 4038;
+
 class UtilityPage : public port::DialogController {
 public:
     explicit UtilityPage(bool documentSheet) : documentSheet_(documentSheet) {}
@@ -108,6 +115,8 @@ public:
                 return;
             }
         }
+        if (id == kSleepTimerButton && ReadyForSetting(PrinterWait::IdleSetting)) RunSleepTimerDialog(dialog_, *ctx_);
+        if (id == kCutPositionButton && ReadyForSetting(PrinterWait::Idle)) RunCutPositionDialog(dialog_, *ctx_);
     }
 
     void Help() override { OpenHelpTopic(dialog_, documentSheet_ ? kHelpTopicDocument : kHelpTopicPrinter); }
@@ -123,6 +132,17 @@ public:
     }
 
 private:
+    // The setting dialogs need the right to change the printer and an idle
+    // printer (not asked of a file port).
+    bool ReadyForSetting(PrinterWait wait) {
+        if (!CanAdministerPrinter(dialog_, ctx_->printerName, true)) return false;
+        if (!IsFilePort() && RunPrinterWait(wait, dialog_, *ctx_) != kWaitDone) {
+            ShowDriverMessage(dialog_, kMessageSettingNotReady);
+            return false;
+        }
+        return true;
+    }
+
     std::uint32_t ButtonMask() const {
         if (documentSheet_) return kDocumentSheetMask;
         return ctx_ ? PrinterSettings(ctx_->printer).Dword(pd::APUI_DWBUTTONFLG, 0) : 0;

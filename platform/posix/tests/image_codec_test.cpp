@@ -230,9 +230,15 @@ TEST_F(ImageFiles, BadFilesGiveOneLineErrors) {
         EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << c.name << ": " << error;
         EXPECT_EQ(error.rfind(path, 0), 0u) << c.name << ": the file is named first: " << error;
-        // Read row by row, the file is refused when it is opened.
+        // Read row by row, the file is refused when it is opened, or at
+        // the latest when its rows are read.
         std::string rowsError;
-        EXPECT_EQ(OpenImageRows(path, rowsError), nullptr) << c.name;
+        if (const auto rows = OpenImageRows(path, rowsError)) {
+            std::vector<std::uint8_t> row(rows->rowBytes());
+            bool read = true;
+            for (std::uint32_t y = 0; read && y < rows->height(); ++y) read = rows->Row(y, row.data(), rowsError);
+            EXPECT_FALSE(read) << c.name;
+        }
         EXPECT_NE(rowsError.find(c.message), std::string::npos) << c.name << ": " << rowsError;
         EXPECT_EQ(rowsError.rfind(path, 0), 0u) << c.name << ": " << rowsError;
     }

@@ -4,6 +4,7 @@
 
 #include "platform/posix/headless/headless_dialog.h"
 #include "ui/core/printer_settings.h"
+#include "ui/utility/setting_dialogs.h"
 #include "ui/utility/tests/utility_fixture.h"
 #include "ui/utility/utility_page.h"
 
@@ -61,6 +62,45 @@ TEST_F(UtilityPageTest, AButtonRunsItsOperation) {
     EXPECT_EQ(port::EnumJobs(ctx().printer)->size(), 1u);
     page->AskHelp(1075);
     EXPECT_EQ(page->popup(), LoadText(ctx().model, 5029));
+}
+
+TEST_F(UtilityPageTest, SleepTimerButtonOpensTheDialogWithThePrintersTimesAndSendsNewOnes) {
+    ASSERT_TRUE(settings().WriteDword(pd::APUI_DWBUTTONFLG, 0x40));
+    auto page = Open(false);
+    std::u16string first, second;
+    headless::SetModalDriver([&](headless::HeadlessDialog& d, std::uint32_t id) {
+        if (id != sleep_dialog::kTemplate) return;
+        first = d.Text(sleep_dialog::kFirst);
+        second = d.Text(sleep_dialog::kSecond);
+        d.Type(sleep_dialog::kFirst, u"75"); // above the range: the up-down goes to 60
+        EXPECT_EQ(d.Text(sleep_dialog::kFirst), u"60");
+        d.Type(sleep_dialog::kSecond, u"0"); // below: 1
+        EXPECT_EQ(d.Text(sleep_dialog::kSecond), u"1");
+        d.Type(sleep_dialog::kSecond, u"720");
+        d.Click(sleep_dialog::kOk);
+    });
+    ASSERT_TRUE(page->Click(1080));
+    EXPECT_EQ(first, u"5"); // the simulated printer's own times
+    EXPECT_EQ(second, u"60");
+    EXPECT_EQ(headless::TakeModalDialogs(), (std::vector<std::uint32_t>{102, 279, 102}));
+    EXPECT_EQ(settings().Bytes(pd::APUI_DWSLEEPTIMER), (std::vector<std::uint8_t>{60, 0x00, 0x02, 0xD0}));
+}
+
+TEST_F(UtilityPageTest, CutPositionDialogShowsOffsetsAndSendsPositions) {
+    ASSERT_TRUE(settings().WriteDword(pd::APUI_DWBUTTONFLG, 0x100));
+    auto page = Open(false);
+    std::u16string shown;
+    headless::SetModalDriver([&](headless::HeadlessDialog& d, std::uint32_t id) {
+        if (id != cut_dialog::kTemplate) return;
+        EXPECT_FALSE(d.IsEnabled(cut_dialog::kCutSlider)); // the printer's flags choose the stop group
+        d.ScrollTo(cut_dialog::kStopSlider, 21);
+        shown = d.Text(cut_dialog::kStopValue);
+        d.Click(cut_dialog::kSet);
+    });
+    ASSERT_TRUE(page->Click(1084));
+    EXPECT_EQ(shown, u"0.5");
+    EXPECT_EQ(settings().TryDword(pd::APUI_DWCUTSTOPPOS), 21u);
+    EXPECT_EQ(settings().TryDword(pd::APUI_DWCUTPOS), 20u);
 }
 
 } // namespace

@@ -1,0 +1,252 @@
+#include "ui/utility/setting_dialogs.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "outside/gs/zrt45gs.h"
+#include "platform/dialog_controller.h"
+#include "platform/modal_dialog.h"
+#include "platform/text.h"
+#include "ui/core/numeric_edit.h"
+#include "ui/core/page_services.h"
+#include "ui/core/printer_settings.h"
+#include "ui/core/property_sheet_context.h"
+#include "ui/utility/printer_setting_jobs.h"
+#include "ui/utility/status_library.h"
+
+namespace ktr {
+
+namespace {
+
+using port::ControlKind;
+
+std::u16string Number(std::int64_t n) { return FromUtf8(std::to_string(n)); }
+
+// --- Sleep timer -----------------------------------------------------------
+
+namespace sd = sleep_dialog;
+
+constexpr port::ControlId kSecondGroup[] = {1325, 1226, sd::kSecond, sd::kSecondSpin};
+constexpr port::ControlId kSleepControls[] = {
+    1120, 1220, 1223, 1325, 1226, 1326, 1327, sd::kFirst, sd::kSecond, sd::kFirstSpin, sd::kSecondSpin, sd::kSecondOn};
+constexpr std::uint32_t kSleepTitle = 4705;
+constexpr char16_t kSleepHelp[] = u"::/HUS_STD_INFO.html";
+
+constexpr port::ControlTemplate kSleepTemplateControls[] = {
+    {1120, ControlKind::Text, 12, 10, 300, 28, u""},
+    {1326, ControlKind::Group, 10, 44, 310, 54, u""},
+    {1220, ControlKind::Text, 22, 66, 150, 14, u""},
+    {sd::kFirst, ControlKind::Edit, 176, 62, 50, 20, u""},
+    {sd::kFirstSpin, ControlKind::UpDown, 226, 62, 16, 20, u""},
+    {1223, ControlKind::Text, 250, 66, 60, 14, u""},
+    {1327, ControlKind::Group, 10, 104, 310, 74, u""},
+    {sd::kSecondOn, ControlKind::CheckBox, 22, 122, 280, 16, u""},
+    {1325, ControlKind::Text, 22, 148, 150, 14, u""},
+    {sd::kSecond, ControlKind::Edit, 176, 144, 50, 20, u""},
+    {sd::kSecondSpin, ControlKind::UpDown, 226, 144, 16, 20, u""},
+    {1226, ControlKind::Text, 250, 148, 60, 14, u""},
+    {sd::kOk, ControlKind::Button, 60, 190, 80, 24, u"OK"},
+    {sd::kCancel, ControlKind::Button, 146, 190, 80, 24, u"Cancel"},
+    {sd::kHelp, ControlKind::Button, 232, 190, 80, 24, u"Help"},
+};
+constexpr port::DialogTemplate kSleepTemplate{sd::kTemplate, 330, 224, kSleepTemplateControls,
+                                              std::size(kSleepTemplateControls)};
+
+class SleepTimerDialog : public port::DialogController {
+public:
+    explicit SleepTimerDialog(PropertySheetContext& ctx) : ctx_(ctx) {}
+
+    void Initialise(port::Dialog& dialog) override {
+        dialog_ = &dialog;
+        dialog.SetText(port::kWindow, LoadText(ctx_.model, kSleepTitle));
+        std::array<std::uint32_t, 2> times{};
+        const bool read = ReadSettingItem(ctx_, gs::kItemSleepTimes, times.data());
+        if (!read) times = {sleep_timer::kFirstFallback, sleep_timer::kSecondFallback};
+        dialog.SetRange(sd::kFirstSpin, sleep_timer::kFirstMin, sleep_timer::kFirstMax);
+        dialog.SetRange(sd::kSecondSpin, sleep_timer::kSecondMin, sleep_timer::kSecondMax);
+        dialog.SetEditFilter(sd::kFirst, port::EditFilter::Integer);
+        dialog.SetEditFilter(sd::kSecond, port::EditFilter::Integer);
+        Put(sd::kFirst, sd::kFirstSpin, static_cast<std::int32_t>(times[0]));
+        Put(sd::kSecond, sd::kSecondSpin,
+            static_cast<std::int32_t>(times[1] == 0 ? sleep_timer::kSecondMin : times[1]));
+        dialog.SetChecked(sd::kSecondOn, times[1] != 0);
+        EnableSecond(times[1] != 0);
+        if (!read) {
+            for (port::ControlId id : kSleepControls) dialog.Enable(id, false);
+        }
+    }
+
+    void Command(port::ControlId id, port::Notification what) override {
+        if (id == sd::kFirst || id == sd::kSecond) {
+            if (what == port::Notification::EditChanged) Clamp(id);
+            if (what == port::Notification::FocusLost) dialog_->SetText(id, IntegerOnLeave(dialog_->Text(id)));
+            return;
+        }
+        if (what != port::Notification::Clicked) return;
+        switch (id) {
+        case sd::kSecondOn: EnableSecond(dialog_->IsChecked(sd::kSecondOn)); break;
+        case sd::kOk: {
+            const auto first = static_cast<std::uint32_t>(ReadInteger(dialog_->Text(sd::kFirst)));
+            const auto second = dialog_->IsChecked(sd::kSecondOn)
+                                    ? static_cast<std::uint32_t>(ReadInteger(dialog_->Text(sd::kSecond)))
+                                    : 0;
+            if (SendSleepTimer(dialog_, ctx_, first, second) == Outcome::Done) port::EndModalDialog(*dialog_, 1);
+            break;
+        }
+        case sd::kCancel:
+        case port::kCommandCancel: port::EndModalDialog(*dialog_, 2); break;
+        case sd::kHelp: OpenHelpTopic(dialog_, kSleepHelp); break;
+        default: break;
+        }
+    }
+
+    void Spin(port::ControlId id, std::int32_t) override {
+        if (id == sd::kFirstSpin) dialog_->SetText(sd::kFirst, Number(dialog_->Position(id)));
+        if (id == sd::kSecondSpin) dialog_->SetText(sd::kSecond, Number(dialog_->Position(id)));
+    }
+
+private:
+    void Put(port::ControlId edit, port::ControlId spin, std::int32_t value) {
+        dialog_->SetPosition(spin, value);
+        dialog_->SetText(edit, Number(value));
+    }
+
+    // A value outside the range moves the up-down to 1 or to its maximum.
+    void Clamp(port::ControlId edit) {
+        const bool first = edit == sd::kFirst;
+        const std::int32_t high = static_cast<std::int32_t>(first ? sleep_timer::kFirstMax : sleep_timer::kSecondMax);
+        const std::int32_t value = ReadInteger(dialog_->Text(edit));
+        if (value <= 0) {
+            Put(edit, first ? sd::kFirstSpin : sd::kSecondSpin, 1);
+        } else if (value > high) {
+            Put(edit, first ? sd::kFirstSpin : sd::kSecondSpin, high);
+        } else {
+            dialog_->SetPosition(first ? sd::kFirstSpin : sd::kSecondSpin, value);
+        }
+    }
+
+    void EnableSecond(bool on) {
+        for (port::ControlId id : kSecondGroup) dialog_->Enable(id, on);
+    }
+
+    PropertySheetContext& ctx_;
+    port::Dialog* dialog_ = nullptr;
+};
+
+// --- Cut position ----------------------------------------------------------
+
+namespace cd = cut_dialog;
+
+constexpr std::uint32_t kCutTitle = 4707;
+constexpr std::uint32_t kTextInch = 4832, kTextMillimetre = 4833;
+constexpr char16_t kCutHelp[] = u"::/HUS_CPD_INFO.html";
+constexpr port::ControlId kStopGroup[] = {cd::kStopSlider, 9012, cd::kStopValue, cd::kStopUnit, 9015, 9016, 1325, 1326};
+constexpr port::ControlId kCutGroup[] = {cd::kCutSlider, 9011, cd::kCutValue, cd::kCutUnit, 9013, 9014, 1327, 1328};
+
+constexpr port::ControlTemplate kCutTemplateControls[] = {
+    {1325, ControlKind::Group, 10, 10, 360, 86, u""},
+    {9012, ControlKind::Text, 22, 28, 200, 14, u""},
+    {cd::kStopValue, ControlKind::Text, 230, 28, 60, 14, u""},
+    {cd::kStopUnit, ControlKind::Text, 292, 28, 40, 14, u""},
+    {cd::kStopSlider, ControlKind::TrackBar, 60, 48, 260, 24, u""},
+    {9015, ControlKind::Text, 18, 52, 40, 14, u""},
+    {9016, ControlKind::Text, 324, 52, 40, 14, u""},
+    {1326, ControlKind::Text, 22, 76, 300, 14, u""},
+    {1327, ControlKind::Group, 10, 104, 360, 86, u""},
+    {9011, ControlKind::Text, 22, 122, 200, 14, u""},
+    {cd::kCutValue, ControlKind::Text, 230, 122, 60, 14, u""},
+    {cd::kCutUnit, ControlKind::Text, 292, 122, 40, 14, u""},
+    {cd::kCutSlider, ControlKind::TrackBar, 60, 142, 260, 24, u""},
+    {9013, ControlKind::Text, 18, 146, 40, 14, u""},
+    {9014, ControlKind::Text, 324, 146, 40, 14, u""},
+    {1328, ControlKind::Text, 22, 170, 300, 14, u""},
+    {cd::kDefault, ControlKind::Button, 10, 200, 80, 24, u"Default"},
+    {cd::kSet, ControlKind::Button, 118, 200, 80, 24, u"Set"},
+    {cd::kClose, ControlKind::Button, 204, 200, 80, 24, u"Close"},
+    {cd::kHelp, ControlKind::Button, 290, 200, 80, 24, u"Help"},
+};
+constexpr port::DialogTemplate kCutTemplate{cd::kTemplate, 380, 234, kCutTemplateControls,
+                                            std::size(kCutTemplateControls)};
+
+class CutPositionDialog : public port::DialogController {
+public:
+    explicit CutPositionDialog(PropertySheetContext& ctx) : ctx_(ctx) {}
+
+    void Initialise(port::Dialog& dialog) override {
+        dialog_ = &dialog;
+        inches_ = ctx_.working.inchUnits != 0;
+        dialog.SetText(port::kWindow, LoadText(ctx_.model, kCutTitle));
+        std::uint32_t flags = 0;
+        ReadSettingItem(ctx_, gs::kItemCutFlags, &flags);
+        const bool cutGroup = (flags & 1) != 0;
+        for (port::ControlId id : kStopGroup) dialog.Enable(id, !cutGroup);
+        for (port::ControlId id : kCutGroup) dialog.Enable(id, cutGroup);
+        const PrinterSettings settings(ctx_.printer);
+        StartSlider(cd::kStopSlider, gs::kItemCutStop, settings.Dword(pd::APUI_DWCUTSTOPPOS, cut_position::kDefault));
+        StartSlider(cd::kCutSlider, gs::kItemCutPosition, settings.Dword(pd::APUI_DWCUTPOS, cut_position::kDefault));
+        const std::u16string low = inches_ ? u"-0.39" : u"-10.0", high = inches_ ? u"0.39" : u"10.0";
+        for (port::ControlId id : {9015u, 9013u}) dialog.SetText(id, low);
+        for (port::ControlId id : {9016u, 9014u}) dialog.SetText(id, high);
+        const std::u16string unit = LoadText(ctx_.model, inches_ ? kTextInch : kTextMillimetre);
+        dialog.SetText(cd::kStopUnit, unit);
+        dialog.SetText(cd::kCutUnit, unit);
+        ShowValues();
+    }
+
+    void Scroll(port::ControlId, std::int32_t) override { ShowValues(); }
+
+    void Command(port::ControlId id, port::Notification what) override {
+        if (what != port::Notification::Clicked) return;
+        switch (id) {
+        case cd::kDefault:
+            dialog_->SetPosition(cd::kStopSlider, cut_position::kDefault);
+            dialog_->SetPosition(cd::kCutSlider, cut_position::kDefault);
+            ShowValues();
+            break;
+        case cd::kSet:
+            if (SendCutPositions(dialog_, ctx_, dialog_->Position(cd::kStopSlider),
+                                 dialog_->Position(cd::kCutSlider)) == Outcome::Done) {
+                port::EndModalDialog(*dialog_, 1);
+            }
+            break;
+        case cd::kClose:
+        case port::kCommandCancel: port::EndModalDialog(*dialog_, 2); break;
+        case cd::kHelp: OpenHelpTopic(dialog_, kCutHelp); break;
+        default: break;
+        }
+    }
+
+private:
+    // The printer's position, else the stored one (20 when none is).
+    void StartSlider(port::ControlId slider, std::int32_t item, std::uint32_t stored) {
+        std::uint32_t position = 0;
+        if (!ReadSettingItem(ctx_, item, &position)) position = stored;
+        dialog_->SetRange(slider, cut_position::kLowest, cut_position::kHighest);
+        dialog_->SetPosition(
+            slider, std::clamp(static_cast<std::int32_t>(position), cut_position::kLowest, cut_position::kHighest));
+    }
+
+    void ShowValues() {
+        dialog_->SetText(cd::kStopValue, OffsetText(CutOffset(dialog_->Position(cd::kStopSlider)), inches_));
+        dialog_->SetText(cd::kCutValue, OffsetText(CutOffset(dialog_->Position(cd::kCutSlider)), inches_));
+    }
+
+    PropertySheetContext& ctx_;
+    port::Dialog* dialog_ = nullptr;
+    bool inches_ = false;
+};
+
+} // namespace
+
+std::int32_t RunSleepTimerDialog(port::Dialog* owner, PropertySheetContext& ctx) {
+    SleepTimerDialog controller(ctx);
+    return port::RunModalDialog(owner, kSleepTemplate, controller);
+}
+
+std::int32_t RunCutPositionDialog(port::Dialog* owner, PropertySheetContext& ctx) {
+    CutPositionDialog controller(ctx);
+    return port::RunModalDialog(owner, kCutTemplate, controller);
+}
+
+} // namespace ktr
