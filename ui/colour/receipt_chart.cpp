@@ -67,8 +67,9 @@ std::vector<ChartPatch> ChartPatches(Rgb base, std::int32_t step, ChartKind kind
     case ChartKind::Fine:
         for (std::int32_t r = 0; r < kFineSide; ++r) {
             for (std::int32_t c = 0; c < kFineSide; ++c) {
-                patches.push_back(Patch(static_cast<std::size_t>(kFineSide * r + c), base, step,
-                                        FineOffset(std::clamp(fineKind, 0, kFineChartKinds - 1), r, c)));
+                // Patches go row by row, so patch 5r + c is the next one.
+                patches.push_back(
+                    Patch(patches.size(), base, step, FineOffset(std::clamp(fineKind, 0, kFineChartKinds - 1), r, c)));
             }
         }
         break;
