@@ -157,13 +157,20 @@ const std::uint8_t* PageRaster::SourceRow(std::uint32_t row) {
 
 const std::vector<float>& PageRaster::ScaledSourceRow(std::uint32_t row) {
     if (rows_.empty() || row < firstRow_) {
+        for (auto& old : rows_) spare_.push_back(std::move(old));
         rows_.clear();
         firstRow_ = row;
     }
     while (firstRow_ + rows_.size() <= row) {
         const std::uint32_t r = firstRow_ + static_cast<std::uint32_t>(rows_.size());
         const std::uint8_t* in = SourceRow(r);
-        std::vector<float> out(std::size_t{drawnWidth_} * 3);
+        // A row no longer needed is reused rather than a new one allocated.
+        std::vector<float> out;
+        if (!spare_.empty()) {
+            out = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        out.resize(std::size_t{drawnWidth_} * 3);
         for (std::uint32_t x = 0; x < drawnWidth_; ++x) {
             const auto& tap = across_.taps[x];
             float sum[3] = {};
@@ -195,10 +202,12 @@ void PageRaster::Line(std::uint32_t y, std::uint8_t* rgb) {
     const auto& tap = down_.taps[iy];
     // Rows above this line's first source row are not needed again.
     while (!rows_.empty() && firstRow_ < tap.first) {
+        spare_.push_back(std::move(rows_.front()));
         rows_.pop_front();
         ++firstRow_;
     }
-    std::vector<float> sum(std::size_t{drawnWidth_} * 3, 0.0f);
+    std::vector<float>& sum = sum_;
+    sum.assign(std::size_t{drawnWidth_} * 3, 0.0f);
     for (std::uint32_t t = 0; t < tap.count; ++t) {
         const float wgt = down_.weights[tap.offset + t];
         const auto& row = ScaledSourceRow(tap.first + t);

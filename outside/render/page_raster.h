@@ -78,6 +78,8 @@ private:
     AxisWeights across_, down_;
     // Source rows resampled across, kept while later page lines need them.
     std::deque<std::vector<float>> rows_;
+    std::vector<std::vector<float>> spare_; // rows to reuse
+    std::vector<float> sum_;                // the line being summed
     std::uint32_t firstRow_ = 0;
 };
 
