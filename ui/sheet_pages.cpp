@@ -2,6 +2,9 @@
 
 #include "rd/resource_ids.h"
 #include "ui/paper/cut_page.h"
+#include "ui/paper/form_page.h"
+#include "ui/paper/layout_page.h"
+#include "ui/paper/paper_page.h"
 #include "ui/utility/utility_page.h"
 
 namespace ktr {
@@ -10,10 +13,7 @@ namespace {
 
 // Pages still to come keep their place in the sheet with an empty
 // template of the page size.
-constexpr port::DialogTemplate kPaperPage{107, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
 constexpr port::DialogTemplate kColourPage{109, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
-constexpr port::DialogTemplate kFormPage{392, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
-constexpr port::DialogTemplate kLayoutPage{332, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
 
 constexpr port::Size kNatural{};
 constexpr port::Size kSmallIcon{16, 16};
@@ -21,12 +21,15 @@ constexpr std::uint32_t kUtilityTitle = 5300;
 constexpr std::uint32_t kPrinterUtilityTitle = 4692;
 
 const SheetPageEntry kDocumentPages[] = {
-    {PageCondition::Always, &kPaperPage, 5295, rd::kIconPaperPage, kNatural, kSheetPageFlags, nullptr},
+    {PageCondition::Always, &PaperPageTemplate(), paper::kTitleText, rd::kIconPaperPage, kNatural, kSheetPageFlags,
+     &MakePaperPage},
     {PageCondition::Always, &kColourPage, 5296, rd::kIconColourPage, kNatural, kSheetPageFlags, nullptr},
     {PageCondition::Always, &CutPageTemplate(), cut::kTitleText, rd::kIconCutPage, kNatural, kSheetPageFlags,
      &MakeCutPage},
-    {PageCondition::Always, &kFormPage, 5298, rd::kIconFormPage, kNatural, kSheetPageFlagsPremature, nullptr},
-    {PageCondition::PrintLayout, &kLayoutPage, 5299, rd::kIconLayoutPage, kNatural, kSheetPageFlags, nullptr},
+    {PageCondition::Always, &FormPageTemplate(), form_page::kTitleText, rd::kIconFormPage, kNatural,
+     kSheetPageFlagsPremature, &MakeFormPage},
+    {PageCondition::PrintLayout, &LayoutPageTemplate(), layout_page::kTitleText, rd::kIconLayoutPage, kNatural,
+     kSheetPageFlags, &MakeLayoutPage},
     {PageCondition::Utility, &UtilityPageTemplate(), kUtilityTitle, rd::kIconUtilityPage, kSmallIcon, kSheetPageFlags,
      &MakeDocumentUtilityPage},
 };

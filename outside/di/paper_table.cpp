@@ -61,7 +61,7 @@ PaperRecord MakeRecord(const PaperPreset& s) {
     r.paperTag = s.number;
     r.paperNumber = s.number;
     SetFieldText(r.paperName, s.name);
-    r.editable = s.fieldMask;
+    r.fieldMask = s.fieldMask;
     r.paperKind = s.kind;
     r.paperWidth = s.width;
     r.paperLength = s.length;

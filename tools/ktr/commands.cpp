@@ -12,6 +12,8 @@
     X(kDataCommand)           \
     X(kPaperCommand)          \
     X(kMediaCommand)          \
+    X(kSettingsCommand)       \
+    X(kFavouritesCommand)     \
     X(kCapsCommand)           \
     X(kDevModeCommand)        \
     X(kPrintCommand)          \

@@ -216,7 +216,7 @@ const Field kFields[] = {
     KTR_PAPER(paperTag, U32),
     KTR_PAPER(paperNumber, U32),
     {"currentPaper.paperName", offsetof(DevMode, currentPaper) + offsetof(PaperRecord, paperName), Kind::Text, 64},
-    KTR_PAPER(editable, U32),
+    KTR_PAPER(fieldMask, U32),
     KTR_PAPER(paperKind, U32),
     KTR_PAPER(reserved144, U32),
     KTR_PAPER(paperWidth, U32),

@@ -11,6 +11,7 @@
 #include "tools/ktr/paper_media.h"
 #include "tools/ktr/stored_value.h"
 #include "tools/ktr/table_text.h"
+#include "tools/ktr/user_paper_command.h"
 #include "ui/core/paper_extent.h"
 
 namespace ktr::tool {
@@ -80,13 +81,18 @@ int MediaList(Arguments args) {
     return kExitOk;
 }
 
-constexpr Command kPaperSubcommands[] = {{"list", "list the printer's papers", kPaperListHelp, PaperList}};
+constexpr Command kPaperSubcommands[] = {
+    {"list", "list the printer's papers", kPaperListHelp, PaperList},
+    {"add", "register a user-defined paper", kPaperAddHelp, PaperAdd},
+    {"change", "change a user-defined paper", kPaperChangeHelp, PaperChange},
+    {"remove", "remove a user-defined paper", kPaperRemoveHelp, PaperRemove},
+};
 constexpr Command kMediaSubcommands[] = {{"list", "list the printer's media types", kMediaListHelp, MediaList}};
 
 constexpr std::string_view kPaperHelp =
-    "usage: ktr paper list PRINTER\n"
+    "usage: ktr paper list|add|change|remove PRINTER ...\n"
     "\n"
-    "The papers a printer offers.\n";
+    "The papers a printer offers, and its user-defined papers.\n";
 constexpr std::string_view kMediaHelp =
     "usage: ktr media list PRINTER\n"
     "\n"
@@ -98,7 +104,8 @@ int RunMedia(Arguments args);
 } // namespace
 
 extern const Command kPaperCommand;
-const Command kPaperCommand = {"paper", "list a printer's papers by number and name", kPaperHelp, RunPaper};
+const Command kPaperCommand = {"paper", "list a printer's papers; add, change and remove user-defined papers",
+                               kPaperHelp, RunPaper};
 extern const Command kMediaCommand;
 const Command kMediaCommand = {"media", "list a printer's media types by number and name", kMediaHelp, RunMedia};
 

@@ -58,7 +58,7 @@ struct PaperRecord {
     std::uint32_t paperTag;        // 0   carried with the record, not interpreted
     std::uint32_t paperNumber;     // 4   dmPaperSize of this paper
     char16_t paperName[64];        // 8   display name
-    std::uint32_t editable;        // 136 used by the paper pages
+    std::uint32_t fieldMask;       // 136 fields the custom paper dialog offers (non-zero: editable)
     std::uint32_t paperKind;       // 140 media class
     std::uint32_t reserved144;     // 144
     std::uint32_t paperWidth;      // 148 without liners
@@ -82,7 +82,7 @@ static_assert(sizeof(PaperRecord) == kPaperRecordSize);
 static_assert(offsetof(PaperRecord, paperTag) == 0);
 static_assert(offsetof(PaperRecord, paperNumber) == 4);
 static_assert(offsetof(PaperRecord, paperName) == 8);
-static_assert(offsetof(PaperRecord, editable) == 136);
+static_assert(offsetof(PaperRecord, fieldMask) == 136);
 static_assert(offsetof(PaperRecord, paperKind) == 140);
 static_assert(offsetof(PaperRecord, paperWidth) == 148);
 static_assert(offsetof(PaperRecord, paperLength) == 152);
@@ -106,13 +106,16 @@ inline constexpr std::uint32_t kPaperKindLabelOnLiner = 8; // gap and liners add
 
 struct MediaRecord {
     std::uint32_t mediaNumber;    // 0   the device mode's mediaNumber
-    std::uint8_t reserved4[132];  // 4   not interpreted by the driver
+    char16_t mediaName[64];       // 4   shown in the media drop-down
+    std::uint32_t mediaClass;     // 132 the device mode's mediaCode
     std::uint32_t inkDuty[8];     // 136 ink duty percentages 1-8
     std::uint8_t reserved168[12]; // 168
 };
 
 static_assert(sizeof(MediaRecord) == kMediaRecordSize);
 static_assert(offsetof(MediaRecord, mediaNumber) == 0);
+static_assert(offsetof(MediaRecord, mediaName) == 4);
+static_assert(offsetof(MediaRecord, mediaClass) == 132);
 static_assert(offsetof(MediaRecord, inkDuty) == 136);
 static_assert(offsetof(MediaRecord, reserved168) == 168);
 

@@ -13,6 +13,7 @@
 #include "ui/core/property_sheet_context.h"
 #include "ui/paper/cut_page_tables.h"
 #include "ui/paper/cut_picture.h"
+#include "ui/paper/settings_name.h"
 #include "ui/paper/stored_form_check.h"
 
 namespace ktr {
@@ -254,8 +255,7 @@ private:
 
     void NameCurrentSettings() {
         DevMode& dm = Working();
-        SetFieldText(dm.entrySetName, LoadUiText(kTextCurrentSettings));
-        dm.entrySetNumber = 0;
+        ktr::NameCurrentSettings(ctx_->model, dm);
         dialog_->SetText(kSettingsName, FieldText(dm.entrySetName));
     }
 

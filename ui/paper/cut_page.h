@@ -46,7 +46,6 @@ inline constexpr std::int32_t kMinCount = 1;
 inline constexpr std::uint32_t kMinimumCutLength = 381; // 0.1 mm: 38.1 mm
 inline constexpr std::uint32_t kTextPageModeUnit = 4395;
 inline constexpr std::uint32_t kTextLabelModeUnit = 4396;
-inline constexpr std::uint32_t kTextCurrentSettings = 4714;
 inline constexpr std::uint32_t kMessageShortLabel = 4109;
 inline constexpr char16_t kHelpTopic[] = u"::/HPS_CSD_INFO.html";
 } // namespace cut

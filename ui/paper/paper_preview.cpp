@@ -137,7 +137,7 @@ void DrawPaperPicture(port::LibraryHandle resources, port::Canvas& canvas, const
     const bool portrait = dm.dmOrientation == 1;
     if (!portrait && aspect != 0.0) aspect = 1.0 / aspect;
     const std::int32_t shape = aspect <= kTallAspect ? 0 : aspect >= kWideAspect ? 2 : 1;
-    const std::int32_t family = !continuous ? 0 : (paper.editable != 0 ? 2 : 1);
+    const std::int32_t family = !continuous ? 0 : (paper.fieldMask != 0 ? 2 : 1);
     if (auto illustration =
             port::LoadBitmapResource(resources, rd::kBitmapIllustration + shape + rd::kIllustrationShapes * family)) {
         const port::Point at = continuous ? kContinuousIllustrationAt : kLabelIllustrationAt;

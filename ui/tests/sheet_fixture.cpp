@@ -1,6 +1,24 @@
 #include "ui/tests/sheet_fixture.h"
 
+#include <deque>
+
+#include "platform/modal_dialog.h"
+
 namespace ktr::test {
+
+void ScriptModalDialogs(std::vector<ModalScript> scripts) {
+    auto queue = std::make_shared<std::deque<ModalScript>>(scripts.begin(), scripts.end());
+    // The driver is called first when a dialog has opened; it always ends
+    // the dialog, so every call is a new dialog.
+    headless::SetModalDriver([queue](headless::HeadlessDialog& dialog, std::uint32_t) {
+        if (!queue->empty()) {
+            const ModalScript script = std::move(queue->front());
+            queue->pop_front();
+            script(dialog);
+        }
+        port::EndModalDialog(dialog, port::kCommandCancel);
+    });
+}
 
 void SheetFixture::SetUp() {
     CoreFixture::SetUp();

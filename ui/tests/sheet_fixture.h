@@ -3,6 +3,7 @@
 // and answers a page's set-result call as the common host does.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,11 @@
 #include "ui/sheet_pages.h"
 
 namespace ktr::test {
+
+// Each modal dialog shown runs the next script, which acts on it as a
+// person would; a dialog the script does not end is cancelled.
+using ModalScript = std::function<void(headless::HeadlessDialog&)>;
+void ScriptModalDialogs(std::vector<ModalScript> scripts);
 
 class SheetFixture : public CoreFixture {
 protected:

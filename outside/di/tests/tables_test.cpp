@@ -117,7 +117,7 @@ TEST_F(Tables, PaperTableNumbersNamesAndLookUp) {
     // The custom-size entry is the last preset; the user range stays free.
     EXPECT_EQ(papers.back().paperNumber, kUserDefinedPaper);
     EXPECT_EQ(ToUtf8(FieldText(papers.back().paperName)), "Customize");
-    EXPECT_NE(papers.back().editable, 0u) << "the custom-size entry is editable";
+    EXPECT_NE(papers.back().fieldMask, 0u) << "the custom-size entry is editable";
     std::set<std::uint32_t> numbers;
     std::set<std::u16string> names;
     for (const auto& p : papers) {

@@ -1,0 +1,283 @@
+// ktr favourites: a printer's favourite settings, listed, saved from its
+// default settings, applied to them, renamed and removed, under the rules
+// of the favourites manager.
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "tools/ktr/arguments.h"
+#include "tools/ktr/command.h"
+#include "tools/ktr/printer_devmode.h"
+#include "tools/ktr/stored_value.h"
+#include "tools/ktr/table_text.h"
+#include "ui/core/model_handle.h"
+#include "ui/core/page_services.h"
+#include "ui/paper/favourites.h"
+#include "ui/paper/settings_name.h"
+
+namespace ktr::tool {
+
+namespace {
+
+using namespace favourites;
+
+// What every sub-command opens: the printer, the model, the favourites and
+// the printer's default settings.
+struct Opened {
+    std::u16string name;
+    std::optional<OpenedPrinter> printer;
+    ModelHandle model;
+    Favourites favourites;
+    DevMode settings{};
+};
+
+int Open(const char* command, const ParsedArguments& parsed, port::PrinterAccess access, Opened& o) {
+    std::string error;
+    if (!ParseName(parsed.positional[0], "the printer name", o.name, error)) return UsageError(command, error);
+    o.printer.emplace(o.name, access);
+    if (!*o.printer) return Failure(command, port::LastError());
+    if (!o.model.ok()) return Failure(command, "the model's device information cannot be had");
+    auto read = ReadFavourites(PrinterSettings(o.printer->get()), error);
+    if (!read) return Failure(command, error);
+    o.favourites = *read;
+    if (!ReadPrinterDevMode(o.printer->get(), o.settings, error)) return Failure(command, error);
+    return kExitOk;
+}
+
+std::string Message(const Opened& o, std::uint32_t id, std::u16string_view insert = {}) {
+    std::u16string text = LoadText(o.model.get(), id);
+    if (const auto at = text.find(u"%s"); at != std::u16string::npos) text.replace(at, 2, insert);
+    return OneLine(text);
+}
+
+bool Store(const char* command, const Opened& o, int& code) {
+    if (WriteFavouritesWithCount(PrinterSettings(o.printer->get()), o.favourites.count, o.favourites.block))
+        return true;
+    code = Failure(command, Message(o, kMessageStoreFailed));
+    return false;
+}
+
+// The slot of a favourite named on the command line.
+std::optional<std::size_t> Named(const char* command, const Opened& o, std::string_view text, int& code) {
+    std::u16string name;
+    std::string error;
+    if (!ParseName(text, "the favourite's name", name, error)) {
+        code = UsageError(command, error);
+        return std::nullopt;
+    }
+    const auto slot = o.favourites.Find(name);
+    if (!slot)
+        code = Failure(command, "'" + std::string(text) +
+                                    "' is not a favourite of the printer (see 'ktr "
+                                    "favourites list PRINTER')");
+    return slot;
+}
+
+constexpr std::string_view kListHelp =
+    "usage: ktr favourites list PRINTER\n"
+    "\n"
+    "Lists the positions of the favourites drop-down: the current settings, the\n"
+    "defaults and each stored favourite with its paper and copies.\n";
+
+int List(Arguments args) {
+    const char* command = "favourites list";
+    int code = 0;
+    const auto parsed = ParseCommandLine(command, kListHelp, args, {}, 1, 1, code);
+    if (!parsed) return code;
+    Opened o;
+    if (const int opened = Open(command, *parsed, port::PrinterAccess::Use, o); opened != kExitOk) return opened;
+    const bool smallMargin = SpecialSettingsAllowed(PrinterSettings(o.printer->get()));
+    std::vector<std::vector<std::string>> rows = {{"POSITION", "NAME", "PAPER", "COPIES", "AVAILABLE"}};
+    rows.push_back({"0", ToUtf8(LoadText(o.model.get(), kTextCurrentSettings)), "", "", ""});
+    rows.push_back({"1", ToUtf8(LoadText(o.model.get(), kTextDefaultSettings)), "", "", ""});
+    for (std::size_t i = 0; i < o.favourites.count; ++i) {
+        const FavouriteSlot& slot = o.favourites.block.slots[i];
+        rows.push_back({std::to_string(i + kFixedEntries), ToUtf8(o.favourites.Name(i)),
+                        ToUtf8(FieldText(slot.settings.currentPaper.paperName)), std::to_string(slot.settings.dmCopies),
+                        slot.inUse != kInUse                                  ? "empty"
+                        : FavouritePaperAvailable(slot.settings, smallMargin) ? "yes"
+                                                                              : "no (paper)"});
+    }
+    PrintTable(rows, std::cout);
+    return kExitOk;
+}
+
+constexpr std::string_view kSaveHelp =
+    "usage: ktr favourites save PRINTER NAME [--overwrite]\n"
+    "\n"
+    "Saves the printer's default settings as a favourite. A name has at most 16\n"
+    "characters and no spaces; an existing favourite is replaced only with\n"
+    "--overwrite, keeping its place.\n";
+constexpr OptionSpec kSaveOptions[] = {{"overwrite", false}};
+
+int Save(Arguments args) {
+    const char* command = "favourites save";
+    int code = 0;
+    const auto parsed = ParseCommandLine(command, kSaveHelp, args, kSaveOptions, 2, 2, code);
+    if (!parsed) return code;
+    Opened o;
+    if (const int opened = Open(command, *parsed, port::PrinterAccess::Administer, o); opened != kExitOk) {
+        return opened;
+    }
+    std::u16string name;
+    std::string error;
+    if (!ParseName(parsed->positional[1], "the favourite's name", name, error)) return UsageError(command, error);
+    switch (CheckFavouriteName(name, o.model.get())) {
+    case FavouriteNameProblem::None: break;
+    case FavouriteNameProblem::Empty: return Failure(command, Message(o, kMessageNoName));
+    case FavouriteNameProblem::Reserved: return Failure(command, Message(o, kMessageReservedName));
+    case FavouriteNameProblem::Invalid:
+        return Failure(command, "a favourite's name has at most 16 characters, no spaces and no tabs");
+    }
+    if (const auto slot = o.favourites.Find(name)) {
+        if (!parsed->Has("overwrite")) {
+            return Failure(command, Message(o, kMessageOverwrite, name) + " (use --overwrite)");
+        }
+        OverwriteFavourite(o.favourites, *slot, o.settings);
+        if (!Store(command, o, code)) return code;
+        if (!parsed->quiet) std::cout << "replaced favourite '" << ToUtf8(name) << "'\n";
+        return kExitOk;
+    }
+    if (!AddFavourite(o.favourites, o.settings, name)) return Failure(command, Message(o, kMessageFull));
+    if (!Store(command, o, code)) return code;
+    if (!parsed->quiet) {
+        std::cout << "saved favourite '" << ToUtf8(name) << "' at position " << o.favourites.count + 1 << "\n";
+    }
+    return kExitOk;
+}
+
+constexpr std::string_view kApplyHelp =
+    "usage: ktr favourites apply PRINTER NAME|POSITION\n"
+    "\n"
+    "Makes a favourite (or position 0, the current settings, or 1, the defaults)\n"
+    "the printer's default settings.\n";
+
+int Apply(Arguments args) {
+    const char* command = "favourites apply";
+    int code = 0;
+    const auto parsed = ParseCommandLine(command, kApplyHelp, args, {}, 2, 2, code);
+    if (!parsed) return code;
+    Opened o;
+    if (const int opened = Open(command, *parsed, port::PrinterAccess::Administer, o); opened != kExitOk) {
+        return opened;
+    }
+    std::int64_t position = 0;
+    if (!ParseInteger(parsed->positional[1], 0, kFixedEntries + kSlots - 1, position)) {
+        const auto slot = Named(command, o, parsed->positional[1], code);
+        if (!slot) return code;
+        position = static_cast<std::int64_t>(*slot + kFixedEntries);
+    }
+    const PrinterSettings settings(o.printer->get());
+    const auto papers = settings.PaperTable().value_or(std::vector<PaperRecord>{});
+    const ApplyResult result = ApplyFavourite(o.settings, static_cast<std::uint32_t>(position), o.favourites, papers,
+                                              SpecialSettingsAllowed(settings), o.model.get(), o.printer->get());
+    if (result == ApplyResult::Unavailable) return Failure(command, OneLine(LoadText(o.model.get(), 5313)));
+    if (result == ApplyResult::Empty) return Failure(command, "position " + std::to_string(position) + " is empty");
+    std::string error;
+    if (!StorePrinterDevMode(o.printer->get(), o.settings, error)) return Failure(command, error);
+    if (!parsed->quiet) {
+        std::cout << "applied '" << ToUtf8(FieldText(o.settings.entrySetName)) << "' to the settings of '"
+                  << ToUtf8(o.name) << "'\n";
+    }
+    return kExitOk;
+}
+
+constexpr std::string_view kRenameHelp =
+    "usage: ktr favourites rename PRINTER NAME NEW-NAME\n"
+    "\n"
+    "Renames a favourite; settings that carry its name follow.\n";
+
+int Rename(Arguments args) {
+    const char* command = "favourites rename";
+    int code = 0;
+    const auto parsed = ParseCommandLine(command, kRenameHelp, args, {}, 3, 3, code);
+    if (!parsed) return code;
+    Opened o;
+    if (const int opened = Open(command, *parsed, port::PrinterAccess::Administer, o); opened != kExitOk) {
+        return opened;
+    }
+    const auto slot = Named(command, o, parsed->positional[1], code);
+    if (!slot) return code;
+    std::u16string name;
+    std::string error;
+    if (!ParseName(parsed->positional[2], "the new name", name, error)) return UsageError(command, error);
+    switch (CheckFavouriteName(name, o.model.get())) {
+    case FavouriteNameProblem::None: break;
+    case FavouriteNameProblem::Empty: return Failure(command, Message(o, kMessageNoName));
+    case FavouriteNameProblem::Reserved: return Failure(command, Message(o, kMessageReservedName));
+    case FavouriteNameProblem::Invalid:
+        return Failure(command, "a favourite's name has at most 16 characters, no spaces and no tabs");
+    }
+    if (const auto other = o.favourites.Find(name); other && *other != *slot) {
+        return Failure(command, "a favourite named '" + std::string(parsed->positional[2]) + "' exists already");
+    }
+    const std::u16string old = o.favourites.Name(*slot);
+    RenameFavourite(o.favourites, *slot, name);
+    if (!Store(command, o, code)) return code;
+    if (FieldText(o.settings.entrySetName) == old) {
+        SetFieldText(o.settings.entrySetName, name);
+        if (!StorePrinterDevMode(o.printer->get(), o.settings, error)) return Failure(command, error);
+    }
+    if (!parsed->quiet) std::cout << "renamed favourite '" << ToUtf8(old) << "' to '" << ToUtf8(name) << "'\n";
+    return kExitOk;
+}
+
+constexpr std::string_view kRemoveHelp =
+    "usage: ktr favourites remove PRINTER NAME\n"
+    "\n"
+    "Removes a favourite; the ones after it move up. The favourite the printer's\n"
+    "settings come from cannot be removed.\n";
+
+int Remove(Arguments args) {
+    const char* command = "favourites remove";
+    int code = 0;
+    const auto parsed = ParseCommandLine(command, kRemoveHelp, args, {}, 2, 2, code);
+    if (!parsed) return code;
+    Opened o;
+    if (const int opened = Open(command, *parsed, port::PrinterAccess::Administer, o); opened != kExitOk) {
+        return opened;
+    }
+    const auto slot = Named(command, o, parsed->positional[1], code);
+    if (!slot) return code;
+    const std::u16string name = o.favourites.Name(*slot);
+    if (FieldText(o.settings.entrySetName) == name) return Failure(command, Message(o, kMessageInUse));
+    RemoveFavourite(o.favourites, *slot);
+    if (!Store(command, o, code)) return code;
+    const std::uint32_t position = static_cast<std::uint32_t>(*slot + kFixedEntries);
+    if (o.settings.entrySetNumber > position) {
+        --o.settings.entrySetNumber;
+        std::string error;
+        if (!StorePrinterDevMode(o.printer->get(), o.settings, error)) return Failure(command, error);
+    }
+    if (!parsed->quiet) std::cout << "removed favourite '" << ToUtf8(name) << "'\n";
+    return kExitOk;
+}
+
+constexpr Command kSubcommands[] = {
+    {"list", "list the favourites", kListHelp, List},
+    {"save", "save the printer's settings as a favourite", kSaveHelp, Save},
+    {"apply", "make a favourite the printer's settings", kApplyHelp, Apply},
+    {"rename", "rename a favourite", kRenameHelp, Rename},
+    {"remove", "remove a favourite", kRemoveHelp, Remove},
+};
+
+constexpr std::string_view kFavouritesHelp =
+    "usage: ktr favourites list|save|apply|rename|remove PRINTER ...\n"
+    "\n"
+    "A printer's favourite settings, shared by all its users.\n";
+
+int RunFavourites(Arguments args);
+
+} // namespace
+
+extern const Command kFavouritesCommand;
+const Command kFavouritesCommand = {"favourites", "list, save, apply, rename and remove favourite settings",
+                                    kFavouritesHelp, RunFavourites};
+
+namespace {
+int RunFavourites(Arguments args) { return RunSubcommand(kFavouritesCommand, kSubcommands, args); }
+} // namespace
+
+} // namespace ktr::tool

@@ -1,0 +1,70 @@
+#include "ui/paper/about_box.h"
+
+#include <iterator>
+
+#include "platform/modal_dialog.h"
+#include "ui/core/page_services.h"
+#include "ui/core/property_sheet_context.h"
+#include "ui/paper/dialog_layout.h"
+#include "ui/paper/settings_list.h"
+
+namespace ktr {
+
+namespace {
+
+using namespace about;
+using port::ControlKind;
+
+constexpr port::ControlTemplate kControls[] = {
+    {kDriverText, ControlKind::Text, 12, 12, 356, 90, u""},
+    {kPrinterVersion, ControlKind::Text, 12, 110, 356, 16, u""},
+    {kPrinterDetail, ControlKind::Text, 12, 130, 356, 48, u""},
+    {kAskPrinter, ControlKind::Button, 12, 194, 150, 24, u"Printer Version"},
+    {kOk, ControlKind::Button, 188, 194, 85, 24, u"OK"},
+    {kCancel, ControlKind::Button, 283, 194, 85, 24, u"Cancel"},
+};
+constexpr ControlPlacement kPlacements[] = {
+    {kDriverText, 12, 12, 356, 90, 0},
+    {kPrinterVersion, 12, 110, 356, 16, 0},
+    {kPrinterDetail, 12, 130, 356, 48, 0},
+    {kAskPrinter, 12, 194, 150, 24, 0},
+    {kOk, 188, 194, 85, 24, 0},
+    {kCancel, 283, 194, 85, 24, 0},
+};
+constexpr port::DialogTemplate kTemplateOf{kTemplate, kDesignWidth, kDesignHeight, kControls, std::size(kControls)};
+constexpr DialogLayout kLayout{kDesignWidth, kDesignHeight, kPlacements, std::size(kPlacements)};
+
+class AboutBox : public port::DialogController {
+public:
+    void Initialise(port::Dialog& dialog) override {
+        dialog_ = &dialog;
+        std::int32_t status = 0;
+        ApplyDialogLayout(CurrentScreenDpi(), dialog_, &kLayout, &status);
+        dialog.SetText(port::kWindow, LoadUiText(kTitleText));
+        const PropertySheetContext* ctx = CurrentSheet();
+        dialog.SetText(kDriverText, AboutText(ctx ? ctx->model : 0));
+        // The printer's version query comes with the printer utilities;
+        // until then the box shows the driver's version alone.
+        dialog.Enable(kAskPrinter, false);
+    }
+
+    void Command(port::ControlId id, port::Notification what) override {
+        if (what == port::Notification::Clicked && dialog_ && (id == kOk || id == kCancel)) {
+            port::EndModalDialog(*dialog_, static_cast<std::int32_t>(id));
+        }
+    }
+
+private:
+    port::Dialog* dialog_ = nullptr;
+};
+
+} // namespace
+
+const port::DialogTemplate& AboutBoxTemplate() { return kTemplateOf; }
+
+void RunAboutBox(port::Dialog* owner) {
+    AboutBox box;
+    port::RunModalDialog(owner, kTemplateOf, box);
+}
+
+} // namespace ktr

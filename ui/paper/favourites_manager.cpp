@@ -1,0 +1,296 @@
+#include "ui/paper/favourites_manager.h"
+
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "platform/message_box.h"
+#include "platform/modal_dialog.h"
+#include "platform/text.h"
+#include "ui/core/devmode_defaults.h"
+#include "ui/core/page_services.h"
+#include "ui/core/property_sheet_context.h"
+#include "ui/paper/administered_printer.h"
+#include "ui/paper/dialog_layout.h"
+#include "ui/paper/favourites.h"
+#include "ui/paper/settings_list.h"
+#include "ui/paper/settings_name.h"
+
+namespace ktr {
+
+namespace {
+
+using namespace favourites_manager;
+using namespace favourites;
+using port::ControlKind;
+
+#define KTR_MANAGER_CONTROLS(X)                             \
+    X(kEntriesGroup, Group, 10, 8, 361, 190, u"Entries")    \
+    X(kEntriesLabel, Text, 20, 26, 200, 14, u"Favorites:")  \
+    X(kEntries, Combo, 20, 42, 240, 146, u"")               \
+    X(kRename, Button, 270, 42, 90, 24, u"Rename")          \
+    X(kNameLabel, Text, 10, 208, 60, 14, u"Name:")          \
+    X(kName, Edit, 72, 204, 188, 20, u"")                   \
+    X(kSave, Button, 270, 202, 90, 24, u"Save")             \
+    X(kDelete, Button, 270, 232, 90, 24, u"Delete")         \
+    X(kSettingsLabel, Text, 10, 262, 200, 14, u"Settings:") \
+    X(kSettings, ListView, 10, 278, 361, 146, u"")          \
+    X(kOk, Button, 101, 436, 85, 24, u"OK")                 \
+    X(kCancel, Button, 193, 436, 85, 24, u"Cancel")         \
+    X(kHelp, Button, 286, 436, 85, 24, u"Help")
+
+#define KTR_TEMPLATE_ROW(id, kind, l, t, w, h, caption) {id, ControlKind::kind, l, t, w, h, caption},
+#define KTR_PLACEMENT_ROW(id, kind, l, t, w, h, caption) {id, l, t, w, h, 0},
+constexpr port::ControlTemplate kControls[] = {KTR_MANAGER_CONTROLS(KTR_TEMPLATE_ROW)};
+constexpr ControlPlacement kPlacements[] = {KTR_MANAGER_CONTROLS(KTR_PLACEMENT_ROW)};
+#undef KTR_TEMPLATE_ROW
+#undef KTR_PLACEMENT_ROW
+#undef KTR_MANAGER_CONTROLS
+
+constexpr port::DialogTemplate kTemplateOf{kTemplate, kDesignWidth, kDesignHeight, kControls, std::size(kControls)};
+constexpr DialogLayout kLayout{kDesignWidth, kDesignHeight, kPlacements, std::size(kPlacements)};
+
+constexpr ControlText kCaptions[] = {
+    {kRename, 4348}, {kEntriesGroup, 4339}, {kEntriesLabel, 4340}, {kNameLabel, 4341}, {kSettingsLabel, 4342},
+    {kOk, 4336},     {kSave, 4343},         {kDelete, 4344},       {kCancel, 4346},    {kHelp, 4347},
+};
+constexpr ControlText kHelpTexts[] = {
+    {kNameLabel, 5050}, {kName, 5050},         {kSettingsLabel, 5009}, {kSettings, 5009}, {kSave, 5051},
+    {kDelete, 5053},    {kEntriesLabel, 5154}, {kEntries, 5154},       {kRename, 5052},
+};
+constexpr std::uint32_t kColumnHeader = 4993;
+
+class FavouritesManager : public port::DialogController {
+public:
+    FavouritesManager(DevMode& working, std::uint32_t& position) : working_(working), position_(position) {}
+
+    void Initialise(port::Dialog& dialog) override {
+        dialog_ = &dialog;
+        ctx_ = CurrentSheet();
+        std::int32_t status = 0;
+        ApplyDialogLayout(CurrentScreenDpi(), dialog_, &kLayout, &status);
+        dialog.SetText(port::kWindow, LoadUiText(kTitleText));
+        SetControlTexts(dialog, kCaptions);
+        AddTooltips(dialog, kHelpTexts);
+        std::string error;
+        if (ctx_) stored_ = ReadFavourites(PrinterSettings(ctx_->printer), error);
+        if (!stored_) {
+            ShowDriverMessage(dialog_, kMessageUnreadable);
+            port::EndModalDialog(*dialog_, port::kCommandCancel);
+            return;
+        }
+        scaling_ = PrinterSettings(ctx_->printer).Dword(pd::APUI_BSCALING, 0) != 0;
+        smallMargin_ = SpecialSettingsAllowed(PrinterSettings(ctx_->printer));
+        FillEntries();
+        Select(std::min<std::uint32_t>(working_.entrySetNumber, EntryCount() - 1));
+    }
+
+    void Command(port::ControlId id, port::Notification what) override {
+        if (!stored_ || filling_) return;
+        if (id == kEntries && what == port::Notification::SelectionChanged) {
+            const std::int32_t index = dialog_->SelectedItem(kEntries);
+            if (index >= 0) Select(static_cast<std::uint32_t>(index));
+            return;
+        }
+        if (id == kName && what == port::Notification::EditChanged) {
+            NameTyped();
+            return;
+        }
+        if (what != port::Notification::Clicked) return;
+        switch (id) {
+        case kRename:
+            renaming_ = true;
+            dialog_->Enable(kName, true);
+            break;
+        case kSave: Save(); break;
+        case kDelete: Delete(); break;
+        case kOk: Ok(); break;
+        case kCancel: port::EndModalDialog(*dialog_, port::kCommandCancel); break;
+        case kHelp: OpenHelpTopic(dialog_, kHelpTopic); break;
+        default: break;
+        }
+    }
+
+    void ContextHelp(port::ControlId id) override {
+        if (dialog_) ShowControlHelp(*dialog_, id, kHelpTexts);
+    }
+
+private:
+    std::uint32_t EntryCount() const { return kFixedEntries + stored_->count; }
+    bool IsFixed(std::uint32_t position) const { return position < kFixedEntries; }
+    std::size_t Slot(std::uint32_t position) const { return position - kFixedEntries; }
+
+    void FillEntries() {
+        filling_ = true;
+        dialog_->ClearItems(kEntries);
+        const std::u16string_view working = FieldText(working_.entrySetName);
+        const auto entry = [&](std::u16string name) {
+            dialog_->AddItem(kEntries, (name == working ? kCurrentMark : u"") + name);
+        };
+        entry(LoadUiText(kTextCurrentSettings));
+        entry(LoadUiText(kTextDefaultSettings));
+        for (std::size_t i = 0; i < stored_->count; ++i) entry(stored_->Name(i));
+        filling_ = false;
+    }
+
+    void ShowSettings(const DevMode& dm) {
+        FillSettingsList(*dialog_, kSettings, ctx_->model, dm, ctx_->media, scaling_, !listReady_);
+        listReady_ = true;
+    }
+
+    void Select(std::uint32_t position) {
+        selected_ = position;
+        renaming_ = false;
+        filling_ = true;
+        dialog_->SelectItem(kEntries, static_cast<std::int32_t>(position));
+        if (IsFixed(position)) {
+            dialog_->SetText(kName, u"");
+            for (auto id : {kName, kSave, kOk}) dialog_->Enable(id, true);
+            for (auto id : {kDelete, kRename}) dialog_->Enable(id, false);
+            DevMode shown = working_;
+            if (position == kDefaultSettingsPosition) BuildDefaultDevMode(ctx_->model, ctx_->printer, shown);
+            filling_ = false;
+            ShowSettings(shown);
+            return;
+        }
+        const FavouriteSlot& slot = stored_->block.slots[Slot(position)];
+        dialog_->SetText(kName, stored_->Name(Slot(position)));
+        dialog_->Enable(kName, false);
+        filling_ = false;
+        if (slot.inUse != kInUse) {
+            ShowDriverMessage(dialog_, kMessageEmptySlot);
+            return;
+        }
+        ShowSettings(slot.settings);
+        const bool available = FavouritePaperAvailable(slot.settings, smallMargin_);
+        for (auto id : {kSave, kDelete, kRename, kOk}) dialog_->Enable(id, available);
+    }
+
+    void NameTyped() {
+        // Spaces are refused and tabs removed as they are typed or pasted.
+        std::u16string name = dialog_->Text(kName);
+        std::u16string kept;
+        for (char16_t c : name) {
+            if (!RefusedInFavouriteName(c) && c != u'\t') kept.push_back(c);
+        }
+        if (kept.size() > kNameChars) kept.resize(kNameChars);
+        if (kept != name) {
+            filling_ = true;
+            dialog_->SetText(kName, kept);
+            filling_ = false;
+        }
+        if (IsFixed(selected_) || renaming_) modified_ = true;
+    }
+
+    // Re-reads the stored favourites so that what another sheet stored
+    // meanwhile is kept; false when they cannot be read.
+    bool Refresh() {
+        std::string error;
+        auto fresh = ReadFavourites(PrinterSettings(ctx_->printer), error);
+        if (!fresh) return false;
+        stored_ = *fresh;
+        return true;
+    }
+
+    bool Store() {
+        const AdministeredPrinter printer(ctx_->printerName);
+        if (!printer.get() ||
+            !WriteFavouritesWithCount(PrinterSettings(printer.get()), stored_->count, stored_->block)) {
+            ShowDriverMessage(dialog_, kMessageStoreFailed);
+            return false;
+        }
+        return true;
+    }
+
+    // Returns true when something was saved.
+    bool Save() {
+        const std::u16string name = dialog_->Text(kName);
+        switch (CheckFavouriteName(name, ctx_->model)) {
+        case FavouriteNameProblem::Empty: ShowDriverMessage(dialog_, kMessageNoName); return false;
+        case FavouriteNameProblem::Reserved: ShowDriverMessage(dialog_, kMessageReservedName); return false;
+        default: break;
+        }
+        const std::optional<std::u16string> renamed =
+            renaming_ && !IsFixed(selected_) ? std::optional(stored_->Name(Slot(selected_))) : std::nullopt;
+        if (!Refresh()) {
+            ShowDriverMessage(dialog_, kMessageUnreadable);
+            return false;
+        }
+        std::optional<std::size_t> slot = stored_->Find(name);
+        if (renamed && slot && stored_->Name(*slot) == *renamed) slot.reset(); // same name kept
+        if (slot && port::kChoseYes != ShowDriverMessage(dialog_, kMessageOverwrite, name)) return false;
+        if (slot) {
+            OverwriteFavourite(*stored_, *slot, working_);
+        } else if (renamed) {
+            const auto target = stored_->Find(*renamed);
+            if (!target) return false;
+            RenameFavourite(*stored_, *target, name);
+            if (FieldText(working_.entrySetName) == *renamed) SetFieldText(working_.entrySetName, name);
+            slot = target;
+        } else {
+            if (stored_->count + 1 > stored_->maximum) {
+                ShowDriverMessage(dialog_, kMessageFull);
+                return false;
+            }
+            if (port::kChoseYes != ShowDriverMessage(dialog_, kMessageConfirmSave, name)) {
+                modified_ = true;
+                return false;
+            }
+            AddFavourite(*stored_, working_, name);
+            slot = stored_->count - 1;
+        }
+        if (!Store()) return false;
+        modified_ = false;
+        FillEntries();
+        Select(static_cast<std::uint32_t>(*slot + kFixedEntries));
+        return true;
+    }
+
+    void Delete() {
+        if (IsFixed(selected_)) return;
+        const std::u16string name = stored_->Name(Slot(selected_));
+        if (FieldText(working_.entrySetName) == name) {
+            ShowDriverMessage(dialog_, kMessageInUse);
+            return;
+        }
+        if (port::kChoseYes != ShowDriverMessage(dialog_, kMessageDelete, name)) return;
+        if (!Refresh()) return;
+        const auto slot = stored_->Find(name);
+        if (!slot) return;
+        RemoveFavourite(*stored_, *slot);
+        if (!Store()) return;
+        const std::uint32_t position = static_cast<std::uint32_t>(*slot + kFixedEntries);
+        if (working_.entrySetNumber > position) --working_.entrySetNumber;
+        FillEntries();
+        Select(std::min<std::uint32_t>(position, EntryCount() - 1));
+    }
+
+    void Ok() {
+        if (modified_) {
+            if (port::kChoseYes != ShowDriverMessage(dialog_, kMessageUnsaved)) return;
+            if (!Save()) return;
+        }
+        position_ = selected_;
+        port::EndModalDialog(*dialog_, port::kCommandOk);
+    }
+
+    DevMode& working_;
+    std::uint32_t& position_;
+    port::Dialog* dialog_ = nullptr;
+    PropertySheetContext* ctx_ = nullptr;
+    std::optional<Favourites> stored_;
+    std::uint32_t selected_ = 0;
+    bool modified_ = false, renaming_ = false, filling_ = false, listReady_ = false;
+    bool scaling_ = false, smallMargin_ = false;
+};
+
+} // namespace
+
+const port::DialogTemplate& FavouritesManagerTemplate() { return kTemplateOf; }
+
+bool RunFavouritesManager(port::Dialog* owner, DevMode& working, std::uint32_t& position) {
+    FavouritesManager manager(working, position);
+    return port::RunModalDialog(owner, kTemplateOf, manager) == port::kCommandOk;
+}
+
+} // namespace ktr
