@@ -77,6 +77,23 @@ std::optional<Dib> ParseBmp(std::span<const std::uint8_t> file) {
     return dib;
 }
 
+std::optional<Dib> ParsePackedDib(std::span<const std::uint8_t> packed) {
+    if (packed.size() < kInfoHeaderBytes) return std::nullopt;
+    const std::uint32_t headerBytes = Read32(packed, 0);
+    const std::uint16_t bpp = Read16(packed, 14);
+    std::uint32_t colours = bpp == 8 ? Read32(packed, 32) : 0;
+    if (bpp == 8 && (colours == 0 || colours > 256)) colours = 256;
+    if (headerBytes < kInfoHeaderBytes || headerBytes > packed.size()) return std::nullopt;
+    std::vector<std::uint8_t> file;
+    file.reserve(kFileHeaderBytes + packed.size());
+    Put16(file, kBmpMagic);
+    Put32(file, static_cast<std::uint32_t>(kFileHeaderBytes + packed.size()));
+    Put32(file, 0);
+    Put32(file, kFileHeaderBytes + headerBytes + colours * 4);
+    file.insert(file.end(), packed.begin(), packed.end());
+    return ParseBmp(file);
+}
+
 std::vector<std::uint8_t> EncodeBmp(const Dib& dib) {
     const auto tableBytes = static_cast<std::uint32_t>(dib.colourTable.size() * 4);
     const std::uint32_t offset = kFileHeaderBytes + kInfoHeaderBytes + tableBytes;

@@ -35,6 +35,9 @@ Dib MakeDib(std::int32_t width, std::int32_t height);
 // The bitmap of a ".bmp" file (BITMAPFILEHEADER + BITMAPINFOHEADER, 8 or 24
 // bits, uncompressed); nullopt for anything else.
 std::optional<Dib> ParseBmp(std::span<const std::uint8_t> file);
+// A packed device-independent bitmap (the ".bmp" file without its 14-byte
+// file header, pixels right after the header and colour table).
+std::optional<Dib> ParsePackedDib(std::span<const std::uint8_t> packed);
 // The ".bmp" file of a bitmap.
 std::vector<std::uint8_t> EncodeBmp(const Dib& dib);
 

@@ -1,6 +1,7 @@
 #include "ui/sheet_pages.h"
 
 #include "rd/resource_ids.h"
+#include "ui/colour/colour_page.h"
 #include "ui/paper/cut_page.h"
 #include "ui/paper/form_page.h"
 #include "ui/paper/layout_page.h"
@@ -11,10 +12,6 @@ namespace ktr {
 
 namespace {
 
-// Pages still to come keep their place in the sheet with an empty
-// template of the page size.
-constexpr port::DialogTemplate kColourPage{109, kPageDesignWidth, kPageDesignHeight, nullptr, 0};
-
 constexpr port::Size kNatural{};
 constexpr port::Size kSmallIcon{16, 16};
 constexpr std::uint32_t kUtilityTitle = 5300;
@@ -23,7 +20,8 @@ constexpr std::uint32_t kPrinterUtilityTitle = 4692;
 const SheetPageEntry kDocumentPages[] = {
     {PageCondition::Always, &PaperPageTemplate(), paper::kTitleText, rd::kIconPaperPage, kNatural, kSheetPageFlags,
      &MakePaperPage},
-    {PageCondition::Always, &kColourPage, 5296, rd::kIconColourPage, kNatural, kSheetPageFlags, nullptr},
+    {PageCondition::Always, &ColourPageTemplate(), colour_page::kTitleText, rd::kIconColourPage, kNatural,
+     kSheetPageFlags, &MakeColourPage},
     {PageCondition::Always, &CutPageTemplate(), cut::kTitleText, rd::kIconCutPage, kNatural, kSheetPageFlags,
      &MakeCutPage},
     {PageCondition::Always, &FormPageTemplate(), form_page::kTitleText, rd::kIconFormPage, kNatural,

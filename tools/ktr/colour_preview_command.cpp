@@ -9,19 +9,24 @@
 #include "platform/image_codec.h"
 #include "tools/ktr/arguments.h"
 #include "tools/ktr/command.h"
+#include "tools/ktr/stored_value.h"
 #include "ui/core/devmode_defaults.h"
+#include "ui/core/devmode_validation.h"
 
 namespace ktr::tool {
 
 namespace {
 
 constexpr std::string_view kHelp =
-    "usage: ktr colour-preview IN -o OUT.png [settings]\n"
+    "usage: ktr colour-preview IN -o OUT.png [--printer NAME] [settings]\n"
     "\n"
     "Applies the colour settings to the picture IN (PNG, JPEG or PNM) the way the\n"
     "colour settings page previews them, and writes the result as a PNG.\n"
     "\n"
-    "settings (all default to the driver's defaults):\n"
+    "  --printer NAME     start from the colour settings of the printer's device\n"
+    "                     mode (the settings below still override them)\n"
+    "\n"
+    "settings (all default to the driver's defaults, or the printer's):\n"
     "  --cyan N, --magenta N, --yellow N, --black N\n"
     "                     colour balance in percent, -50..50\n"
     "  --density N        density in percent, -100..100 (0 off)\n"
@@ -99,6 +104,19 @@ port::Image FromBitmap(const std::vector<std::uint8_t>& dib, std::uint32_t width
     return image;
 }
 
+// The colour settings of the printer's device mode when it is this
+// driver's and valid, else those of the printer's defaults.
+ColourBlock PrinterColourBlock(port::PrinterHandle printer) {
+    DevMode dm{};
+    port::PrinterInfo2 info;
+    if (port::GetPrinterInfo(printer, info) && info.devMode.size() == sizeof dm) {
+        std::memcpy(&dm, info.devMode.data(), sizeof dm);
+        if (ValidateDevMode(dm, printer)) return dm.colourBlock;
+    }
+    if (BuildDefaultDevMode(printer, dm)) return dm.colourBlock;
+    return DefaultColourBlock();
+}
+
 std::string PreviewError(std::int32_t code) {
     switch (code) {
     case kMcc4PreviewNot24Bit: return "the picture is not a 24-bit bitmap";
@@ -111,9 +129,9 @@ std::string PreviewError(std::int32_t code) {
 
 int Run(Arguments args) {
     static constexpr OptionSpec options[] = {
-        {"output", true},    {"cyan", true},    {"magenta", true},  {"yellow", true},
-        {"black", true},     {"density", true}, {"contrast", true}, {"gamma", true},
-        {"sharpness", true}, {"tone", true},    {"vivid", false},   {"monochrome", false},
+        {"output", true},  {"cyan", true},        {"magenta", true}, {"yellow", true},    {"black", true},
+        {"density", true}, {"contrast", true},    {"gamma", true},   {"sharpness", true}, {"tone", true},
+        {"vivid", false},  {"monochrome", false}, {"printer", true},
     };
     int code = 0;
     const auto parsed = ParseCommandLine("colour-preview", kHelp, args, options, 1, 1, code);
@@ -122,6 +140,14 @@ int Run(Arguments args) {
     if (!output) return UsageError("colour-preview", "missing -o OUT.png");
 
     ColourBlock block = DefaultColourBlock();
+    if (const auto printerName = parsed->Value("printer")) {
+        std::u16string name;
+        std::string error;
+        if (!ParseName(*printerName, "the printer name", name, error)) return UsageError("colour-preview", error);
+        OpenedPrinter printer(name, port::PrinterAccess::Use);
+        if (!printer) return Failure("colour-preview", port::LastError());
+        block = PrinterColourBlock(printer.get());
+    }
     for (const auto& s : kSettings) {
         const auto text = parsed->Value(s.option);
         if (!text) continue;
@@ -132,8 +158,8 @@ int Run(Arguments args) {
         }
         block.*s.field = static_cast<std::int32_t>(value);
     }
-    block.vivid = parsed->Has("vivid") ? 1 : 0;
-    block.monochrome = parsed->Has("monochrome") ? 1 : 0;
+    if (parsed->Has("vivid")) block.vivid = 1;
+    if (parsed->Has("monochrome")) block.monochrome = 1;
 
     port::Image image;
     std::string error;

@@ -26,6 +26,7 @@
     X(kDumpCommand)           \
     X(kPreviewCommand)        \
     X(kColourPreviewCommand)  \
+    X(kReceiptColoursCommand) \
     X(kStatusCommand)         \
     X(kServiceCommand)
 

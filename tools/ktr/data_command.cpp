@@ -115,35 +115,6 @@ constexpr std::string_view kSetHelp =
     "\n"
     "A VALUE that begins with '--' follows a '--' argument.\n";
 
-// Reads at most `limit` bytes; a larger file (or an endless one such as a
-// device) is refused once the limit is passed, before more is read.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, std::size_t limit, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(std::filesystem::path(path), ec)) {
-        error = "'" + std::string(path) + "' is a folder";
-        return std::nullopt;
-    }
-    std::ifstream in{std::string(path), std::ios::binary};
-    if (!in.is_open()) {
-        error = "cannot open '" + std::string(path) + "'";
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        if (bytes.size() + static_cast<std::size_t>(in.gcount()) > limit) {
-            error = "'" + std::string(path) + "' is larger than a value may be (" + std::to_string(limit) + " bytes)";
-            return std::nullopt;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    }
-    if (in.bad()) {
-        error = "cannot read '" + std::string(path) + "'";
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 int Set(Arguments args) {
     static constexpr OptionSpec options[] = {{"type", true}, {"from", true}};
     int code = 0;

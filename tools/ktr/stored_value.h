@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,5 +34,10 @@ public:
 private:
     port::PrinterHandle handle_;
 };
+
+// The bytes of a file, at most `limit` of them; a larger file (or an
+// endless one such as a device) is refused once the limit is passed, before
+// more is read.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, std::size_t limit, std::string& error);
 
 } // namespace ktr::tool

@@ -237,7 +237,128 @@ private:
     bool inches_ = false;
 };
 
+// --- Special settings --------------------------------------------------------
+
+namespace xd = special_dialog;
+
+constexpr std::uint32_t kSpecialTitle = 4695;
+constexpr char16_t kSpecialHelp[] = u"::/HUS_SSD_INFO.html";
+constexpr port::ControlId kLevels[] = {xd::kLevel1, xd::kLevel2, xd::kLevel3};
+constexpr port::ControlId kNeverShown[] = {xd::kLowTemp, xd::kBox1279, xd::kMute,
+                                           xd::kTearOff, xd::kDensity, xd::kControl1333};
+// Capability values (item 24) that offer a setting.
+constexpr std::size_t kCapabilityFanFold = 2, kCapabilityYobiFuto = 4, kCapabilityKosure = 7;
+constexpr std::size_t kCapabilityValues = 9;
+
+constexpr port::ControlTemplate kSpecialTemplateControls[] = {
+    {xd::kYobiFuto, ControlKind::CheckBox, 16, 14, 300, 16, u"YobiFuto"},
+    {xd::kFanFold, ControlKind::CheckBox, 16, 36, 300, 16, u"FanFold"},
+    {xd::kKosure, ControlKind::CheckBox, 16, 58, 300, 16, u"kosure"},
+    {xd::kLevel1, ControlKind::Radio, 36, 80, 90, 16, u"1", true},
+    {xd::kLevel2, ControlKind::Radio, 130, 80, 90, 16, u"2"},
+    {xd::kLevel3, ControlKind::Radio, 224, 80, 90, 16, u"3"},
+    {xd::kMute, ControlKind::CheckBox, 16, 102, 140, 16, u"Mute", true},
+    {xd::kTearOff, ControlKind::CheckBox, 160, 102, 140, 16, u"TearOff"},
+    {xd::kLowTemp, ControlKind::CheckBox, 16, 124, 140, 16, u"LowTemp"},
+    {xd::kDensity, ControlKind::CheckBox, 160, 124, 140, 16, u"Density"},
+    {xd::kBox1279, ControlKind::CheckBox, 16, 146, 140, 16, u""},
+    {xd::kControl1333, ControlKind::Text, 160, 146, 140, 16, u""},
+    {xd::kSet, ControlKind::Button, 60, 174, 80, 24, u"Set"},
+    {xd::kClose, ControlKind::Button, 146, 174, 80, 24, u"Close"},
+    {xd::kHelp, ControlKind::Button, 232, 174, 80, 24, u"Help"},
+};
+constexpr port::DialogTemplate kSpecialTemplate{xd::kTemplate, 330, 208, kSpecialTemplateControls,
+                                                std::size(kSpecialTemplateControls)};
+
+class SpecialSettingsDialog : public port::DialogController {
+public:
+    explicit SpecialSettingsDialog(PropertySheetContext& ctx) : ctx_(ctx) {}
+
+    void Initialise(port::Dialog& dialog) override {
+        dialog_ = &dialog;
+        std::array<std::uint32_t, kCapabilityValues> capabilities{};
+        if (!ReadSettingItem(ctx_, gs::kItemCapabilities, capabilities.data())) {
+            capabilities = {};
+            dialog.Enable(xd::kSet, false);
+        }
+        dialog.Enable(xd::kFanFold, capabilities[kCapabilityFanFold] != 0);
+        dialog.Enable(xd::kYobiFuto, capabilities[kCapabilityYobiFuto] != 0);
+        kosureOffered_ = capabilities[kCapabilityKosure] != 0;
+        dialog.Enable(xd::kKosure, kosureOffered_);
+        for (port::ControlId id : kNeverShown) {
+            dialog.Show(id, false);
+            dialog.Enable(id, false);
+        }
+        const auto start = StartSpecialSettings(dialog_, ctx_);
+        if (start) {
+            choice_ = start->choice;
+            tearOff_ = start->tearOff;
+        }
+        dialog.SetChecked(xd::kYobiFuto, choice_.yobiFuto);
+        dialog.SetChecked(xd::kFanFold, choice_.fanFold);
+        dialog.SetChecked(xd::kMute, choice_.mute);
+        dialog.SetChecked(xd::kDensity, choice_.density);
+        dialog.SetChecked(xd::kLowTemp, choice_.lowTemp);
+        dialog.SetChecked(xd::kBox1279, choice_.box1279);
+        dialog.SetChecked(xd::kTearOff, tearOff_);
+        dialog.SetChecked(xd::kKosure, choice_.kosure != 0);
+        for (std::size_t i = 0; i < std::size(kLevels); ++i) {
+            dialog.SetChecked(kLevels[i], choice_.kosure == 0 ? i == 0 : choice_.kosure == i + 1);
+        }
+        EnableLevels();
+        dialog.SetText(port::kWindow, LoadText(ctx_.model, kSpecialTitle));
+    }
+
+    void Command(port::ControlId id, port::Notification what) override {
+        if (what != port::Notification::Clicked) return;
+        switch (id) {
+        case xd::kKosure:
+            if (dialog_->IsChecked(xd::kKosure) &&
+                std::none_of(std::begin(kLevels), std::end(kLevels),
+                             [&](port::ControlId r) { return dialog_->IsChecked(r); })) {
+                dialog_->SetChecked(xd::kLevel1, true);
+            }
+            EnableLevels();
+            break;
+        case xd::kSet: {
+            SpecialChoice choice = choice_; // the hidden settings as the printer gave them
+            choice.yobiFuto = dialog_->IsChecked(xd::kYobiFuto);
+            choice.fanFold = dialog_->IsChecked(xd::kFanFold);
+            choice.kosure = 0;
+            if (dialog_->IsChecked(xd::kKosure)) {
+                for (std::size_t i = 0; i < std::size(kLevels); ++i) {
+                    if (dialog_->IsChecked(kLevels[i])) choice.kosure = static_cast<std::uint8_t>(i + 1);
+                }
+            }
+            SendSpecialSettings(dialog_, ctx_, choice, dialog_->IsChecked(xd::kTearOff));
+            break;
+        }
+        case xd::kClose:
+        case port::kCommandCancel: port::EndModalDialog(*dialog_, 2); break;
+        case xd::kHelp: OpenHelpTopic(dialog_, kSpecialHelp); break;
+        default: break;
+        }
+    }
+
+private:
+    void EnableLevels() {
+        const bool on = kosureOffered_ && dialog_->IsChecked(xd::kKosure);
+        for (port::ControlId r : kLevels) dialog_->Enable(r, on);
+    }
+
+    PropertySheetContext& ctx_;
+    port::Dialog* dialog_ = nullptr;
+    SpecialChoice choice_;
+    bool tearOff_ = true;
+    bool kosureOffered_ = false;
+};
+
 } // namespace
+
+std::int32_t RunSpecialSettingsDialog(port::Dialog* owner, PropertySheetContext& ctx) {
+    SpecialSettingsDialog controller(ctx);
+    return port::RunModalDialog(owner, kSpecialTemplate, controller);
+}
 
 std::int32_t RunSleepTimerDialog(port::Dialog* owner, PropertySheetContext& ctx) {
     SleepTimerDialog controller(ctx);

@@ -71,6 +71,7 @@ constexpr Operation kOperations[] = {
 
 constexpr port::ControlId kSleepTimerButton = 1080;
 constexpr port::ControlId kCutPositionButton = 1084;
+constexpr port::ControlId kSpecialButton = 1082;
 constexpr std::uint32_t kMessageSettingNotReady = 4038;
 
 class UtilityPage : public port::DialogController {
@@ -117,6 +118,7 @@ public:
         }
         if (id == kSleepTimerButton && ReadyForSetting(PrinterWait::IdleSetting)) RunSleepTimerDialog(dialog_, *ctx_);
         if (id == kCutPositionButton && ReadyForSetting(PrinterWait::Idle)) RunCutPositionDialog(dialog_, *ctx_);
+        if (id == kSpecialButton && ReadyForSetting(PrinterWait::IdleSetting)) RunSpecialSettingsDialog(dialog_, *ctx_);
     }
 
     void Help() override { OpenHelpTopic(dialog_, documentSheet_ ? kHelpTopicDocument : kHelpTopicPrinter); }

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/image_codec.h"
+#include "platform/spooler.h"
 #include "tests/support/run_ktr.h"
 #include "tests/support/temp_store.h"
+#include "ui/core/records.h"
 
 namespace ktr::test {
 namespace {
@@ -58,6 +61,38 @@ TEST_F(ColourPreviewTool, SettingsReachTheEnginePreview) {
         EXPECT_EQ(image.pixels[3 * 7 + 1], c.green) << c.what;
         EXPECT_EQ(image.pixels[3 * 7 + 2], c.blue) << c.what;
     }
+}
+
+TEST_F(ColourPreviewTool, APrintersSettingsAreTheStartingPoint) {
+    ASSERT_EQ(RunKtr(store_.folder(), {"printer", "add", "Lab"}).code, 0);
+    {
+        auto printer = port::OpenPrinter(u"Lab", port::PrinterAccess::Administer);
+        ASSERT_NE(printer, nullptr);
+        port::PrinterInfo2 info;
+        ASSERT_TRUE(port::GetPrinterInfo(printer, info));
+        ASSERT_EQ(info.devMode.size(), sizeof(DevMode));
+        DevMode dm{};
+        std::memcpy(&dm, info.devMode.data(), sizeof dm);
+        dm.colourBlock.gammaSelect = 1;
+        ASSERT_TRUE(port::SetPrinterDevMode(printer, {reinterpret_cast<const std::uint8_t*>(&dm), sizeof dm}));
+        port::ClosePrinter(printer);
+    }
+    const std::string in = Picture(128, 128, 128);
+    ASSERT_EQ(RunKtr(store_.folder(), {"colour-preview", in, "-o", out()}).code, 0);
+    const std::uint8_t defaults = Result().pixels[0];
+    const struct {
+        std::vector<std::string> extra;
+        std::uint8_t gray;
+    } cases[] = {{{}, 97}, {{"--gamma", "2"}, defaults}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"colour-preview", in, "-o", out(), "--printer", "Lab"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const auto run = RunKtr(store_.folder(), args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(Result().pixels[0], c.gray);
+    }
+    const auto missing = RunKtr(store_.folder(), {"colour-preview", in, "-o", out(), "--printer", "None"});
+    EXPECT_EQ(missing.code, 1);
 }
 
 TEST_F(ColourPreviewTool, BadInputIsAOneLineError) {

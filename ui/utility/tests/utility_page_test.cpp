@@ -103,5 +103,31 @@ TEST_F(UtilityPageTest, CutPositionDialogShowsOffsetsAndSendsPositions) {
     EXPECT_EQ(settings().TryDword(pd::APUI_DWCUTPOS), 20u);
 }
 
+TEST_F(UtilityPageTest, SpecialSettingsDialogShowsItsThreeSettingsAndSendsKosure) {
+    ASSERT_TRUE(settings().WriteDword(pd::APUI_DWBUTTONFLG, 0x2000));
+    auto page = Open(false);
+    bool radiosBefore = true;
+    headless::SetModalDriver([&](headless::HeadlessDialog& d, std::uint32_t id) {
+        if (id != special_dialog::kTemplate) return;
+        for (port::ControlId hidden : {special_dialog::kMute, special_dialog::kTearOff, special_dialog::kLowTemp,
+                                       special_dialog::kDensity, special_dialog::kBox1279}) {
+            EXPECT_FALSE(d.IsShown(hidden)) << hidden;
+        }
+        radiosBefore = d.IsEnabled(special_dialog::kLevel2);
+        if (d.Click(special_dialog::kKosure)) {
+            EXPECT_TRUE(d.IsChecked(special_dialog::kLevel1)); // checked when none was
+            d.Click(special_dialog::kLevel2);
+        }
+        d.Click(special_dialog::kSet);
+        d.Click(special_dialog::kClose);
+    });
+    ASSERT_TRUE(page->Click(1082));
+    EXPECT_FALSE(radiosBefore); // kosure off: the levels are disabled
+    const auto first = settings().Bytes(pd::APUI_SPECIALSET), second = settings().Bytes(pd::APUI_SPECIALSET_02);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ((*first)[0] & 0x08, 0);
+    EXPECT_EQ((*second)[0] & 0x01, 0x01); // level 9020
+}
+
 } // namespace
 } // namespace ktr::test

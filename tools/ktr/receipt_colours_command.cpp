@@ -1,0 +1,285 @@
+// ktr receipt-colours: the receipt colours registered on a printer, as the
+// receipt-colour registration and selection dialogs keep them.
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "platform/text.h"
+#include "tools/ktr/arguments.h"
+#include "tools/ktr/command.h"
+#include "tools/ktr/stored_value.h"
+#include "tools/ktr/table_text.h"
+#include "ui/colour/receipt_chart.h"
+#include "ui/colour/receipt_colours.h"
+#include "ui/colour/receipt_export.h"
+#include "ui/core/devmode_defaults.h"
+
+namespace ktr::tool {
+
+namespace {
+
+constexpr std::string_view kGroupHelp =
+    "usage: ktr receipt-colours list|register|remove|export|import|use PRINTER ...\n"
+    "\n"
+    "Receipt colours: document colours the printer replaces by a registered\n"
+    "colour wherever a document uses them exactly.\n";
+
+std::string RgbText(const std::uint8_t* c) {
+    return "R:" + std::to_string(c[0]) + " G:" + std::to_string(c[1]) + " B:" + std::to_string(c[2]);
+}
+
+// "R,G,B" with each part 0..255.
+bool ParseRgb(std::string_view text, Rgb& out) {
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto comma = text.find(',');
+        const bool last = i == 2;
+        if (last != (comma == std::string_view::npos)) return false;
+        std::int64_t value = 0;
+        if (!ParseInteger(last ? text : text.substr(0, comma), 0, 255, value)) return false;
+        out[i] = static_cast<std::uint8_t>(value);
+        if (!last) text.remove_prefix(comma + 1);
+    }
+    return true;
+}
+
+std::string ResultText(ReceiptResult result) {
+    switch (result) {
+    case ReceiptResult::TableFull: return "the printer cannot keep more receipt colours";
+    case ReceiptResult::WriteFailed: return "the receipt colours could not be written (" + port::LastError() + ")";
+    case ReceiptResult::Done: break;
+    }
+    return {};
+}
+
+// The printer of the first positional word, opened for `access`.
+int OpenNamed(std::string_view command, std::string_view name, port::PrinterAccess access,
+              std::unique_ptr<OpenedPrinter>& printer) {
+    std::u16string printerName;
+    std::string error;
+    if (!ParseName(name, "the printer name", printerName, error)) return UsageError(command, error);
+    printer = std::make_unique<OpenedPrinter>(printerName, access);
+    if (!*printer) return Failure(command, port::LastError());
+    return kExitOk;
+}
+
+// The index of listed entry `number` (1-based, as `list` shows them).
+std::optional<std::size_t> ListedIndex(const ReceiptColourTable& table, std::int64_t number) {
+    const auto listed = table.Listed();
+    if (number < 1 || static_cast<std::size_t>(number) > listed.size()) return std::nullopt;
+    return listed[static_cast<std::size_t>(number - 1)];
+}
+
+constexpr std::string_view kListHelp =
+    "usage: ktr receipt-colours list PRINTER\n"
+    "\n"
+    "Lists the registered receipt colours: number, document colour, replacement\n"
+    "colour, name, and whether the entry is in use.\n";
+
+int List(Arguments args) {
+    int code = 0;
+    const auto parsed = ParseCommandLine("receipt-colours list", kListHelp, args, {}, 1, 1, code);
+    if (!parsed) return code;
+    std::unique_ptr<OpenedPrinter> printer;
+    if (int opened = OpenNamed("receipt-colours list", parsed->positional[0], port::PrinterAccess::Use, printer))
+        return opened;
+    const auto table = ReadReceiptColours(PrinterSettings(printer->get()));
+    std::vector<std::vector<std::string>> rows = {{"No.", "Document color", "Replacement color", "Name", "In use"}};
+    std::size_t number = 0;
+    for (const std::size_t i : table.Listed()) {
+        const auto& e = table.entries[i];
+        const bool used = (e.flags & kReceiptColourActive) == kReceiptColourActive;
+        rows.push_back({std::to_string(++number), RgbText(e.source), RgbText(e.replacement), ToUtf8(table.NameOf(i)),
+                        used ? "yes" : "no"});
+    }
+    PrintTable(rows, std::cout);
+    return kExitOk;
+}
+
+constexpr std::string_view kRegisterHelp =
+    "usage: ktr receipt-colours register PRINTER R,G,B --patch K [--chart 7|25] [--step 5|3|1]\n"
+    "                                    [--fine KIND --around P] [--name NAME]\n"
+    "\n"
+    "Registers the colour of patch K of a test chart around the document colour\n"
+    "R,G,B as its replacement, under NAME (at most 31 characters), with the\n"
+    "printer's current settings.\n"
+    "\n"
+    "  --chart 7|25    the chart's patch count (default 25)\n"
+    "  --step 5|3|1    the step between patches (default 3)\n"
+    "  --fine KIND     a fine chart of kind 0..5 around patch P of the chart\n"
+    "  -q, --quiet     say nothing on success\n";
+
+int Register(Arguments args) {
+    static constexpr OptionSpec options[] = {{"patch", true}, {"chart", true},  {"step", true},
+                                             {"fine", true},  {"around", true}, {"name", true}};
+    const std::string_view command = "receipt-colours register";
+    int code = 0;
+    const auto parsed = ParseCommandLine(command, kRegisterHelp, args, options, 2, 2, code);
+    if (!parsed) return code;
+    Rgb document{};
+    if (!ParseRgb(parsed->positional[1], document)) return UsageError(command, "the colour is R,G,B, each 0..255");
+    std::int64_t chart = 25, step = 3, patch = 0, fine = -1, around = 0;
+    if (const auto v = parsed->Value("chart"); v && (!ParseInteger(*v, 7, 25, chart) || (chart != 7 && chart != 25)))
+        return UsageError(command, "--chart is 7 or 25");
+    if (const auto v = parsed->Value("step"); v && (!ParseInteger(*v, 1, 5, step) || step == 2 || step == 4))
+        return UsageError(command, "--step is 5, 3 or 1");
+    const auto patchText = parsed->Value("patch");
+    if (!patchText) return UsageError(command, "missing --patch K");
+    if (const auto v = parsed->Value("fine"); v && !ParseInteger(*v, 0, kFineChartKinds - 1, fine))
+        return UsageError(command, "--fine is a chart kind 0..5");
+    if (const auto v = parsed->Value("around"); v && (fine < 0 || !ParseInteger(*v, 0, chart - 1, around)))
+        return UsageError(command, "--around P takes a patch of the chart and goes with --fine");
+    const auto base =
+        ChartPatches(document, static_cast<std::int32_t>(step), chart == 7 ? ChartKind::Seven : ChartKind::TwentyFive);
+    const auto patches =
+        fine < 0 ? base
+                 : ChartPatches(base[static_cast<std::size_t>(around)].colour, static_cast<std::int32_t>(step),
+                                ChartKind::Fine, static_cast<std::int32_t>(fine));
+    if (!ParseInteger(*patchText, 0, static_cast<std::int64_t>(patches.size()) - 1, patch))
+        return UsageError(command, "--patch is a patch number 0.." + std::to_string(patches.size() - 1));
+    std::u16string name;
+    std::string error;
+    if (const auto v = parsed->Value("name")) {
+        if (!ParseName(*v, "the name", name, error) && !v->empty()) return UsageError(command, error);
+        if (name.size() > kReceiptNameMaxTyped) return UsageError(command, "the name has at most 31 characters");
+    }
+    std::unique_ptr<OpenedPrinter> printer;
+    if (int opened = OpenNamed(command, parsed->positional[0], port::PrinterAccess::Administer, printer)) return opened;
+    DevMode dm{};
+    if (!BuildDefaultDevMode(printer->get(), dm)) return Failure(command, "the printer's settings cannot be read");
+    const Rgb replacement = patches[static_cast<std::size_t>(patch)].colour;
+    const auto result = RegisterReceiptColour(PrinterSettings(printer->get()), document, replacement, name, dm);
+    if (result != ReceiptResult::Done) return Failure(command, ResultText(result));
+    if (!parsed->quiet) {
+        std::cout << "registered " << RgbText(document.data()) << " -> " << RgbText(replacement.data()) << "\n";
+    }
+    return kExitOk;
+}
+
+constexpr std::string_view kRemoveHelp =
+    "usage: ktr receipt-colours remove PRINTER NUMBER\n"
+    "\n"
+    "Deletes the receipt colour of NUMBER (as 'list' shows it).\n";
+
+int Remove(Arguments args) {
+    const std::string_view command = "receipt-colours remove";
+    int code = 0;
+    const auto parsed = ParseCommandLine(command, kRemoveHelp, args, {}, 2, 2, code);
+    if (!parsed) return code;
+    std::int64_t number = 0;
+    if (!ParseInteger(parsed->positional[1], 1, 100000, number)) return UsageError(command, "NUMBER is 1 or more");
+    std::unique_ptr<OpenedPrinter> printer;
+    if (int opened = OpenNamed(command, parsed->positional[0], port::PrinterAccess::Administer, printer)) return opened;
+    const PrinterSettings settings(printer->get());
+    const auto index = ListedIndex(ReadReceiptColours(settings), number);
+    if (!index) return Failure(command, "there is no receipt colour " + std::to_string(number));
+    const auto result = RemoveReceiptColour(settings, *index);
+    if (result != ReceiptResult::Done) return Failure(command, ResultText(result));
+    if (!parsed->quiet) std::cout << "deleted receipt colour " << number << "\n";
+    return kExitOk;
+}
+
+constexpr std::string_view kExportHelp =
+    "usage: ktr receipt-colours export PRINTER FILE.bin\n"
+    "\n"
+    "Writes the registered receipt colours, their names and settings to FILE\n"
+    "(created or replaced).\n";
+
+int Export(Arguments args) {
+    const std::string_view command = "receipt-colours export";
+    int code = 0;
+    const auto parsed = ParseCommandLine(command, kExportHelp, args, {}, 2, 2, code);
+    if (!parsed) return code;
+    std::unique_ptr<OpenedPrinter> printer;
+    if (int opened = OpenNamed(command, parsed->positional[0], port::PrinterAccess::Use, printer)) return opened;
+    const auto table = ReadReceiptColours(PrinterSettings(printer->get()));
+    const auto bytes = EncodeReceiptExport(table);
+    const std::string path(parsed->positional[1]);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) return Failure(command, "cannot write '" + path + "'");
+    if (!parsed->quiet) std::cout << "exported " << table.size() << " receipt colours to " << path << "\n";
+    return kExitOk;
+}
+
+constexpr std::string_view kImportHelp =
+    "usage: ktr receipt-colours import PRINTER FILE.bin\n"
+    "\n"
+    "Adds the receipt colours of an export file to the printer's, each with a\n"
+    "new number.\n";
+
+int Import(Arguments args) {
+    const std::string_view command = "receipt-colours import";
+    int code = 0;
+    const auto parsed = ParseCommandLine(command, kImportHelp, args, {}, 2, 2, code);
+    if (!parsed) return code;
+    std::string error;
+    const std::string path(parsed->positional[1]);
+    const auto bytes = ReadWholeFile(path, kReceiptExportHeaderBytes + kMaxReceiptEntries * kReceiptRecordBytes, error);
+    if (!bytes) return Failure(command, error);
+    const auto imported = ParseReceiptExport(*bytes, error);
+    if (!imported) return Failure(command, path + ": " + error);
+    std::unique_ptr<OpenedPrinter> printer;
+    if (int opened = OpenNamed(command, parsed->positional[0], port::PrinterAccess::Administer, printer)) return opened;
+    const auto result = AppendReceiptColours(PrinterSettings(printer->get()), *imported);
+    if (result != ReceiptResult::Done) return Failure(command, ResultText(result));
+    if (!parsed->quiet) std::cout << "imported " << imported->size() << " receipt colours from " << path << "\n";
+    return kExitOk;
+}
+
+constexpr std::string_view kUseHelp =
+    "usage: ktr receipt-colours use PRINTER on [NUMBER...]\n"
+    "       ktr receipt-colours use PRINTER off\n"
+    "\n"
+    "Switches receipt colours on, using the entries NUMBER (as 'list' shows\n"
+    "them) and no others, or off for every entry.\n";
+
+int Use(Arguments args) {
+    const std::string_view command = "receipt-colours use";
+    int code = 0;
+    const auto parsed = ParseCommandLine(command, kUseHelp, args, {}, 2, 1000, code);
+    if (!parsed) return code;
+    const std::string_view state = parsed->positional[1];
+    if (state != "on" && state != "off") return UsageError(command, "say 'on' or 'off'");
+    const bool on = state == "on";
+    if (!on && parsed->positional.size() > 2) return UsageError(command, "'off' takes no numbers");
+    std::unique_ptr<OpenedPrinter> printer;
+    if (int opened = OpenNamed(command, parsed->positional[0], port::PrinterAccess::Administer, printer)) return opened;
+    const PrinterSettings settings(printer->get());
+    ReceiptColourTable table = ReadReceiptColours(settings);
+    std::vector<bool> chosen(table.size(), false);
+    for (std::size_t i = 2; i < parsed->positional.size(); ++i) {
+        std::int64_t number = 0;
+        const auto index =
+            ParseInteger(parsed->positional[i], 1, 100000, number) ? ListedIndex(table, number) : std::nullopt;
+        if (!index) return UsageError(command, "there is no receipt colour " + std::string(parsed->positional[i]));
+        chosen[*index] = true;
+    }
+    ChooseReceiptColours(table, on, chosen);
+    if (!WriteReceiptEntries(settings, table)) return Failure(command, ResultText(ReceiptResult::WriteFailed));
+    if (!parsed->quiet) std::cout << "receipt colours " << (on ? "on" : "off") << "\n";
+    return kExitOk;
+}
+
+constexpr Command kSubcommands[] = {
+    {"list", "list the registered receipt colours", kListHelp, List},
+    {"register", "register a chart patch as a receipt colour", kRegisterHelp, Register},
+    {"remove", "delete a receipt colour", kRemoveHelp, Remove},
+    {"export", "write the receipt colours to a .bin file", kExportHelp, Export},
+    {"import", "add the receipt colours of a .bin file", kImportHelp, Import},
+    {"use", "switch receipt colours on or off", kUseHelp, Use},
+};
+
+int Run(Arguments args);
+
+} // namespace
+
+extern const Command kReceiptColoursCommand;
+const Command kReceiptColoursCommand = {"receipt-colours", "register and choose receipt colours", kGroupHelp, Run};
+
+namespace {
+int Run(Arguments args) { return RunSubcommand(kReceiptColoursCommand, kSubcommands, args); }
+} // namespace
+
+} // namespace ktr::tool
