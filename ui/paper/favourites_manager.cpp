@@ -7,10 +7,10 @@
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
 #include "platform/text.h"
+#include "ui/core/administered_printer.h"
 #include "ui/core/devmode_defaults.h"
 #include "ui/core/page_services.h"
 #include "ui/core/property_sheet_context.h"
-#include "ui/paper/administered_printer.h"
 #include "ui/paper/dialog_layout.h"
 #include "ui/paper/favourites.h"
 #include "ui/paper/settings_list.h"
@@ -194,8 +194,7 @@ private:
 
     bool Store() {
         const AdministeredPrinter printer(ctx_->printerName);
-        if (!printer.get() ||
-            !WriteFavouritesWithCount(PrinterSettings(printer.get()), stored_->count, stored_->block)) {
+        if (!printer || !WriteFavouritesWithCount(printer.settings(), stored_->count, stored_->block)) {
             ShowDriverMessage(dialog_, kMessageStoreFailed);
             return false;
         }

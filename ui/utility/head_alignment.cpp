@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "platform/message_box.h"
+#include "ui/core/administered_printer.h"
 #include "ui/core/page_services.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/paper/file_port.h"
-#include "ui/utility/administered_printer.h"
 #include "ui/utility/printer_wait.h"
 #include "ui/utility/utility_channel.h"
 

@@ -5,11 +5,11 @@
 
 #include "outside/gs/zrt45gs.h"
 #include "platform/message_box.h"
+#include "ui/core/administered_printer.h"
 #include "ui/core/page_services.h"
 #include "ui/core/printer_settings.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/paper/file_port.h"
-#include "ui/utility/administered_printer.h"
 #include "ui/utility/printer_wait.h"
 #include "ui/utility/status_library.h"
 #include "ui/utility/utility_channel.h"

@@ -19,12 +19,12 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "tests/support/temp_store.h"
+#include "ui/core/administered_printer.h"
 #include "ui/core/driver_ui_types.h"
 #include "ui/core/page_services.h"
 #include "ui/core/printer_events.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/core/property_sheets.h"
-#include "ui/utility/administered_printer.h"
 
 namespace ktr::test {
 
