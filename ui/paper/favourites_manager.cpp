@@ -58,7 +58,6 @@ constexpr ControlText kHelpTexts[] = {
     {kNameLabel, 5050}, {kName, 5050},         {kSettingsLabel, 5009}, {kSettings, 5009}, {kSave, 5051},
     {kDelete, 5053},    {kEntriesLabel, 5154}, {kEntries, 5154},       {kRename, 5052},
 };
-constexpr std::uint32_t kColumnHeader = 4993;
 
 class FavouritesManager : public port::DialogController {
 public:
