@@ -73,7 +73,7 @@ public:
         AddTooltips(dialog, kHelpTexts);
         std::string error;
         if (ctx_) stored_ = ReadFavourites(PrinterSettings(ctx_->printer), error);
-        if (!stored_) {
+        if (!ctx_ || !stored_) {
             ShowDriverMessage(dialog_, kMessageUnreadable);
             port::EndModalDialog(*dialog_, port::kCommandCancel);
             return;
@@ -123,7 +123,7 @@ private:
         filling_ = true;
         dialog_->ClearItems(kEntries);
         const std::u16string_view working = FieldText(working_.entrySetName);
-        const auto entry = [&](std::u16string name) {
+        const auto entry = [&](const std::u16string& name) {
             dialog_->AddItem(kEntries, (name == working ? kCurrentMark : u"") + name);
         };
         entry(LoadUiText(kTextCurrentSettings));
