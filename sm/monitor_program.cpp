@@ -99,11 +99,11 @@ MonitorEnd RunMonitor(std::string_view commandLine, const MonitorHost& host) {
         ts.printerHandle = start.printer;
         ts.mailslot = slots.notices;
         ts.windowMailslot = slots.window;
-        ts.window = port::PostTargetOf(dialog);
+        ts.window = dialog.MessageWindow();
         ts.portLibrary = libraries.port();
         thread.emplace(std::move(ts));
         if (!thread->Start()) return nullptr;
-        runningWindow.store(port::PostTargetOf(dialog));
+        runningWindow.store(dialog.MessageWindow());
         runningThread.store(&*thread);
         return &*thread;
     };
