@@ -38,8 +38,9 @@ bool ResetAndDelete(const fs::path& file) {
 }
 
 bool CopyOver(const fs::path& source, const fs::path& target) {
-    if (!ResetAndDelete(target)) return false;
     std::error_code error;
+    if (fs::equivalent(source, target, error)) return true; // already there: deleting it would lose it
+    if (!ResetAndDelete(target)) return false;
     return fs::copy_file(source, target, error) && !error;
 }
 
@@ -78,6 +79,10 @@ public:
           installedIni_(layout_.installFolder / Name(s_.ini)) {}
 
     int Start(std::string_view commandLine) {
+        const Folders folders = host_.SystemFolders();
+        for (const fs::path& folder : {BaseFolder(), folders.programs, folders.desktop}) {
+            if (!folder.is_absolute()) return Failed("the system's folders cannot be found");
+        }
         if (!host_.HasAdministratorRights()) return Error(s_.msgAuthority);
         const auto pending = host_.PendingRestartRenames();
         if (!pending) return Error(s_.msgReboot);
@@ -108,6 +113,9 @@ private:
     int Failed(const std::string& what) {
         host_.ShowError(what, s_.printer);
         return 0;
+    }
+    fs::path BaseFolder() {
+        return s_.installPoint.empty() ? host_.SystemFolders().windowsDriveRoot : host_.SystemFolders().programFiles;
     }
     static std::string Shown(const fs::path& path) { return ToUtf8(path.u16string()); }
 
