@@ -29,6 +29,11 @@ touch "$windows/bin/ZRT45SH.chm" # the help file stands outside the package
 
 step() { printf -- '--- %s\n' "$*"; }
 
+step "ZRT45GD.dll imports LoadOneString2 from ZRT45UI.dll"
+x86_64-w64-mingw32-objdump -p "$windows/bin/ZRT45GD.dll" |
+  awk '/DLL Name:/ { dll = $3 } dll == "ZRT45UI.dll" && $NF == "LoadOneString2" { found = 1 } END { exit !found }'
+echo "imported"
+
 step "Wine prefix"
 timeout 300 wineboot --init >/dev/null 2>&1 || true
 
