@@ -138,7 +138,7 @@ private:
     }
 
     void StartReport() {
-        port::WindowHandle window = port::PostTargetOf(*dialog_);
+        port::WindowHandle window = dialog_->MessageWindow();
         if (!window) return;
         working_ = true;
         dialog_->SetText(id::kOk, LoadText(ctx_.model, kTextWorking));
