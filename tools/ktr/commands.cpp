@@ -29,6 +29,7 @@
     X(kColourPreviewCommand)  \
     X(kReceiptColoursCommand) \
     X(kStatusCommand)         \
+    X(kMonitorCommand)        \
     X(kServiceCommand)
 
 namespace ktr::tool {
