@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "outside/di/zrt45di.h"
 #include "outside/printer/simulator_server.h"
@@ -34,6 +35,9 @@ class UtilityFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         headless::Reset();
+        // No status monitor runs unless a test says so: the machine's own
+        // process list may hold one another test started.
+        headless::SetRunningPrograms(std::vector<std::u16string>{});
         runtime_ = store_.folder() / "runtime";
         std::filesystem::create_directory(runtime_);
         std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
