@@ -14,6 +14,7 @@
 #include "gd/spool_output.h"
 #include "gd/stream/form_walk.h"
 #include "gd/stream/stream_reader.h"
+#include "gd/ui_text.h"
 #include "outside/di/zrt45di.h"
 #include "platform/user_notice.h"
 #include "ui/paper/stored_form_check.h"
@@ -67,16 +68,6 @@ std::size_t StoredPlanes(const OverlayState& s) { return s.combination == kCombi
 std::filesystem::path FormPath(const DevMode& dm) {
     const std::size_t n = std::find(std::begin(dm.formPath), std::end(dm.formPath), u'\0') - std::begin(dm.formPath);
     return std::filesystem::path(std::u16string(dm.formPath, n));
-}
-
-std::u16string LoadText(std::uint64_t model, std::uint32_t id) {
-    std::uint32_t bytes = 0;
-    if (!DifmGetRealDataStr(model, id, nullptr, &bytes)) return {};
-    std::u16string text(bytes / 2 + 1, u'\0');
-    auto size = static_cast<std::uint32_t>(text.size() * 2);
-    if (!DifmGetRealDataStr(model, id, text.data(), &size)) return {};
-    text.resize(size / 2);
-    return text;
 }
 
 std::u16string PrinterName(const CommandContext& c) {
@@ -338,7 +329,7 @@ bool BindPage(CommandContext& c, std::span<std::uint8_t> pageStart, std::size_t 
         port::UserNotice notice;
         notice.kind = port::UserNotice::Kind::SessionMessage;
         notice.title = PrinterName(c);
-        notice.text = LoadText(c.model, kTextFormMismatch);
+        notice.text = LoadUiText(c.model, kTextFormMismatch);
         notice.style = port::kNoticeErrorSystemModal;
         port::NotifyUser(notice);
         Drop(c);
@@ -357,7 +348,7 @@ bool ReleaseHeld(CommandContext& c, std::span<const std::uint8_t> bandFormat) {
             port::UserNotice notice;
             notice.kind = port::UserNotice::Kind::MessageBox;
             notice.title = kMessageCaption;
-            notice.text = LoadText(c.model, kTextFormMismatch);
+            notice.text = LoadUiText(c.model, kTextFormMismatch);
             notice.style = port::kNoticeErrorSystemModal;
             port::NotifyUser(notice);
             Drop(c);

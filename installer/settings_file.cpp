@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/text.h"
+
 namespace ktr::installer {
 
 namespace {
@@ -145,15 +147,26 @@ std::string CheckNames(const Settings& s) {
     return {};
 }
 
+std::filesystem::path InFolder(const std::filesystem::path& folder, std::string_view relative) {
+    std::filesystem::path out = folder;
+    std::size_t start = 0;
+    while (start < relative.size()) {
+        const std::size_t end = std::min(relative.find_first_of("\\/", start), relative.size());
+        if (end > start) out /= std::filesystem::path(FromUtf8(relative.substr(start, end - start)));
+        start = end + 1;
+    }
+    return out;
+}
+
 Layout MakeLayout(const Settings& s, const Folders& f) {
     Layout l;
     const std::filesystem::path base = s.installPoint.empty() ? f.windowsDriveRoot : f.programFiles;
-    l.companyFolder = base / s.companyName;
-    l.productFolder = l.companyFolder / s.printer;
-    l.installFolder = s.install.empty() ? l.productFolder : l.productFolder / s.install;
-    l.startMenuProductFolder = f.programs / s.printer;
-    l.startMenuFolder = s.startMenu.empty() ? l.startMenuProductFolder : l.startMenuProductFolder / s.startMenu;
-    l.desktopFolder = s.desktop.empty() ? f.desktop : f.desktop / s.desktop;
+    l.companyFolder = InFolder(base, s.companyName);
+    l.productFolder = InFolder(l.companyFolder, s.printer);
+    l.installFolder = InFolder(l.productFolder, s.install);
+    l.startMenuProductFolder = InFolder(f.programs, s.printer);
+    l.startMenuFolder = InFolder(l.startMenuProductFolder, s.startMenu);
+    l.desktopFolder = InFolder(f.desktop, s.desktop);
     return l;
 }
 

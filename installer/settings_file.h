@@ -57,6 +57,9 @@ struct Layout {
     std::filesystem::path startMenuProductFolder, startMenuFolder;
     std::filesystem::path desktopFolder;
 };
+// `relative` (a settings value, its levels parted by "\\" or "/") inside
+// `folder`. The value is one CheckNames accepted.
+std::filesystem::path InFolder(const std::filesystem::path& folder, std::string_view relative);
 Layout MakeLayout(const Settings& settings, const Folders& folders);
 
 // A desktop shortcut's file name: PRINTER, a space, the shortcut's name.

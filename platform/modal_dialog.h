@@ -20,11 +20,6 @@ KTR_PORT_API std::int32_t RunModalDialog(Dialog* owner, const DialogTemplate& di
 // call has returned. False when `dialog` is not a running modal dialog.
 KTR_PORT_API bool EndModalDialog(Dialog& dialog, std::int32_t code);
 
-// The window other threads post to (PostWindowMessage) so that the
-// dialog's controller receives the message through Posted(); null when
-// `dialog` is not a running modal dialog.
-KTR_PORT_API WindowHandle PostTargetOf(Dialog& dialog);
-
 // Greys (or restores) the Close item of the dialog's system menu.
 KTR_PORT_API void EnableCloseCommand(Dialog& dialog, bool enabled);
 

@@ -13,6 +13,9 @@
 #   5. the document sheet under Xvfb through DrvDocumentPropertySheets, the
 #      cut page driven with window messages, a PNG of every page kept in
 #      build-windows/wine-stage/shots.
+#   6. installer.exe under Xvfb: install from a media folder (its message
+#      boxes answered), the shell links read back, a second run handed to the
+#      installed copy, and the uninstall through the temporary copy.
 # Usage: scripts/wine-stage.sh NATIVE_BUILD WINDOWS_BUILD
 set -euo pipefail
 source=$(realpath "$(dirname "$0")/..")
@@ -28,6 +31,11 @@ host=$windows/bin/ktr_wine_host.exe
 touch "$windows/bin/ZRT45SH.chm" # the help file stands outside the package
 
 step() { printf -- '--- %s\n' "$*"; }
+
+step "ZRT45GD.dll imports LoadOneString2 from ZRT45UI.dll"
+x86_64-w64-mingw32-objdump -p "$windows/bin/ZRT45GD.dll" |
+  awk '/DLL Name:/ { dll = $3 } dll == "ZRT45UI.dll" && $NF == "LoadOneString2" { found = 1 } END { exit !found }'
+echo "imported"
 
 step "Wine prefix"
 timeout 300 wineboot --init >/dev/null 2>&1 || true
@@ -70,4 +78,46 @@ for bmp in "$out"/shots/*.bmp; do
   convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
 done
 ls "$out/shots"
+wineserver -k 2>/dev/null || true
+
+step "installer: install, shell links, uninstall through the temporary copy"
+media=$out/installer-media
+mkdir -p "$media"
+cp "$windows/bin/installer.exe" "$media/installer.exe"
+cp "$host" "$media/ZRT45SM.exe" # stands in for the status monitor's program
+cp "$source/README.md" "$media/readme.txt"
+cat >"$media/setting.ini" <<'SETTINGS'
+[INFO]
+COMPANYNAME=Prismalane
+[PRINTER_NAME]
+PRINTER=KTR-9100E
+[DIR_NAME]
+INSTALL=Status Monitor
+STARTMENU=
+DESKTOP=
+INSTALLPOINT=1
+[FILE_NAME]
+EXE=installer.exe
+INI=setting.ini
+FILE1=ZRT45SM.exe
+FILE2=readme.txt
+[SH_NAME]
+SH_UNINST_MANUAL=Uninstall
+FILE1=Status Monitor
+FILE2=Read me
+[MSG]
+MSG_DKS=Create shortcuts on the desktop?
+MSG_START_INST=Install the status monitor?
+MSG_START_UNINST=Uninstall the status monitor?
+MSG_START_UNINST2=The status monitor is installed.\nUninstall it?
+MSG_FINISH_INST=Installation finished.
+MSG_FINISH_UNINST=The status monitor is uninstalled.
+MSG_UNINST_ERROR=A file is in use; close the status monitor and try again.
+MSG_NOT_FOUND_FILES=Files to install are missing.
+MSG_AUTHORITY=Installing needs administrator rights.
+MSG_REBOOT=Restart the computer before installing.
+SETTINGS
+# No menu entries of this machine are made from the prefix's links.
+WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" \
+  wine "$host" installer "$(winpath "$media")"
 wineserver -k 2>/dev/null || true

@@ -1,11 +1,18 @@
 #include "sm/monitor_window.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "outside/an/zrt45an.h"
+#include "platform/autostart.h"
+#include "platform/help.h"
 #include "platform/message_box.h"
+#include "platform/modal_dialog.h"
 #include "platform/text.h"
+#include "sm/about_box.h"
+#include "sm/command_line.h"
+#include "sm/instance_name.h"
 #include "sm/monitor_messages.h"
 #include "sm/service_exchange.h"
 
@@ -23,6 +30,9 @@ constexpr std::int32_t kGaugeStep = 10;
 constexpr std::int32_t kGaugeFull = 100;
 constexpr std::int32_t kControlCancelJob = 0;
 constexpr std::uint8_t kSlowCode = 2; // the decoder's own code: a read takes longer than 2 s
+constexpr std::int32_t kEndFailed = -1;
+constexpr std::int32_t kSavePosition = 3;
+constexpr char16_t kEllipsis[] = u"...";
 
 constexpr port::ControlTemplate kControls[] = {
     {kStateText, ControlKind::Text, 10, 10, 300, 16, u""},
@@ -31,15 +41,53 @@ constexpr port::ControlTemplate kControls[] = {
     {kInkChoice, ControlKind::Combo, 10, 140, 120, 100, u""},
     {kInkGauge, ControlKind::Progress, 140, 140, 120, 16, u""},
     {kInkPercent, ControlKind::Text, 270, 140, 40, 16, u""},
-    {kCancelButton, ControlKind::Button, 210, 170, 100, 24, u""},
+    {kCancelButton, ControlKind::Button, 210, 170, 100, 24, u"Cancel Printing"},
+    {kMenuText, ControlKind::Text, 10, 200, 300, 16, u""},
+    {kTrayIcon, ControlKind::Icon, 0, 0, 1, 1, u""},
     {1013, ControlKind::Button, 0, 0, 1, 1, u""},
     {1014, ControlKind::Button, 0, 0, 1, 1, u""},
     {1020, ControlKind::Button, 0, 0, 1, 1, u""},
     {1021, ControlKind::Button, 0, 0, 1, 1, u""},
 };
-constexpr port::DialogTemplate kTemplate{kMonitorDialogId, 320, 200, kControls, std::size(kControls)};
+constexpr port::DialogTemplate kTemplate{kMonitorDialogId, 320, 224, kControls, std::size(kControls)};
 
 const char16_t* const kInkNames[an::kInkCount] = {u"Cyan", u"Magenta", u"Yellow", u"Black"};
+
+// The summary states as the window names them.
+const char* const kStateNames[] = {"idle",
+                                   "printing",
+                                   "job open, no page printed yet",
+                                   "stopped: operator action needed",
+                                   "busy with maintenance",
+                                   "cannot print: an ink tank is empty"};
+
+struct ErrorName {
+    std::uint8_t code;
+    const char* name;
+};
+constexpr ErrorName kErrorNames[] = {
+    {0x01, "ink tank missing"}, {0x05, "ink low"},   {0x0A, "ink-tank cover open"}, {0x20, "ink tank empty"},
+    {0x23, "cleaning failed"},  {0x40, "paper out"}, {0x41, "cover open"},          {0x42, "cutter jammed"},
+};
+
+std::string ErrorText(const an::ErrorEntry& e) {
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", e.code);
+    std::string text = code;
+    for (const ErrorName& n : kErrorNames) {
+        if (n.code == e.code) text += std::string(" ") + n.name;
+    }
+    if (e.detail != 0) text += " (" + std::to_string(e.detail) + ")";
+    return text;
+}
+
+const char* DisplayName(std::uint32_t mode) {
+    switch (mode) {
+    case an::kDisplayMinimised: return "minimised";
+    case an::kDisplayTrayOnly: return "notification area";
+    default: return "always shown";
+    }
+}
 
 class MonitorWindow : public port::DialogController {
 public:
@@ -49,23 +97,61 @@ public:
 
     void Initialise(port::Dialog& dialog) override {
         dialog_ = &dialog;
+        if (s_.icon) dialog.SetIcon(port::kWindow, s_.icon);
+        if (s_.text) dialog.SetText(port::kWindow, WindowTitle(s_.printer, s_.text(kTextWindowTitle), s_.port));
         for (port::ControlId id : kHiddenButtons) dialog.Show(id, false);
         for (const char16_t* name : kInkNames) dialog.AddItem(kInkChoice, name);
         dialog.SelectItem(kInkChoice, 0);
         dialog.SetRange(kInkGauge, 0, kGaugeFull);
         dialog.Enable(kCancelButton, false);
+        dialog.Show(kTrayIcon, false);
+        LoadChoices();
+        RestorePosition();
+        ApplyDisplay();
+        if (!s_.show) dialog.Show(port::kWindow, false);
         Refresh();
-    }
-
-    void Command(port::ControlId id, port::Notification) override {
-        if (id == kCancelButton) CancelPrinting();
-        if (id == kInkChoice) Refresh();
-        for (std::size_t i = 0; i < std::size(kCommandCodes); ++i) {
-            if (id == kMenuResume + i) PrinterCommand(i);
+        if (s_.startThread) {
+            s_.thread = s_.startThread(dialog);
+            if (!s_.thread) {
+                if (s_.text) port::ShowMessageBox(dialog_, s_.text(kTextCannotStart), s_.printer, port::kStyleError);
+                port::EndModalDialog(dialog, kEndFailed);
+            }
         }
     }
 
+    void Command(port::ControlId id, port::Notification) override {
+        switch (id) {
+        case kCancelButton: CancelPrinting(); break;
+        case kInkChoice: break;
+        case kMenuAbout: RunAboutBox(dialog_, s_.text); break;
+        case kMenuOnTop: onTop_ = !onTop_; break;
+        case kMenuAutoStartOn: SetAutoStart(true); break;
+        case kMenuAutoStartOff: SetAutoStart(false); break;
+        case kMenuDisplayAlways:
+        case kMenuDisplayMinimised:
+        case kMenuDisplayTray:
+            choices_.displayMode = id;
+            ApplyDisplay();
+            break;
+        case kMenuHelp: port::ShowHelpTopic(dialog_, s_.helpFile, kHelpTopic); break;
+        case port::kCommandCancel: Close(); return;
+        default:
+            for (std::size_t i = 0; i < std::size(kCommandCodes); ++i) {
+                if (id == kMenuResume + i) PrinterCommand(i);
+            }
+            break;
+        }
+        Refresh();
+    }
+
+    void Timer(std::uint32_t id) override {
+        if (id != kHideTimer) return;
+        dialog_->StopTimer(kHideTimer);
+        dialog_->Show(port::kWindow, false);
+    }
+
     void Posted(std::uint32_t message, std::uintptr_t wParam, std::span<const std::uint8_t> data) override {
+        if (closed_) return;
         switch (message) {
         case kMsgJobNotice:
             if (s_.decoder.tellJobNotice) {
@@ -75,8 +161,12 @@ public:
             break;
         case kMsgStatusBytes: StatusArrived(data); break;
         case kMsgCancelButton: dialog_->Enable(kCancelButton, wParam != 0); break;
+        case kMsgClose: Close(); return;
         case kMsgSecondStart:
             if (wParam == 1) BringUp();
+            break;
+        case kMsgTrayIcon:
+            if (wParam == kTrayDoubleClick || wParam == kTrayRightClick) BringUp();
             break;
         case kMsgStateCode: DecodeState(DecoderCodeOf(static_cast<std::uint8_t>(wParam))); break;
         case kMsgCurrentJob:
@@ -84,6 +174,11 @@ public:
             if (!data.empty()) s_.online = data[0] != 0;
             if (currentJob_ != 0) dialog_->Enable(kCancelButton, true);
             break;
+        case kMsgDisplay:
+            if (wParam == 1) ApplyDisplay();
+            if (wParam == 2 || wParam == 3) dialog_->Show(port::kWindow, false);
+            break;
+        case kMsgRelayout: dialog_->SetColumns(kErrorList, {port::ListColumn{u"", 0}}); break;
         case kMsgSlowRead: DecodeState(kSlowCode); break;
         case kMsgBringUp:
             s_.online = false;
@@ -93,6 +188,8 @@ public:
         }
         Refresh();
     }
+
+    void Destroy() override { Close(); }
 
 private:
     void Decode(std::int32_t kind, std::span<const std::uint8_t> data) {
@@ -127,7 +224,74 @@ private:
         previousState_ = state;
     }
 
-    void BringUp() { dialog_->Show(port::kWindow, true); }
+    // The window comes up: restored, and out of the notification area.
+    void BringUp() {
+        dialog_->StopTimer(kHideTimer);
+        dialog_->Show(kTrayIcon, false);
+        dialog_->Show(port::kWindow, true);
+    }
+
+    void ApplyDisplay() {
+        switch (choices_.displayMode) {
+        case an::kDisplayTrayOnly:
+            dialog_->SetText(kTrayIcon, TrayTip(s_.printer, s_.text ? s_.text(kTextTray) : u"", s_.port));
+            dialog_->Show(kTrayIcon, true);
+            dialog_->StartTimer(kHideTimer, kHideDelayMs);
+            break;
+        case an::kDisplayMinimised:
+            dialog_->Show(kTrayIcon, false);
+            dialog_->Show(port::kWindow, false);
+            break;
+        default:
+            choices_.displayMode = an::kDisplayAlways;
+            BringUp();
+            break;
+        }
+    }
+
+    void LoadChoices() {
+        an::WakeUpChoices loaded{};
+        if (s_.decoder.getChoices && s_.decoder.getChoices(s_.printer.c_str(), &loaded) != 0) choices_ = loaded;
+        if (port::AutoStartExists(s_.printer)) choices_.autoStart = an::kAutoStartOn;
+    }
+
+    void RestorePosition() {
+        an::WindowPoint point{};
+        if (!s_.decoder.getWindowPoint || s_.decoder.getWindowPoint(s_.printer.c_str(), &point, sizeof point) == 0) {
+            return;
+        }
+        if (point.right > point.left && point.bottom > point.top) {
+            dialog_->ResizeWindow({point.right - point.left, point.bottom - point.top});
+        }
+    }
+
+    void SetAutoStart(bool on) {
+        if (on) {
+            if (!port::CreateAutoStart(s_.printer, s_.program, MakeCommandLine(s_.printer, s_.port, kModeStartup))) {
+                return;
+            }
+        } else if (!port::DeleteAutoStart(s_.printer)) {
+            return;
+        }
+        choices_.autoStart = on ? an::kAutoStartOn : an::kAutoStartOff;
+    }
+
+    // Saves the choices and the position, stops the status thread, takes
+    // the icon out of the notification area and ends the window; once.
+    void Close() {
+        if (closed_ || !dialog_) return;
+        closed_ = true;
+        if (s_.decoder.setChoices) s_.decoder.setChoices(s_.printer.c_str(), &choices_);
+        if (s_.decoder.setWindowPoint) {
+            const port::Rect r = dialog_->ClientRect(port::kWindow);
+            const an::WindowPoint point{r.left, r.top, r.right, r.bottom};
+            s_.decoder.setWindowPoint(s_.printer.c_str(), kSavePosition, &point, sizeof point);
+        }
+        if (s_.thread) s_.thread->Stop();
+        dialog_->StopTimer(kHideTimer);
+        dialog_->Show(kTrayIcon, false);
+        port::EndModalDialog(*dialog_, 0);
+    }
 
     bool Ask(std::uint32_t text, std::uint32_t caption) {
         if (!s_.text) return false;
@@ -165,7 +329,7 @@ private:
     }
 
     void PrinterCommand(std::size_t which) {
-        if (record_.summaryState != kStateOperatorStop) return;
+        if (!PrinterCommandsEnabled()) return;
         if (!Ask(kTextCommandQuestions[which], kTextCommandCaption)) return;
         if (!s_.throughServer || ServiceRunning()) {
             SendPortCode(kCommandCodes[which]);
@@ -176,29 +340,52 @@ private:
 
     void Refresh() {
         if (!dialog_) return;
-        std::u16string state = u"State: ";
+        std::string state = "State: ";
         switch (record_.link) {
-        case an::Link::Ok: state += FromUtf8(std::to_string(record_.summaryState)); break;
-        case an::Link::NoReply: state += u"no reply"; break;
-        case an::Link::Slow: state += u"waiting for the printer"; break;
-        case an::Link::CommError: state += u"cannot reach the printer"; break;
-        case an::Link::Waiting: state += u"-"; break;
+        case an::Link::Ok:
+        case an::Link::Waiting:
+            if (!record_.hasStatus) {
+                state += "-";
+                break;
+            }
+            state += record_.summaryState < std::size(kStateNames) ? kStateNames[record_.summaryState]
+                                                                   : std::to_string(record_.summaryState);
+            break;
+        case an::Link::NoReply: state += "no reply"; break;
+        case an::Link::Slow: state += "waiting for the printer"; break;
+        case an::Link::CommError: state += "cannot reach the printer"; break;
         }
-        dialog_->SetText(kStateText, state);
-        const std::string job = record_.noticeJob ? std::to_string(record_.noticeJob) + " " + record_.document : "-";
-        dialog_->SetText(kJobText, u"Job: " + FromUtf8(job));
+        dialog_->SetText(kStateText, FromUtf8(state));
+        const std::uint32_t job = currentJob_ != 0 ? currentJob_ : record_.noticeJob;
+        std::string jobText = "Job: -";
+        if (job != 0) {
+            jobText = "Job: " + std::to_string(job);
+            const std::string document(record_.document, strnlen(record_.document, sizeof record_.document));
+            if (!document.empty()) jobText += " " + document;
+            if (record_.hasStatus && record_.jobOpen)
+                jobText += ", " + std::to_string(record_.pagesPrinted) + " printed";
+        }
+        dialog_->SetText(kJobText, FromUtf8(jobText));
         dialog_->ClearRows(kErrorList);
-        for (std::uint32_t i = 0; i < record_.errorCount; ++i) {
-            char entry[16];
-            std::snprintf(entry, sizeof entry, "0x%02X %u", record_.errors[i].code, record_.errors[i].detail);
-            dialog_->AddRow(kErrorList, {FromUtf8(entry)});
+        for (std::uint32_t i = 0; i < record_.errorCount && i < an::kMaxErrors; ++i) {
+            dialog_->AddRow(kErrorList, {FromUtf8(ErrorText(record_.errors[i]))});
         }
         const std::int32_t ink = dialog_->SelectedItem(kInkChoice);
-        const std::int32_t percent =
-            ink >= 0 && record_.hasStatus ? GaugePercent(record_.inkCode[static_cast<std::size_t>(ink)]) : -1;
+        const std::int32_t percent = ink >= 0 && ink < static_cast<std::int32_t>(an::kInkCount) && record_.hasStatus
+                                         ? GaugePercent(record_.inkCode[static_cast<std::size_t>(ink)])
+                                         : -1;
         dialog_->SetPosition(kInkGauge, percent < 0 ? 0 : percent);
-        dialog_->SetText(kInkPercent, percent < 0 ? u"- %" : FromUtf8(std::to_string(percent) + "%"));
+        char percentText[8];
+        std::snprintf(percentText, sizeof percentText, "%d%%", percent);
+        dialog_->SetText(kInkPercent, percent < 0 ? u"- %" : FromUtf8(percentText));
+        std::string menu = std::string("Display: ") + DisplayName(choices_.displayMode) +
+                           "; auto-start: " + (choices_.autoStart == an::kAutoStartOn ? "on" : "off") +
+                           "; on top: " + (onTop_ ? "on" : "off");
+        if (PrinterCommandsEnabled()) menu += "; printer commands available";
+        dialog_->SetText(kMenuText, FromUtf8(menu));
     }
+
+    bool PrinterCommandsEnabled() const { return record_.hasStatus && record_.summaryState == kStateOperatorStop; }
 
     MonitorWindowSetup s_;
     port::Dialog* dialog_ = nullptr;
@@ -207,6 +394,9 @@ private:
     std::uint32_t previousState_ = 0;
     bool askingCancel_ = false;
     bool cancelled_ = false;
+    bool closed_ = false;
+    bool onTop_ = false;
+    an::WakeUpChoices choices_{an::kDisplayAlways, an::kAutoStartOff};
 };
 
 } // namespace
@@ -218,6 +408,15 @@ std::int32_t GaugePercent(std::uint32_t inkCode) {
         if (an::kInkGaugeCodes[i] == inkCode) return kGaugeFull - kGaugeStep * static_cast<std::int32_t>(i);
     }
     return -1;
+}
+
+std::u16string TrayTip(std::u16string_view printer, std::u16string_view middle, std::u16string_view port) {
+    std::u16string tip = std::u16string(printer) + u" " + std::u16string(middle) + u"\n" + std::u16string(port);
+    if (tip.size() > kTrayTipChars) {
+        tip.resize(kTrayTipChars - std::size(kEllipsis) + 1);
+        tip += kEllipsis;
+    }
+    return tip;
 }
 
 std::unique_ptr<port::DialogController> MakeMonitorWindow(MonitorWindowSetup setup,

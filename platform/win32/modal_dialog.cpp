@@ -3,12 +3,13 @@
 // calls, and the keep-awake request.
 #include "platform/win32/windows_api.h"
 
-#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/keep_awake.h"
 #include "platform/modal_dialog.h"
 #include "platform/win32/gdi_canvas.h"
+#include "platform/win32/posted_data.h"
 #include "platform/win32/win32_dialog.h"
 
 namespace ktr::port::win32 {
@@ -20,12 +21,6 @@ struct ModalBinding {
     std::unique_ptr<Win32Dialog> dialog;
 };
 
-constexpr UINT kWmAppFirstPosted = WM_APP + 2;
-constexpr UINT kWmAppProgress = WM_APP + 3;
-constexpr UINT kWmAppEntries = WM_APP + 4;
-constexpr std::size_t kProgressBytes = 2;
-constexpr std::size_t kMostEntryBytes = 512;
-
 Notification NotificationOfCode(UINT code) {
     switch (code) {
     case EN_CHANGE: return Notification::EditChanged;
@@ -33,21 +28,6 @@ Notification NotificationOfCode(UINT code) {
     case EN_KILLFOCUS: return Notification::FocusLost;
     default: return Notification::Clicked;
     }
-}
-
-// The bytes a worker's long parameter points at: two progress bytes, or
-// two-byte entries up to and including "DSC:".
-std::span<const std::uint8_t> PostedBytes(UINT message, LPARAM lParam) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(lParam);
-    if (!p) return {};
-    if (message == kWmAppProgress) return {p, kProgressBytes};
-    if (message == kWmAppEntries) {
-        for (std::size_t at = 0; at + 4 <= kMostEntryBytes; at += 2) {
-            if (std::memcmp(p + at, "DSC:", 4) == 0) return {p, at + 4};
-        }
-        return {p, kMostEntryBytes};
-    }
-    return {};
 }
 
 INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -59,6 +39,13 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     auto* binding = reinterpret_cast<ModalBinding*>(::GetWindowLongPtrW(window, DWLP_USER));
+    if (IsPostedMessage(message)) {
+        // Workers post through PostWindowMessage: the bytes come in a block
+        // of their own, freed here whether or not the dialog still listens.
+        const std::vector<std::uint8_t> data = TakePostedData(lParam);
+        if (binding && binding->dialog) binding->controller.Posted(message, static_cast<std::uintptr_t>(wParam), data);
+        return TRUE;
+    }
     if (!binding || !binding->dialog) return FALSE;
     DialogController& controller = binding->controller;
     switch (message) {
@@ -96,12 +83,7 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         controller.Destroy();
         binding->dialog.reset();
         return TRUE;
-    default:
-        if (message >= kWmAppFirstPosted && message <= kWmAppEntries) {
-            controller.Posted(message, wParam, PostedBytes(message, lParam));
-            return TRUE;
-        }
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -123,8 +105,6 @@ bool EndModalDialog(Dialog& dialog, std::int32_t code) {
     HWND window = win32::WindowOf(&dialog);
     return window && ::EndDialog(window, code) != FALSE;
 }
-
-WindowHandle PostTargetOf(Dialog& dialog) { return win32::WindowOf(&dialog); }
 
 void EnableCloseCommand(Dialog& dialog, bool enabled) {
     if (HWND window = win32::WindowOf(&dialog)) {

@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "outside/an/zrt45an.h"
+#include "platform/autostart.h"
 #include "platform/message_box.h"
+#include "platform/modal_dialog.h"
 #include "platform/posix/headless/headless_dialog.h"
 #include "platform/posix/headless/headless_host.h"
 #include "platform/text.h"
+#include "sm/about_box.h"
 #include "sm/monitor_messages.h"
 #include "sm/service_exchange.h"
 #include "ui/core/monitor_message.h"
@@ -34,14 +40,29 @@ class MonitorWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         headless::Reset();
+        config_ =
+            std::filesystem::temp_directory_path() / ("ktr-sm-window-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(config_);
+        ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+        Open(WindowSetup());
+    }
+    void TearDown() override {
+        dialog_.reset();
+        std::filesystem::remove_all(config_);
+    }
+    static MonitorWindowSetup WindowSetup() {
         MonitorWindowSetup s;
         s.printer = u"Label";
         s.port = u"USB001";
-        s.decoder = {GetCommandData, SetWindowHandle};
+        s.decoder = {GetCommandData, SetWindowHandle,          SetWindowPoint,
+                     GetWindowPoint, SetWakeUpModeRegistratop, GetWakeUpModeRegistratop};
         s.text = [](std::uint32_t id) { return u"text " + std::u16string(FromUtf8(std::to_string(id))); };
         s.serviceRunning = [] { return false; };
-        Open(std::move(s));
+        s.program = u"/opt/ktr/ZRT45SM";
+        return s;
     }
+    std::filesystem::path config_;
     void Open(MonitorWindowSetup s) {
         dialog_ = std::make_unique<headless::HeadlessDialog>(MonitorDialogTemplate());
         dialog_->Open(MakeMonitorWindow(std::move(s), &record_));
@@ -118,6 +139,119 @@ TEST_F(MonitorWindowTest, AJobNoticeShowsTheJobAndCancellingAsksFirst) {
     EXPECT_EQ(asked[0].text, u"text 4758");
     EXPECT_EQ(asked[0].caption, u"text 4759");
     EXPECT_TRUE(dialog_->IsEnabled(kCancelButton)) << "No changes nothing";
+}
+
+TEST_F(MonitorWindowTest, DisplayModesAndTheNotificationArea) {
+    EXPECT_TRUE(dialog_->IsShown(port::kWindow)) << "nothing saved: always shown";
+    EXPECT_FALSE(dialog_->IsShown(kTrayIcon));
+
+    ASSERT_TRUE(dialog_->SendCommand(kMenuDisplayTray));
+    EXPECT_TRUE(dialog_->IsShown(kTrayIcon));
+    EXPECT_EQ(dialog_->Text(kTrayIcon), u"Label text 4727\nUSB001");
+    ASSERT_EQ(dialog_->timers().count(kHideTimer), 1u);
+    EXPECT_EQ(dialog_->timers().at(kHideTimer), 500u);
+    EXPECT_TRUE(dialog_->IsShown(port::kWindow)) << "hidden only when the timer fires";
+    dialog_->FireTimer(kHideTimer);
+    EXPECT_FALSE(dialog_->IsShown(port::kWindow));
+    EXPECT_EQ(dialog_->timers().count(kHideTimer), 0u);
+
+    Post(kMsgTrayIcon, 0x0200); // a mouse move does nothing
+    EXPECT_FALSE(dialog_->IsShown(port::kWindow));
+    Post(kMsgTrayIcon, kTrayDoubleClick);
+    EXPECT_TRUE(dialog_->IsShown(port::kWindow));
+    EXPECT_FALSE(dialog_->IsShown(kTrayIcon)) << "restored out of the notification area";
+
+    ASSERT_TRUE(dialog_->SendCommand(kMenuDisplayMinimised));
+    EXPECT_FALSE(dialog_->IsShown(port::kWindow));
+    EXPECT_FALSE(dialog_->IsShown(kTrayIcon));
+    Post(kMsgDisplay, 1); // apply the current mode again
+    EXPECT_FALSE(dialog_->IsShown(port::kWindow));
+    ASSERT_TRUE(dialog_->SendCommand(kMenuDisplayAlways));
+    EXPECT_TRUE(dialog_->IsShown(port::kWindow));
+    Post(kMsgDisplay, 3);
+    EXPECT_FALSE(dialog_->IsShown(port::kWindow));
+
+    const std::u16string tip = TrayTip(std::u16string(200, u'P'), u"Status", u"USB001");
+    EXPECT_EQ(tip.size(), 128u);
+    EXPECT_EQ(tip.substr(125), u"...");
+}
+
+TEST_F(MonitorWindowTest, ClosingKeepsTheChoicesAndThePositionForTheNextStart) {
+    ASSERT_TRUE(dialog_->SendCommand(kMenuDisplayTray));
+    ASSERT_TRUE(dialog_->ResizeWindow({400, 300}));
+    const port::Rect client = dialog_->ClientRect(port::kWindow);
+    ASSERT_TRUE(dialog_->SendCommand(port::kCommandCancel)); // the system's close
+    an::WakeUpChoices saved{};
+    ASSERT_EQ(GetWakeUpModeRegistratop(u"Label", &saved), 1);
+    EXPECT_EQ(saved.displayMode, an::kDisplayTrayOnly);
+    EXPECT_EQ(saved.autoStart, an::kAutoStartOff);
+    an::WindowPoint point{};
+    ASSERT_EQ(GetWindowPoint(u"Label", &point, sizeof point), 1);
+    EXPECT_EQ(point.right - point.left, client.right - client.left);
+
+    // The next start: in the notification area, at the saved size; a job
+    // start (show flag 0) leaves the window down even when always shown.
+    Open(WindowSetup());
+    EXPECT_TRUE(dialog_->IsShown(kTrayIcon));
+    EXPECT_EQ(dialog_->ClientRect(port::kWindow).right - dialog_->ClientRect(port::kWindow).left,
+              client.right - client.left);
+    ASSERT_TRUE(dialog_->SendCommand(kMenuDisplayAlways));
+    ASSERT_TRUE(dialog_->SendCommand(port::kCommandCancel));
+    MonitorWindowSetup job = WindowSetup();
+    job.show = false;
+    Open(std::move(job));
+    EXPECT_FALSE(dialog_->IsShown(port::kWindow));
+}
+
+TEST_F(MonitorWindowTest, AutoStartMakesAndDeletesTheStartupEntry) {
+    ASSERT_TRUE(dialog_->SendCommand(kMenuAutoStartOn));
+    ASSERT_TRUE(port::AutoStartExists(u"Label"));
+    EXPECT_NE(dialog_->Text(kMenuText).find(u"auto-start: on"), std::u16string::npos);
+    // An entry that exists reads as on, whatever was saved.
+    ASSERT_TRUE(dialog_->SendCommand(port::kCommandCancel));
+    an::WakeUpChoices off{an::kDisplayAlways, an::kAutoStartOff};
+    ASSERT_EQ(SetWakeUpModeRegistratop(u"Label", &off), 1);
+    Open(WindowSetup());
+    EXPECT_NE(dialog_->Text(kMenuText).find(u"auto-start: on"), std::u16string::npos);
+    ASSERT_TRUE(dialog_->SendCommand(kMenuAutoStartOff));
+    EXPECT_FALSE(port::AutoStartExists(u"Label"));
+    EXPECT_NE(dialog_->Text(kMenuText).find(u"auto-start: off"), std::u16string::npos);
+}
+
+TEST_F(MonitorWindowTest, PrinterCommandsOnlyWhileThePrinterWaitsForTheOperator) {
+    Post(kMsgStatusBytes, 0, Reply(0, {50, 50, 50, 50}));
+    ASSERT_TRUE(dialog_->SendCommand(kMenuFeed));
+    EXPECT_TRUE(headless::TakeShownMessages().empty()) << "idle: the command is not offered";
+    Post(kMsgStatusBytes, 0, Reply(3, {50, 50, 50, 50}, {0x40, 0}));
+    EXPECT_NE(dialog_->Text(kMenuText).find(u"printer commands"), std::u16string::npos);
+    headless::ScriptMessageBoxAnswers({port::kChoseNo});
+    ASSERT_TRUE(dialog_->SendCommand(kMenuFeed));
+    const auto asked = headless::TakeShownMessages();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, u"text 4761");
+    EXPECT_EQ(asked[0].caption, u"text 4763");
+}
+
+TEST_F(MonitorWindowTest, TheAboutBoxAndAStatusThreadThatCannotStart) {
+    std::u16string title, block;
+    headless::SetModalDriver([&](headless::HeadlessDialog& d, std::uint32_t id) {
+        if (id != kAboutDialogId) return;
+        title = d.Text(kAboutTitle);
+        block = d.Text(kAboutBlock);
+        d.SendCommand(port::kCommandOk);
+    });
+    ASSERT_TRUE(dialog_->SendCommand(kMenuAbout));
+    EXPECT_EQ(headless::TakeModalDialogs(), std::vector<std::uint32_t>{kAboutDialogId});
+    EXPECT_EQ(title, u"text 4749");
+    EXPECT_EQ(std::count(block.begin(), block.end(), u'\n'), 4) << "five lines";
+
+    MonitorWindowSetup s = WindowSetup();
+    s.startThread = [](port::Dialog&) -> StatusThread* { return nullptr; };
+    Open(std::move(s));
+    const auto shown = headless::TakeShownMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, u"text 4764");
+    EXPECT_EQ(shown[0].caption, u"Label");
 }
 
 } // namespace

@@ -19,6 +19,9 @@
 //                                       DrvDocumentPropertySheets, drives the cut page
 //                                       with window messages, saves a picture of every
 //                                       page and checks the device mode handed back.
+//   ktr_wine_host installer MEDIA       installs with MEDIA\installer.exe, answering its
+//                                       message boxes, checks the shell links, and
+//                                       uninstalls through the temporary copy.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -193,6 +196,7 @@ int RunSheet(const std::string& folder, const std::string& printer, const std::s
 int RunSetup(const std::string& folder, const std::string& printer, const std::string& port);
 int RunInstall(const std::string& printer);
 int RunPorts();
+int RunInstallerScenario(const std::string& mediaFolder);
 #endif
 
 int main(int argc, char** argv) {
@@ -206,6 +210,7 @@ int main(int argc, char** argv) {
     if (command == "setup" && argc == 5) return RunSetup(argv[2], argv[3], argv[4]);
     if (command == "install" && argc == 3) return RunInstall(argv[2]);
     if (command == "ports") return RunPorts();
+    if (command == "installer" && argc == 3) return RunInstallerScenario(argv[2]);
 #endif
     return Usage();
 }

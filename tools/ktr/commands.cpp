@@ -28,6 +28,7 @@
     X(kColourPreviewCommand)  \
     X(kReceiptColoursCommand) \
     X(kStatusCommand)         \
+    X(kMonitorCommand)        \
     X(kServiceCommand)
 
 namespace ktr::tool {

@@ -10,7 +10,7 @@
 #include "gd/stream/form_information.h"
 #include "gd/stream/form_preview.h"
 #include "gd/stream/form_walk.h"
-#include "outside/di/zrt45di.h"
+#include "outside/di/di_text.h"
 #include "platform/image_codec.h"
 #include "platform/text.h"
 #include "tools/ktr/arguments.h"
@@ -92,16 +92,6 @@ std::string Terminal(const std::u16string& text) {
     return out;
 }
 
-std::u16string LoadText(std::uint64_t model, std::uint32_t id) {
-    std::uint32_t bytes = 0;
-    if (!DifmGetRealDataStr(model, id, nullptr, &bytes)) return {};
-    std::u16string text(bytes / 2 + 1, u'\0');
-    std::uint32_t size = static_cast<std::uint32_t>(text.size() * 2);
-    if (!DifmGetRealDataStr(model, id, text.data(), &size)) return {};
-    text.resize(size / 2);
-    return text;
-}
-
 bool ReadWalk(std::string_view command, const std::string& path, stream::FormWalk& walk, int& exitCode) {
     std::vector<std::uint8_t> bytes;
     std::string error;
@@ -137,8 +127,8 @@ int Info(Arguments args) {
     if (!walk.firstPage) return kExitOk;
     const std::uint64_t model = DifmMapper(difm::kMapperKind, difm::kModelName);
     if (model == 0) return Failure("form info", "the device-information library gives no model handle");
-    const std::u16string text = stream::FormInformationText(*walk.firstPage, parsed->Has("inches"),
-                                                            [&](std::uint32_t id) { return LoadText(model, id); });
+    const std::u16string text = stream::FormInformationText(
+        *walk.firstPage, parsed->Has("inches"), [&](std::uint32_t id) { return difm::ReadText(model, id); });
     DifmUnMapper(difm::kMapperKind, model);
     std::cout << "\n" << Terminal(text);
     return kExitOk;

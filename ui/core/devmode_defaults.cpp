@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "outside/di/zrt45di.h"
+#include "outside/di/di_text.h"
 #include "platform/text.h"
 #include "ui/core/model_handle.h"
 #include "ui/core/paper_extent.h"
@@ -63,11 +63,9 @@ ColourBlock DefaultColourBlock() {
 
 bool LoadModelText(std::uint64_t model, std::uint32_t id, char16_t* field, std::size_t fieldChars) {
     std::uint32_t bytes = 0;
-    if (!DifmGetRealDataStr(model, id, nullptr, &bytes)) return false;
-    std::vector<char16_t> text(bytes / 2 + 1, u'\0');
-    std::uint32_t size = static_cast<std::uint32_t>(text.size() * 2);
-    if (!DifmGetRealDataStr(model, id, text.data(), &size)) return false;
-    const std::size_t n = std::min<std::size_t>(size / 2, fieldChars - 1);
+    if (!DifmGetRealDataStr(model, id, nullptr, &bytes)) return false; // unknown: the field stays as it was
+    const std::u16string text = difm::ReadText(model, id);
+    const std::size_t n = std::min(text.size(), fieldChars - 1);
     std::fill(field, field + fieldChars, u'\0');
     std::copy_n(text.data(), n, field);
     return true;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "outside/di/zrt45di.h"
+#include "outside/di/di_text.h"
 #include "platform/help.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -37,14 +37,7 @@ std::uint64_t SheetModel() {
 }
 } // namespace
 
-std::u16string LoadText(std::uint64_t model, std::uint32_t id) {
-    std::uint32_t bytes = 0;
-    if (!DifmGetRealDataStr(model, id, nullptr, &bytes)) return {};
-    std::vector<char16_t> buffer(bytes / 2 + 1, u'\0');
-    std::uint32_t size = static_cast<std::uint32_t>(buffer.size() * 2);
-    if (!DifmGetRealDataStr(model, id, buffer.data(), &size)) return {};
-    return std::u16string(buffer.data(), size / 2);
-}
+std::u16string LoadText(std::uint64_t model, std::uint32_t id) { return difm::ReadText(model, id); }
 
 std::u16string LoadUiText(std::uint32_t id) { return LoadText(SheetModel(), id); }
 

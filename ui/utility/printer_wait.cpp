@@ -198,7 +198,7 @@ private:
 
     void StartWorker() {
         WaitingFunction worker = FindWaitingFunction(ctx_, variant_.worker);
-        port::WindowHandle window = port::PostTargetOf(*dialog_);
+        port::WindowHandle window = dialog_->MessageWindow();
         if (!worker || !window) {
             End(kWaitNoDialog);
             return;

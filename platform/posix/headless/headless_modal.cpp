@@ -16,7 +16,6 @@ namespace {
 constexpr std::int32_t kTimedOut = port::kCommandCancel;
 
 struct ModalState {
-    port::PostedMessageQueue queue;
     bool ended = false;
     std::int32_t code = 0;
 };
@@ -83,9 +82,7 @@ std::int32_t RunModalDialog(Dialog* owner, const DialogTemplate& dialogTemplate,
             state.code = kTimedOut;
             break;
         }
-        if (auto message = state.queue.Take(kModalTick)) {
-            controller.Posted(message->message, message->wParam, message->data);
-        }
+        dialog->DeliverPosted(kModalTick);
         if (driver && !state.ended) driver(*dialog, dialogTemplate.id);
     }
     dialog->Close();
@@ -102,11 +99,6 @@ bool EndModalDialog(Dialog& dialog, std::int32_t code) {
     state->ended = true;
     state->code = code;
     return true;
-}
-
-WindowHandle PostTargetOf(Dialog& dialog) {
-    ModalState* state = StateOf(dialog);
-    return state ? state->queue.handle() : nullptr;
 }
 
 void EnableCloseCommand(Dialog& dialog, bool enabled) {

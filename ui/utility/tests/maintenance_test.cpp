@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "platform/message_box.h"
@@ -160,8 +162,20 @@ TEST_F(MaintenanceTest, InkReplacementWithoutAnEmptyTankTellsOfTheError) {
 }
 
 TEST_F(MaintenanceTest, TheStatusMonitorNeedsItsLibraries) {
-    // This machine has no ZRT45AN or ZRT45RS in the driver folder.
-    EXPECT_EQ(Run(Maintenance::StatusMonitor), Outcome::Failed);
+    // A driver folder without ZRT45AN and ZRT45RS (the build's own folder
+    // has them, and the monitor program).
+    const auto folder = store_.folder() / "driver";
+    std::filesystem::create_directories(folder);
+    const char* before = std::getenv("KTR_DRIVER_DIR");
+    const std::string previous = before ? before : "";
+    ::setenv("KTR_DRIVER_DIR", folder.c_str(), 1);
+    const Outcome outcome = Run(Maintenance::StatusMonitor);
+    if (before) {
+        ::setenv("KTR_DRIVER_DIR", previous.c_str(), 1);
+    } else {
+        ::unsetenv("KTR_DRIVER_DIR");
+    }
+    EXPECT_EQ(outcome, Outcome::Failed);
     EXPECT_EQ(Shown(), std::vector<std::string>{Message(4072)});
 }
 

@@ -37,7 +37,7 @@ protected:
 
     static void Post(HeadlessDialog& dialog, std::uint32_t message, std::uintptr_t parameter,
                      std::vector<std::uint8_t> bytes) {
-        ASSERT_TRUE(port::PostWindowMessage(port::PostTargetOf(dialog), message, parameter, bytes));
+        ASSERT_TRUE(port::PostWindowMessage(dialog.MessageWindow(), message, parameter, bytes));
     }
 };
 
