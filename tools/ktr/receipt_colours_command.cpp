@@ -130,7 +130,7 @@ bool ParseChartChoice(const ParsedArguments& parsed, ChartChoice& c, std::string
 // The patches of the chart chosen around `document`.
 std::vector<ChartPatch> ChosenPatches(const Rgb& document, const ChartChoice& c) {
     const auto step = static_cast<std::int32_t>(c.step);
-    const auto base = ChartPatches(document, step, c.chart == 7 ? ChartKind::Seven : ChartKind::TwentyFive);
+    auto base = ChartPatches(document, step, c.chart == 7 ? ChartKind::Seven : ChartKind::TwentyFive);
     if (c.fine < 0) return base;
     return ChartPatches(base[static_cast<std::size_t>(c.around)].colour, step, ChartKind::Fine,
                         static_cast<std::int32_t>(c.fine));
