@@ -13,6 +13,7 @@
 #include "ui/core/page_services.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/paper/about_box.h"
+#include "ui/paper/custom_paper_dialog.h"
 #include "ui/paper/custom_size_record.h"
 #include "ui/paper/cut_page.h"
 #include "ui/paper/favourites.h"
@@ -166,6 +167,7 @@ public:
         case kManageFavourites: ManageFavourites(); break;
         case kSettingsList: RunSettingsListDialog(dialog_, Working()); break;
         case kAbout: RunAboutBox(dialog_); break;
+        case kCustomPaper: CustomPaper(); break;
         default: break;
         }
     }
@@ -483,6 +485,37 @@ private:
         dialog_->SelectItem(kFavourites, static_cast<std::int32_t>(dm.entrySetNumber));
         showing_ = false;
         dialog_->MarkChanged(true);
+    }
+
+    void CustomPaper() {
+        DevMode& dm = Working();
+        const std::uint32_t units = dm.inchUnits;
+        const CustomPaperOutcome outcome = RunCustomPaperDialog(dialog_, *ctx_, ApplicationMode());
+        if (!outcome.ran) return;
+        const PaperRecord& paper = outcome.paper;
+        if (paper.paperKind == paper_list::kKindForcedRotation) {
+            dm.rotate180 = 1;
+        } else if (dm.currentPaper.paperKind == paper_list::kKindForcedRotation) {
+            dm.rotate180 = 0;
+        }
+        // A record of another number is no custom size: the process's one
+        // stays as it was.
+        if (ApplicationMode() && HoldsCustomSize(paper)) ProcessCustomSize() = paper;
+        if (outcome.confirmed) {
+            TakePaper(dm, paper);
+            dm.inchUnits = outcome.unitsInch;
+        } else {
+            dm.currentPaper = paper;
+            dm.inchUnits = units;
+        }
+        CutPitchCheck();
+        smallMargin_ = SpecialSettingsAllowed(PrinterSettings(ctx_->printer));
+        showing_ = true;
+        FillPapers();
+        showing_ = false;
+        UpdateCustomPaperButton();
+        ShowSettings();
+        Compare();
     }
 
     void ManageFavourites() {
