@@ -1,6 +1,5 @@
 #include "ui/utility/printer_report.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
@@ -92,13 +91,12 @@ std::string Characters(const std::vector<std::uint8_t>& data, std::size_t from, 
     return text;
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
+// printf formatting of one report line (the formats are this file's own
+// literals).
+template <typename... Values>
+std::string Format(const char* format, Values... values) {
     char buffer[kReportBytes + 1];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
+    const int n = std::snprintf(buffer, sizeof buffer, format, values...);
     if (n < 0) return {};
     return std::string(buffer, std::min(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
