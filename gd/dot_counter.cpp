@@ -1,38 +1,16 @@
 #include "gd/dot_counter.h"
 
 #include <algorithm>
-#include <array>
 
 namespace ktr::gd {
 
 namespace {
 
-// Per nibble value: how many bits are set and at which pixel offsets
-// (0 = the most significant bit, the leftmost pixel).
-struct NibbleBits {
-    std::uint8_t count;
-    std::array<std::uint8_t, 4> offsets;
-};
-
-constexpr std::array<NibbleBits, 16> MakeNibbleTable() {
-    std::array<NibbleBits, 16> table{};
-    for (unsigned v = 0; v < 16; ++v) {
-        NibbleBits entry{};
-        for (unsigned bit = 0; bit < 4; ++bit) {
-            if (v & (8u >> bit)) entry.offsets[entry.count++] = static_cast<std::uint8_t>(bit);
-        }
-        table[v] = entry;
-    }
-    return table;
-}
-
-constexpr auto kNibbles = MakeNibbleTable();
-
+// Adds each pixel's bit (the most significant bit is the leftmost pixel) to
+// its column: no branch per set bit, whose count on dithered content is
+// noise to a branch predictor.
 inline void CountWord(std::uint32_t word, std::uint32_t* columns) {
-    for (int shift = 28; shift >= 0; shift -= 4, columns += 4) {
-        const auto& entry = kNibbles[(word >> shift) & 0xF];
-        for (unsigned k = 0; k < entry.count; ++k) ++columns[entry.offsets[k]];
-    }
+    for (unsigned i = 0; i < 32; ++i) columns[i] += (word >> (31u - i)) & 1u;
 }
 
 inline std::uint32_t LoadBigEndian(const std::uint8_t* p, std::size_t n) {

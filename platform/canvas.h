@@ -21,9 +21,10 @@ enum class TextAlign { Left, Centre, Right };
 struct TextStyle {
     Colour colour;
     TextAlign align = TextAlign::Left;
-    std::int32_t rotation = 0; // degrees counter-clockwise, 0, 90, 180 or 270
-    bool transparent = true;   // no background box behind the text
-    std::int32_t height = 0;   // 0: the default GUI font
+    std::int32_t rotation = 0;      // degrees counter-clockwise, 0, 90, 180 or 270
+    bool transparent = true;        // no background box behind the text
+    std::int32_t height = 0;        // 0: the default GUI font
+    const char16_t* face = nullptr; // a font by name at normal weight; null: the GUI font's
 };
 
 class Canvas {

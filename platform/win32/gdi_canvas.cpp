@@ -2,6 +2,8 @@
 
 #include "platform/win32/gdi_canvas.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/wide.h"
@@ -43,6 +45,13 @@ void GdiCanvas::Text(std::u16string_view text, Point anchor, const TextStyle& st
     LOGFONTW font{};
     ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
     if (style.height != 0) font.lfHeight = style.height;
+    if (style.face != nullptr) {
+        font.lfWeight = FW_NORMAL;
+        const std::u16string_view face(style.face);
+        const std::size_t n = std::min(face.size(), std::size(font.lfFaceName) - 1);
+        std::copy_n(face.data(), n, font.lfFaceName);
+        font.lfFaceName[n] = L'\0';
+    }
     font.lfEscapement = font.lfOrientation = style.rotation * 10;
     HFONT f = ::CreateFontIndirectW(&font);
     HGDIOBJ old = ::SelectObject(dc_, f);

@@ -8,19 +8,23 @@
 #include "platform/text.h"
 #include "tools/ktr/arguments.h"
 #include "tools/ktr/command.h"
+#include "tools/ktr/printer_devmode.h"
 #include "tools/ktr/stored_value.h"
 #include "tools/ktr/table_text.h"
+#include "tools/ktr/utility_session.h"
+#include "ui/colour/chart_printing.h"
 #include "ui/colour/receipt_chart.h"
 #include "ui/colour/receipt_colours.h"
 #include "ui/colour/receipt_export.h"
 #include "ui/core/devmode_defaults.h"
+#include "ui/core/property_sheet_context.h"
 
 namespace ktr::tool {
 
 namespace {
 
 constexpr std::string_view kGroupHelp =
-    "usage: ktr receipt-colours list|register|remove|export|import|use PRINTER ...\n"
+    "usage: ktr receipt-colours list|chart|register|remove|export|import|use PRINTER ...\n"
     "\n"
     "Receipt colours: document colours the printer replaces by a registered\n"
     "colour wherever a document uses them exactly.\n";
@@ -96,6 +100,93 @@ int List(Arguments args) {
     return kExitOk;
 }
 
+// The chart options of 'chart' and 'register': the patch count, the step
+// and a fine chart around one of its patches.
+struct ChartChoice {
+    std::int64_t chart = 25, step = 3, fine = -1, around = 0;
+};
+
+bool ParseChartChoice(const ParsedArguments& parsed, ChartChoice& c, std::string& error) {
+    if (const auto v = parsed.Value("chart");
+        v && (!ParseInteger(*v, 7, 25, c.chart) || (c.chart != 7 && c.chart != 25))) {
+        error = "--chart is 7 or 25";
+        return false;
+    }
+    if (const auto v = parsed.Value("step"); v && (!ParseInteger(*v, 1, 5, c.step) || c.step == 2 || c.step == 4)) {
+        error = "--step is 5, 3 or 1";
+        return false;
+    }
+    if (const auto v = parsed.Value("fine"); v && !ParseInteger(*v, 0, kFineChartKinds - 1, c.fine)) {
+        error = "--fine is a chart kind 0..5";
+        return false;
+    }
+    if (const auto v = parsed.Value("around"); v && (c.fine < 0 || !ParseInteger(*v, 0, c.chart - 1, c.around))) {
+        error = "--around P takes a patch of the chart and goes with --fine";
+        return false;
+    }
+    return true;
+}
+
+// The patches of the chart chosen around `document`.
+std::vector<ChartPatch> ChosenPatches(const Rgb& document, const ChartChoice& c) {
+    const auto step = static_cast<std::int32_t>(c.step);
+    auto base = ChartPatches(document, step, c.chart == 7 ? ChartKind::Seven : ChartKind::TwentyFive);
+    if (c.fine < 0) return base;
+    return ChartPatches(base[static_cast<std::size_t>(c.around)].colour, step, ChartKind::Fine,
+                        static_cast<std::int32_t>(c.fine));
+}
+
+constexpr std::string_view kChartHelp =
+    "usage: ktr receipt-colours chart PRINTER R,G,B [--chart 7|25] [--step 5|3|1]\n"
+    "                                 [--fine KIND --around P] [--yes]\n"
+    "\n"
+    "Prints a test chart of numbered colour patches around the document colour\n"
+    "R,G,B on the printer, with its current settings, each patch with its number\n"
+    "and values; 'register' then takes the patch that looks right. The question\n"
+    "before printing is answered No unless --yes is given; a printer that does\n"
+    "not print to a file is waited for until it is idle.\n"
+    "\n"
+    "  --chart 7|25    the chart's patch count (default 25)\n"
+    "  --step 5|3|1    the step between patches (default 3)\n"
+    "  --fine KIND     a fine chart of kind 0..5 around patch P of the chart\n"
+    "  -q, --quiet     say nothing on success\n";
+
+int Chart(Arguments args) {
+    static constexpr OptionSpec options[] = {
+        {"chart", true}, {"step", true}, {"fine", true}, {"around", true}, {"yes", false}};
+    const std::string_view command = "receipt-colours chart";
+    int code = 0;
+    const auto parsed = ParseCommandLine(command, kChartHelp, args, options, 2, 2, code);
+    if (!parsed) return code;
+    Rgb document{};
+    if (!ParseRgb(parsed->positional[1], document)) return UsageError(command, "the colour is R,G,B, each 0..255");
+    ChartChoice choice;
+    std::string error;
+    if (!ParseChartChoice(*parsed, choice, error)) return UsageError(command, error);
+    std::u16string printerName;
+    if (!ParseName(parsed->positional[0], "the printer name", printerName, error)) return UsageError(command, error);
+    UtilitySession session("receipt-colours chart", parsed->Has("yes"));
+    if (!session.Open(printerName, error)) return Failure(command, error);
+    PropertySheetContext& ctx = session.context();
+    if (!ReadPrinterDevMode(ctx.printer, ctx.working, error)) return Failure(command, error);
+    const auto patches = ChosenPatches(document, choice);
+    switch (PrintReceiptChart(nullptr, ctx, patches, choice.fine >= 0)) {
+    case ChartOutcome::Printed: break;
+    case ChartOutcome::Declined:
+        return Failure(
+            command, std::string("the chart was not printed") + (parsed->Has("yes") ? "" : " (give --yes to confirm)"));
+    case ChartOutcome::NotReady: return Failure(command, "the printer is not ready");
+    case ChartOutcome::TooSmall: return Failure(command, "the paper is too small for the chart");
+    case ChartOutcome::NoPrinter: return Failure(command, port::LastError());
+    case ChartOutcome::Failed: return Failure(command, "the chart could not be printed");
+    }
+    if (!parsed->quiet) {
+        std::cout << "printed a chart of " << patches.size() << " patches around " << RgbText(document.data()) << "\n";
+        for (const auto& p : patches) std::cout << "  " << p.number << "  " << ToUtf8(PatchValueText(p.colour)) << "\n";
+    }
+    return kExitOk;
+}
+
 constexpr std::string_view kRegisterHelp =
     "usage: ktr receipt-colours register PRINTER R,G,B --patch K [--chart 7|25] [--step 5|3|1]\n"
     "                                    [--fine KIND --around P] [--name NAME]\n"
@@ -118,23 +209,13 @@ int Register(Arguments args) {
     if (!parsed) return code;
     Rgb document{};
     if (!ParseRgb(parsed->positional[1], document)) return UsageError(command, "the colour is R,G,B, each 0..255");
-    std::int64_t chart = 25, step = 3, patch = 0, fine = -1, around = 0;
-    if (const auto v = parsed->Value("chart"); v && (!ParseInteger(*v, 7, 25, chart) || (chart != 7 && chart != 25)))
-        return UsageError(command, "--chart is 7 or 25");
-    if (const auto v = parsed->Value("step"); v && (!ParseInteger(*v, 1, 5, step) || step == 2 || step == 4))
-        return UsageError(command, "--step is 5, 3 or 1");
+    ChartChoice choice;
+    std::string chartError;
+    if (!ParseChartChoice(*parsed, choice, chartError)) return UsageError(command, chartError);
     const auto patchText = parsed->Value("patch");
     if (!patchText) return UsageError(command, "missing --patch K");
-    if (const auto v = parsed->Value("fine"); v && !ParseInteger(*v, 0, kFineChartKinds - 1, fine))
-        return UsageError(command, "--fine is a chart kind 0..5");
-    if (const auto v = parsed->Value("around"); v && (fine < 0 || !ParseInteger(*v, 0, chart - 1, around)))
-        return UsageError(command, "--around P takes a patch of the chart and goes with --fine");
-    const auto base =
-        ChartPatches(document, static_cast<std::int32_t>(step), chart == 7 ? ChartKind::Seven : ChartKind::TwentyFive);
-    const auto patches =
-        fine < 0 ? base
-                 : ChartPatches(base[static_cast<std::size_t>(around)].colour, static_cast<std::int32_t>(step),
-                                ChartKind::Fine, static_cast<std::int32_t>(fine));
+    const auto patches = ChosenPatches(document, choice);
+    std::int64_t patch = 0;
     if (!ParseInteger(*patchText, 0, static_cast<std::int64_t>(patches.size()) - 1, patch))
         return UsageError(command, "--patch is a patch number 0.." + std::to_string(patches.size() - 1));
     std::u16string name;
@@ -264,6 +345,7 @@ int Use(Arguments args) {
 
 constexpr Command kSubcommands[] = {
     {"list", "list the registered receipt colours", kListHelp, List},
+    {"chart", "print a test chart around a colour", kChartHelp, Chart},
     {"register", "register a chart patch as a receipt colour", kRegisterHelp, Register},
     {"remove", "delete a receipt colour", kRemoveHelp, Remove},
     {"export", "write the receipt colours to a .bin file", kExportHelp, Export},

@@ -109,7 +109,8 @@ bool HeadlessDialog::Type(ControlId id, std::u16string_view text) {
 bool HeadlessDialog::Pick(ControlId id, std::int32_t index) {
     if (!Usable(id)) return false;
     auto& c = controls_[id];
-    if (index < 0 || static_cast<std::size_t>(index) >= c.items.size()) return false;
+    // A list view picks a row, a combo or list box an item.
+    if (index < 0 || static_cast<std::size_t>(index) >= std::max(c.items.size(), c.rows.size())) return false;
     c.selected = index;
     if (controller_) controller_->Command(id, Notification::SelectionChanged);
     return true;
