@@ -232,7 +232,7 @@ std::vector<std::uint8_t> DeviceModel::DataReply(std::uint8_t request) {
         break;
     }
     case DataBlock::Clock: {
-        const std::time_t now = std::time(nullptr);
+        const std::time_t now = fixedClock_.value_or(std::time(nullptr));
         std::tm tm{};
         gmtime_r(&now, &tm);
         char buffer[64];
@@ -266,6 +266,11 @@ std::vector<std::uint8_t> DeviceModel::DataReply(std::uint8_t request) {
     std::vector<std::uint8_t> out;
     AppendDataBlock(out, request, data);
     return out;
+}
+
+void DeviceModel::SetClock(std::optional<std::time_t> when) {
+    std::lock_guard lock(mutex_);
+    fixedClock_ = when;
 }
 
 bool DeviceModel::ApplySettings(const std::vector<stream::SettingBlock>& blocks) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -90,6 +91,8 @@ public:
     std::chrono::milliseconds ReplyDelay();
 
     KeptSettings Settings();
+    // Block 4 tells this time instead of the clock's (nullopt: the clock again).
+    void SetClock(std::optional<std::time_t> when);
     std::uint8_t InkPercent(std::size_t tank);
 
 private:
@@ -110,6 +113,7 @@ private:
     bool cancelled_ = false; // the open job's remaining pages are thrown away
     std::uint32_t jobId_ = 0;
     std::uint32_t jobPages_ = 0;
+    std::optional<std::time_t> fixedClock_;
 };
 
 // Dots a full tank holds.

@@ -22,6 +22,7 @@
     X(kJobCommand)            \
     X(kMaintainCommand)       \
     X(kAlignCommand)          \
+    X(kReportCommand)         \
     X(kFormCommand)           \
     X(kDumpCommand)           \
     X(kPreviewCommand)        \

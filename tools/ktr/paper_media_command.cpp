@@ -11,6 +11,7 @@
 #include "tools/ktr/paper_media.h"
 #include "tools/ktr/stored_value.h"
 #include "tools/ktr/table_text.h"
+#include "tools/ktr/user_media_tool.h"
 #include "tools/ktr/user_paper_command.h"
 #include "ui/core/paper_extent.h"
 
@@ -87,16 +88,21 @@ constexpr Command kPaperSubcommands[] = {
     {"change", "change a user-defined paper", kPaperChangeHelp, PaperChange},
     {"remove", "remove a user-defined paper", kPaperRemoveHelp, PaperRemove},
 };
-constexpr Command kMediaSubcommands[] = {{"list", "list the printer's media types", kMediaListHelp, MediaList}};
+constexpr Command kMediaSubcommands[] = {
+    {"list", "list the printer's media types", kMediaListHelp, MediaList},
+    {"add", "register a user media type", kMediaAddHelp, MediaAdd},
+    {"change", "change a user media type's kind and ink duties", kMediaChangeHelp, MediaChange},
+    {"remove", "remove a user media type", kMediaRemoveHelp, MediaRemove},
+};
 
 constexpr std::string_view kPaperHelp =
     "usage: ktr paper list|add|change|remove PRINTER ...\n"
     "\n"
     "The papers a printer offers, and its user-defined papers.\n";
 constexpr std::string_view kMediaHelp =
-    "usage: ktr media list PRINTER\n"
+    "usage: ktr media list|add|change|remove PRINTER ...\n"
     "\n"
-    "The media types a printer offers.\n";
+    "The media types a printer offers, and its user media types.\n";
 
 int RunPaper(Arguments args);
 int RunMedia(Arguments args);

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/modal_dialog.h"
 #include "platform/resources.h"
 #include "ui/core/page_services.h"
 #include "ui/core/printer_settings.h"
@@ -12,6 +13,7 @@
 #include "ui/core/screen_dpi.h"
 #include "ui/paper/dialog_layout.h"
 #include "ui/paper/file_port.h"
+#include "ui/utility/information_dialog.h"
 #include "ui/utility/maintenance.h"
 #include "ui/utility/printer_wait.h"
 #include "ui/utility/setting_dialogs.h"
@@ -63,12 +65,12 @@ struct Operation {
     Maintenance operation;
 };
 constexpr Operation kOperations[] = {
-    {1075, Maintenance::Cleaning},      {1076, Maintenance::DeepCleaning},     {1086, Maintenance::Feed},
-    {1079, Maintenance::Standby},       {1078, Maintenance::PrintInformation}, {1094, Maintenance::CutterCheck},
-    {1091, Maintenance::HeadRefresh},   {1090, Maintenance::Transport},        {1095, Maintenance::InkReplacement},
-    {1081, Maintenance::StatusMonitor},
+    {1075, Maintenance::Cleaning},  {1076, Maintenance::DeepCleaning},   {1086, Maintenance::Feed},
+    {1079, Maintenance::Standby},   {1094, Maintenance::CutterCheck},    {1091, Maintenance::HeadRefresh},
+    {1090, Maintenance::Transport}, {1095, Maintenance::InkReplacement}, {1081, Maintenance::StatusMonitor},
 };
 
+constexpr port::ControlId kInformationButton = 1078;
 constexpr port::ControlId kSleepTimerButton = 1080;
 constexpr port::ControlId kCutPositionButton = 1084;
 constexpr port::ControlId kSpecialButton = 1082;
@@ -115,6 +117,10 @@ public:
                 RunMaintenance(op.operation, dialog_, *ctx_);
                 return;
             }
+        }
+        // The information is printed only once dialog 393 chose printing.
+        if (id == kInformationButton && RunInformationDialog(dialog_, *ctx_) == port::kCommandOk) {
+            RunMaintenance(Maintenance::PrintInformation, dialog_, *ctx_);
         }
         if (id == kSleepTimerButton && ReadyForSetting(PrinterWait::IdleSetting)) RunSleepTimerDialog(dialog_, *ctx_);
         if (id == kCutPositionButton && ReadyForSetting(PrinterWait::Idle)) RunCutPositionDialog(dialog_, *ctx_);
