@@ -26,7 +26,9 @@ using PipeServerHandle = void*;
 
 enum class PipeRead { Message, TimedOut, Closed };
 
-// Client side. Null when nobody serves the pipe.
+// Client side. Null when nobody serves the pipe. A client may name this
+// computer as the server ("\\localhost\pipe\NAME", or its host name):
+// that is the local pipe, as on Windows; other servers are not reached.
 KTR_PORT_API PipeHandle ConnectPipe(std::u16string_view name);
 // Writes one message and reads the reply (cut to `maxReply` bytes).
 KTR_PORT_API bool TransactPipe(PipeHandle pipe, std::span<const std::uint8_t> request, std::vector<std::uint8_t>& reply,

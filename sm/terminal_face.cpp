@@ -127,15 +127,21 @@ std::string Gauge(std::int32_t percent) {
 std::string MonitorScreen(const headless::HeadlessDialog& d, const Face& face) {
     const std::string state = Utf8(d.Text(kStateText));
     std::string s;
-    if (!d.IsShown(port::kWindow)) {
+    const std::string where = d.IsShown(kTrayIcon) ? OneLine(Utf8(d.Text(kTrayIcon))) : Utf8(d.Text(port::kWindow));
+    if (!d.IsShown(port::kWindow) && face.options.attached) {
         // The window is down: one line, as the notification area would
         // show the icon's tip.
-        const std::string where = d.IsShown(kTrayIcon) ? OneLine(Utf8(d.Text(kTrayIcon))) : Utf8(d.Text(port::kWindow));
-        s = where + " | " + state + "\n";
-        if (face.options.attached) s += "w: show the window  q: quit\n";
-        return s;
+        return where + " | " + state + "\nw: show the window  q: quit\n";
     }
-    s += Utf8(d.Text(port::kWindow)) + "\n\n";
+    s += Utf8(d.Text(port::kWindow)) + "\n";
+    // The screen file holds the whole window, and says whether it is up.
+    if (!face.options.attached) {
+        s += std::string("Window: ") +
+             (d.IsShown(port::kWindow) ? "shown"
+                                       : (d.IsShown(kTrayIcon) ? "in the notification area (" + where + ")" : "down")) +
+             "\n";
+    }
+    s += "\n";
     s += state + "\n";
     s += Utf8(d.Text(kJobText)) + "\n";
     const headless::ControlState* errors = d.State(kErrorList);

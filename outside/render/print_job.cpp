@@ -175,6 +175,10 @@ bool PrintImageRows(port::PrinterHandle printer, const DevMode& devMode, const J
     record.bandBits = band.data();
     record.bandCount = bandCount;
     if (!job.Start(options.documentName, error)) return false;
+    if (options.documentStarted && !options.documentStarted(job.id())) {
+        error = "the driver refused the document";
+        return false;
+    }
     if (!job.Channel(gd::kChannelStartDocument, "the start of the document", error)) {
         error += ": " + WhyStartFailed(printer, devMode);
         return false;

@@ -31,6 +31,9 @@ struct JobOptions {
     Placement placement = Placement::Fit;
     std::uint32_t bandLines = 0;        // 0: the printer's band height, else kDefaultBandLines
     std::int32_t landscapeDegrees = 90; // counter-clockwise turn of landscape pages (90 or 270)
+    // Told the spooler's job id once the document has started, as the
+    // driver's document event is; false fails the document.
+    std::function<bool(std::uint32_t jobId)> documentStarted;
 };
 
 // The page in dots: the printable area of the paper at the job's

@@ -55,12 +55,38 @@ int ConnectedSocket(const sockaddr_un& address, socklen_t length) {
     return fd;
 }
 
+std::uint32_t LowerAscii(std::uint32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+bool SameText(std::u16string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+}
+
+// "\\SERVER\pipe\NAME" with SERVER this computer: the local name.
+std::u16string LocalPipeName(std::u16string_view name) {
+    constexpr std::u16string_view kServerStart = u"\\\\";
+    constexpr std::u16string_view kPipePart = u"\\pipe\\";
+    if (name.substr(0, kServerStart.size()) != kServerStart) return std::u16string(name);
+    const std::size_t end = name.find(u'\\', kServerStart.size());
+    if (end == std::u16string_view::npos) return std::u16string(name);
+    const std::u16string_view server = name.substr(kServerStart.size(), end - kServerStart.size());
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    if (!SameText(server, "localhost") && !SameText(server, host)) return std::u16string(name);
+    const std::u16string_view rest = name.substr(end);
+    if (rest.substr(0, kPipePart.size()) != kPipePart) return std::u16string(name);
+    return std::u16string(kPipePrefix) + std::u16string(rest.substr(kPipePart.size()));
+}
+
 } // namespace
 
 PipeHandle ConnectPipe(std::u16string_view name) {
     sockaddr_un address{};
     socklen_t length = 0;
-    if (!RuntimeSocketAddress(kPipeSockets, name, address, length)) return nullptr;
+    if (!RuntimeSocketAddress(kPipeSockets, LocalPipeName(name), address, length)) return nullptr;
     const int fd = ConnectedSocket(address, length);
     if (fd < 0) {
         Fail("pipe " + Quoted(name) + " has no server: " + ErrnoText());

@@ -27,6 +27,7 @@
 #include "tools/ktr/print_sources.h"
 #include "tools/ktr/private_folder.h"
 #include "tools/ktr/stored_value.h"
+#include "ui/zrt45ui.h"
 
 namespace ktr::tool {
 
@@ -349,6 +350,12 @@ int RunPrintJob(std::string_view command, const ParsedArguments& parsed, const F
     if (!render::BuildJobDevMode(printer.get(), choices.request, dm, error)) return Failure(command, error);
     if (!ApplyFormChoice(form, dm, error)) return Failure(command, error);
 
+    // The driver's document event once the job has started: on a shared
+    // printer of a print server it starts the status monitor.
+    choices.options.documentStarted = [&printer](std::uint32_t jobId) {
+        return DrvDocumentEvent(printer.get(), nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId, 0, nullptr) !=
+               DOCUMENTEVENT_FAILURE;
+    };
     const auto started = std::chrono::steady_clock::now();
     render::JobResult result;
     const bool ok = render::PrintImageRows(

@@ -1,8 +1,10 @@
 #include "ui/core/document_events.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "platform/library.h"
 #include "platform/text.h"
@@ -19,6 +21,9 @@ constexpr std::uint32_t kFormJobKindPrint = 2;
 constexpr std::uint32_t kFormJobKindPrintOver = 3;
 // The monitor needs these beside it; without them it is not started.
 constexpr const char16_t* kMonitorLibraries[] = {u"ZRT45AN", u"ZRT45RS"};
+// How long the notice of a job waits for a monitor just started.
+constexpr std::chrono::milliseconds kNoticeWait{2000};
+constexpr std::chrono::milliseconds kNoticeRetry{50};
 
 // One per process, not locked: two documents started at the same moment
 // in one process may send each other's flag.
@@ -57,10 +62,19 @@ bool MonitorLibrariesPresent(std::u16string_view directory) {
 }
 
 // Mails the notice to the monitor of every port; true when all took it.
-bool Notify(const port::PrinterInfo2& printer, const MonitorMessage& message) {
+// A monitor started for this very job makes its mailslot a moment after
+// its start: `wait` gives it that moment instead of losing the notice.
+bool Notify(const port::PrinterInfo2& printer, const MonitorMessage& message,
+            std::chrono::milliseconds wait = std::chrono::milliseconds(0)) {
     bool all = true;
     for (const auto& p : SplitPortList(printer.portName)) {
-        all = SendMonitorMessage(printer.printerName, p, message) && all;
+        const auto end = std::chrono::steady_clock::now() + wait;
+        bool sent = SendMonitorMessage(printer.printerName, p, message);
+        while (!sent && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(kNoticeRetry);
+            sent = SendMonitorMessage(printer.printerName, p, message);
+        }
+        all = sent && all;
     }
     return all;
 }
@@ -110,7 +124,7 @@ int StartDocPost(port::PrinterHandle printer, std::uint32_t sizeIn, const void* 
     if (job && job->ours &&
         (job->devMode.formJobKind == kFormJobKindPrint || job->devMode.formJobKind == kFormJobKindPrintOver)) {
         message.kind = MonitorNotice::StoredFormJobStarted;
-        Notify(info, message);
+        Notify(info, message, kNoticeWait);
         return DOCUMENTEVENT_UNSUPPORTED;
     }
     message.kind = MonitorNotice::JobStarted;
@@ -120,7 +134,7 @@ int StartDocPost(port::PrinterHandle printer, std::uint32_t sizeIn, const void* 
         message.dataType = ToUtf8(job->info.dataType);
     }
     message.storedFormFlag = storedFormFlag.load();
-    return Notify(info, message) ? DOCUMENTEVENT_SUCCESS : DOCUMENTEVENT_UNSUPPORTED;
+    return Notify(info, message, kNoticeWait) ? DOCUMENTEVENT_SUCCESS : DOCUMENTEVENT_UNSUPPORTED;
 }
 
 int DeleteDc(port::PrinterHandle printer) {
