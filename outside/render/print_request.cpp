@@ -8,6 +8,7 @@
 #include "ui/core/model_handle.h"
 #include "ui/core/paper_extent.h"
 #include "ui/core/printer_settings.h"
+#include "ui/core/stored_devmode.h"
 
 namespace ktr::render {
 
@@ -54,15 +55,9 @@ void ApplyPaper(const PaperRecord& paper, DevMode& dm) {
 bool BuildJobDevMode(port::PrinterHandle printer, const PrintRequest& request, DevMode& out, std::string& error) {
     ModelHandle model;
     DevMode dm{};
-    port::PrinterInfo2 info;
-    if (!port::GetPrinterInfo(printer, info)) {
-        error = "cannot read the printer: " + port::LastError();
-        return false;
-    }
-    if (IsDriverDevMode(info.devMode)) {
-        CopyDevModeIn(info.devMode, dm);
-    } else if (model.get() == 0 || !BuildDefaultDevMode(model.get(), printer, dm)) {
-        error = "the printer has no device mode of this driver and the model's defaults cannot be had";
+    // The printer's own settings, as the settings commands store them.
+    if (!ReadStoredDevMode(printer, dm)) {
+        error = "the printer has no valid device mode of this driver and the model's defaults cannot be had";
         return false;
     }
 

@@ -1,25 +1,12 @@
 #include "tools/ktr/printer_devmode.h"
 
-#include <cstring>
-
 #include "platform/text.h"
-#include "ui/core/devmode_defaults.h"
-#include "ui/core/devmode_validation.h"
+#include "ui/core/stored_devmode.h"
 
 namespace ktr::tool {
 
 bool ReadPrinterDevMode(port::PrinterHandle printer, DevMode& out, std::string& error) {
-    port::PrinterInfo2 info;
-    if (port::GetPrinterInfo(printer, info) && info.devMode.size() == sizeof(DevMode) &&
-        IsDriverDevMode(std::span<const std::uint8_t>(info.devMode))) {
-        DevMode stored{};
-        std::memcpy(&stored, info.devMode.data(), sizeof stored);
-        if (ValidateDevMode(stored, printer)) {
-            out = stored;
-            return true;
-        }
-    }
-    if (!BuildDefaultDevMode(printer, out)) {
+    if (!ReadStoredDevMode(printer, out)) {
         error = "the printer's default settings cannot be had";
         return false;
     }

@@ -37,6 +37,7 @@ protected:
     }
     static std::vector<std::u16string> Texts(const std::vector<headless::ShownMessage>& shown) {
         std::vector<std::u16string> texts;
+        texts.reserve(shown.size());
         for (const auto& m : shown) texts.push_back(m.text);
         return texts;
     }

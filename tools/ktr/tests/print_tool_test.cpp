@@ -74,6 +74,21 @@ TEST_F(PrintTool, EveryDotOfTheImageReachesThePort) {
     }
 }
 
+// A printer prints with the settings stored with it, as `ktr settings --set`
+// leaves them, not with fresh defaults.
+TEST_F(PrintTool, APrinterPrintsWithItsStoredSettings) {
+    const auto file = WriteImage("stored.png", Cells(200, 120, 6, 1));
+    auto run = Ktr({"settings", "Label", "--set", "copies=3", "paper=302"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    run = Ktr({"print", file, "--printer", "Label"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string port = portPath();
+    run = Ktr({"dump", port});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("  n  copies 3\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("paper 2362 x 3543"), std::string::npos) << "100 x 150 mm at 600 dpi\n" << run.out;
+}
+
 // -o prints through a temporary printer with the factory settings: the
 // same bytes as a freshly installed printer of the store.
 TEST_F(PrintTool, OutputFileHoldsWhatAnInstalledPrinterGets) {
