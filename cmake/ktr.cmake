@@ -36,15 +36,20 @@ endfunction()
 
 # ktr_test(NAME SOURCES ... [LINK ...]): a GoogleTest program, one CTest
 # test per test case. Not built by the portability check.
+# LOCK names a resource its cases share with other tests' cases: ctest runs
+# no two tests of one lock at once.
 function(ktr_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LINK" ${ARGN})
   if(KTR_PORTABILITY_CHECK OR NOT KTR_TESTS)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} ktr_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "KTR_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  set(properties ENVIRONMENT "KTR_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  if(ARG_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
 
 # ktr_benchmark(NAME SOURCES ... [LINK ...])
