@@ -17,6 +17,7 @@
 #include "ui/utility/maintenance.h"
 #include "ui/utility/printer_wait.h"
 #include "ui/utility/setting_dialogs.h"
+#include "ui/utility/user_media_dialog.h"
 
 namespace ktr {
 
@@ -74,6 +75,7 @@ constexpr port::ControlId kInformationButton = 1078;
 constexpr port::ControlId kSleepTimerButton = 1080;
 constexpr port::ControlId kCutPositionButton = 1084;
 constexpr port::ControlId kSpecialButton = 1082;
+constexpr port::ControlId kMediaButton = 1092;
 constexpr std::uint32_t kMessageSettingNotReady = 4038;
 
 class UtilityPage : public port::DialogController {
@@ -125,6 +127,9 @@ public:
         if (id == kSleepTimerButton && ReadyForSetting(PrinterWait::IdleSetting)) RunSleepTimerDialog(dialog_, *ctx_);
         if (id == kCutPositionButton && ReadyForSetting(PrinterWait::Idle)) RunCutPositionDialog(dialog_, *ctx_);
         if (id == kSpecialButton && ReadyForSetting(PrinterWait::IdleSetting)) RunSpecialSettingsDialog(dialog_, *ctx_);
+        if (id == kMediaButton && CanAdministerPrinter(dialog_, ctx_->printerName, true)) {
+            RunUserMediaDialog(dialog_, *ctx_);
+        }
     }
 
     void Help() override { OpenHelpTopic(dialog_, documentSheet_ ? kHelpTopicDocument : kHelpTopicPrinter); }
