@@ -7,12 +7,15 @@
 
 #include "platform/modal_dialog.h"
 #include "platform/resources.h"
+#include "ui/colour/receipt_registration.h"
 #include "ui/core/page_services.h"
 #include "ui/core/printer_settings.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/core/screen_dpi.h"
 #include "ui/paper/dialog_layout.h"
 #include "ui/paper/file_port.h"
+#include "ui/utility/alignment_dialogs.h"
+#include "ui/utility/head_alignment.h"
 #include "ui/utility/information_dialog.h"
 #include "ui/utility/maintenance.h"
 #include "ui/utility/printer_wait.h"
@@ -76,6 +79,10 @@ constexpr port::ControlId kSleepTimerButton = 1080;
 constexpr port::ControlId kCutPositionButton = 1084;
 constexpr port::ControlId kSpecialButton = 1082;
 constexpr port::ControlId kMediaButton = 1092;
+constexpr port::ControlId kAlignmentButton = 6006;
+constexpr port::ControlId kReceiptButton = 1089;
+constexpr std::uint32_t kMessagePaperTooSmallInches = 4104, kMessagePaperTooSmall = 4105;
+constexpr std::uint32_t kMessageNoReceiptColours = 4111;
 constexpr std::uint32_t kMessageSettingNotReady = 4038;
 
 class UtilityPage : public port::DialogController {
@@ -130,6 +137,21 @@ public:
         if (id == kMediaButton && CanAdministerPrinter(dialog_, ctx_->printerName, true)) {
             RunUserMediaDialog(dialog_, *ctx_);
         }
+        if (id == kAlignmentButton && CanAdministerPrinter(dialog_, ctx_->printerName, true)) {
+            if (TooSmallForAlignment(ctx_->working.currentPaper)) {
+                ShowDriverMessage(dialog_,
+                                  ctx_->working.inchUnits ? kMessagePaperTooSmallInches : kMessagePaperTooSmall);
+            } else {
+                RunHeadAlignmentDialog(dialog_, *ctx_);
+            }
+        }
+        if (id == kReceiptButton && CanAdministerPrinter(dialog_, ctx_->printerName, true)) {
+            if (ReceiptRegistrationAllowed(ctx_->working.colourBlock)) {
+                RunReceiptRegistration(dialog_, *ctx_);
+            } else {
+                ShowDriverMessage(dialog_, kMessageNoReceiptColours);
+            }
+        }
     }
 
     void Help() override { OpenHelpTopic(dialog_, documentSheet_ ? kHelpTopicDocument : kHelpTopicPrinter); }
@@ -167,6 +189,11 @@ private:
 };
 
 } // namespace
+
+bool ReceiptRegistrationAllowed(const ColourBlock& colour) {
+    return colour.matchingOff != 1 && colour.monochrome != 1 && colour.vivid != 1 && colour.sharpness == 0 &&
+           (colour.targetFlags & 1) == 0;
+}
 
 std::span<const UtilityButton> UtilityButtons() { return kButtons; }
 const port::DialogTemplate& UtilityPageTemplate() { return kPage; }
