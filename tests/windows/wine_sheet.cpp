@@ -69,7 +69,15 @@ void Pump(HWND sheet, DWORD milliseconds) {
     }
 }
 
-// The window as it shows on the screen, as a bitmap file.
+bool Check(bool condition, const char* what) {
+    if (!condition) std::fprintf(stderr, "ktr_wine_host: %s (error %lu)\n", what, ::GetLastError());
+    return condition;
+}
+
+} // namespace
+
+// The window as it shows on the screen, as a bitmap file (the
+// monitor step's pictures too).
 bool SaveWindow(HWND window, const std::string& path) {
     RECT r{};
     ::GetWindowRect(window, &r);
@@ -100,13 +108,6 @@ bool SaveWindow(HWND window, const std::string& path) {
     std::fclose(out);
     return ok;
 }
-
-bool Check(bool condition, const char* what) {
-    if (!condition) std::fprintf(stderr, "ktr_wine_host: %s (error %lu)\n", what, ::GetLastError());
-    return condition;
-}
-
-} // namespace
 
 int RunSheet(const std::string& folder, const std::string& printer, const std::string& shots) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
