@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "ui/colour/colour_adjustment.h"
 #include "ui/colour/colour_page.h"
+#include "ui/colour/emulation_target.h"
 #include "ui/colour/receipt_registration.h"
 #include "ui/paper/cut_page.h"
 #include "ui/zrt45ui.h"
@@ -122,17 +123,22 @@ struct ColourScenario {
 };
 ColourScenario* colourScenario = nullptr;
 
-HWND FindAdjustmentDialog() {
-    HWND found = nullptr;
+// A visible window of this thread holding control `marker`.
+HWND FindDialogWith(int marker) {
+    struct Search {
+        int marker;
+        HWND found;
+    } search{marker, nullptr};
     ::EnumThreadWindows(
         ::GetCurrentThreadId(),
         [](HWND w, LPARAM out) -> BOOL {
-            if (!::IsWindowVisible(w) || !::GetDlgItem(w, adjustment::kRows[0].slider)) return TRUE;
-            *reinterpret_cast<HWND*>(out) = w;
+            auto* s = reinterpret_cast<Search*>(out);
+            if (!::IsWindowVisible(w) || !::GetDlgItem(w, s->marker)) return TRUE;
+            s->found = w;
             return FALSE;
         },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 // Within `tolerance` of `want` in every channel.
@@ -159,7 +165,7 @@ bool RampDrawn(HWND bar, port::Colour ink, bool checkLeft) {
 
 void CALLBACK AdjustmentTick(HWND, UINT, UINT_PTR timer, DWORD) {
     ColourScenario& sc = *colourScenario;
-    HWND dialog = FindAdjustmentDialog();
+    HWND dialog = FindDialogWith(adjustment::kRows[0].slider);
     if (!dialog) {
         if (++sc.ticks > 60) { // 18 s without the dialog
             sc.ok &= Check(false, "the colour adjustment dialog did not open");
@@ -196,6 +202,25 @@ void CALLBACK AdjustmentTick(HWND, UINT, UINT_PTR timer, DWORD) {
     sc.done = true;
 }
 
+// The emulation-target dialog: its picture, then Cancel.
+void TargetTick(HWND, UINT, UINT_PTR timer, DWORD) {
+    ColourScenario& sc = *colourScenario;
+    HWND dialog = FindDialogWith(emulation_target::kMatching);
+    if (!dialog) {
+        if (++sc.ticks > 60) {
+            sc.ok &= Check(false, "the emulation-target dialog did not open");
+            ::KillTimer(nullptr, timer);
+        }
+        return;
+    }
+    ::KillTimer(nullptr, timer);
+    Pump(nullptr, 300);
+    sc.ok &= Check(SaveWindow(dialog, sc.shots + "\\emulation-target.bmp"), "cannot save a picture");
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(emulation_target::kCancel, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, emulation_target::kCancel)));
+    sc.done = true;
+}
+
 INT_PTR CALLBACK TemplateOnly(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
 bool DriveColourPage(HWND sheet, std::size_t pages, HMODULE ui, const std::string& shots) {
@@ -219,6 +244,17 @@ bool DriveColourPage(HWND sheet, std::size_t pages, HMODULE ui, const std::strin
     Pump(sheet, 300);
     colourScenario = nullptr;
     ok &= scenario.ok && Check(scenario.done, "the colour adjustment dialog was not driven");
+
+    // Emulation on, then the emulation-target dialog.
+    ::SendMessageW(::GetDlgItem(page, colour_page::kEmulation), BM_CLICK, 0, 0);
+    Pump(sheet, 300);
+    ColourScenario target{shots};
+    colourScenario = &target;
+    ::SetTimer(nullptr, 0, 300, TargetTick);
+    ::SendMessageW(::GetDlgItem(page, colour_page::kTargetButton), BM_CLICK, 0, 0);
+    Pump(sheet, 300);
+    colourScenario = nullptr;
+    ok &= target.ok && Check(target.done, "the emulation-target dialog was not shown");
 
     HWND registration = ::CreateDialogParamW(ui, MAKEINTRESOURCEW(registration::kTemplate), sheet, TemplateOnly, 0);
     if (Check(registration != nullptr, "no registration dialog template")) {
@@ -334,6 +370,7 @@ int RunSheet(const std::string& folder, const std::string& printer, const std::s
                 "the cut flags handed back are not page mode with cuts within the page");
     ok &= Check(out.cutValue == 2, "the page-mode count handed back is not 2");
     ok &= Check(out.colourBlock.cyanBalance == -50, "the cyan balance handed back is not -50");
+    ok &= Check((out.colourBlock.targetFlags & 1) != 0, "emulation is not on in the device mode handed back");
     if (::IsWindow(window)) ::DestroyWindow(window);
     host.info.Reason = PROPSHEETUI_REASON_DESTROY;
     host.sheets(&host.info, 0);
