@@ -16,7 +16,9 @@
 #      driven (its balance ramps sampled on the screen, the cyan bar paged
 #      to -50 and found in the device mode handed back), emulation switched
 #      on and the emulation-target dialog shown, and the receipt-colour
-#      registration dialog's template, each as a PNG there too.
+#      registration dialog's template, each as a PNG there too; the utility
+#      page, dialog 402 from its Z button, and its C button answered Yes,
+#      whose cleaning job is compared byte for byte with ktr maintain's.
 #   6. installer.exe under Xvfb: install from a media folder (its message
 #      boxes answered), the shell links read back, a second run handed to the
 #      installed copy, and the uninstall through the temporary copy.
@@ -76,6 +78,10 @@ cmp "$out/stream-native.prn" "$out/stream-wine.prn"
 echo "identical: $(stat -c %s "$out/stream-native.prn") bytes"
 
 step "document sheet under Xvfb"
+# The sheet's C button sends its cleaning job to the printer's port: the
+# label streams are kept aside, so the port files hold that job alone.
+mv "$out/stream-native.prn" "$out/label-native.prn"
+mv "$out/stream-wine.prn" "$out/label-wine.prn"
 # The steps before ran without a display; a Wine server still up from them
 # would keep that display-less desktop for the sheet.
 wineserver -k 2>/dev/null || true
@@ -87,6 +93,11 @@ for bmp in "$out"/shots/*.bmp; do
 done
 ls "$out/shots"
 wineserver -k 2>/dev/null || true
+
+step "cleaning job from the utility page's C button, Wine against native"
+KTR_STORE=$out/native-store.db "$native/bin/ktr" maintain Label cleaning --yes >/dev/null
+cmp "$out/stream-native.prn" "$out/stream-wine.prn"
+echo "identical: $(stat -c %s "$out/stream-native.prn") bytes"
 
 step "installer: install, shell links, uninstall through the temporary copy"
 media=$out/installer-media

@@ -16,6 +16,8 @@
 #include "ui/colour/emulation_target.h"
 #include "ui/colour/receipt_registration.h"
 #include "ui/paper/cut_page.h"
+#include "ui/utility/user_media_dialog.h"
+#include "ui/utility/utility_page.h"
 #include "ui/zrt45ui.h"
 
 // clang-format off
@@ -275,6 +277,122 @@ bool DriveColourPage(HWND sheet, std::size_t pages, HMODULE ui, const std::strin
     return ok;
 }
 
+// The utility page's block: the page, dialog 402 from the Z button (the
+// document sheet hides the button; its command still reaches the page), and
+// the C button with its question answered Yes, whose job goes to the
+// printer's file port for the stage to compare with the native one.
+constexpr int kCleaningButton = 1075, kMediaButton = 1092;
+
+struct UtilityScenario {
+    std::string shots;
+    bool ok = true;
+    bool done = false;
+    int ticks = 0;
+    HWND sheet = nullptr;
+    std::vector<std::wstring> boxes; // the texts of the message boxes answered
+};
+UtilityScenario* utilityScenario = nullptr;
+
+void CALLBACK MediaTick(HWND, UINT, UINT_PTR timer, DWORD) {
+    UtilityScenario& sc = *utilityScenario;
+    HWND dialog = FindDialogWith(static_cast<int>(media_dialog::kList));
+    if (!dialog) {
+        if (++sc.ticks > 60) ::KillTimer(nullptr, timer);
+        return;
+    }
+    ::KillTimer(nullptr, timer);
+    Pump(nullptr, 600);
+    sc.ok &= Check(::IsWindowEnabled(::GetDlgItem(dialog, static_cast<int>(media_dialog::kClose))) != FALSE,
+                   "dialog 402 has no enabled close button");
+    sc.ok &= Check(SaveWindow(dialog, sc.shots + "\\user-media.bmp"), "cannot save a picture");
+    const int close = static_cast<int>(media_dialog::kClose);
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(close, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, close)));
+    sc.done = true;
+}
+
+// Answers every message box: Yes where it asks, else OK.
+void AnswerTick(HWND, UINT, UINT_PTR, DWORD) {
+    UtilityScenario& sc = *utilityScenario;
+    // A message box: a visible window of this thread, not the sheet, with
+    // Yes or OK (the sheet has an OK button too).
+    struct Search {
+        HWND sheet;
+        HWND found;
+    } search{sc.sheet, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND w, LPARAM out) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(out);
+            if (w == s->sheet || !::IsWindowVisible(w) || !(::GetDlgItem(w, IDYES) || ::GetDlgItem(w, IDOK))) {
+                return TRUE;
+            }
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    HWND box = search.found;
+    if (!box) return;
+    wchar_t text[512] = {};
+    ::GetDlgItemTextW(box, 0xFFFF, text, 512); // the static text of a message box
+    sc.boxes.emplace_back(text);
+    if (sc.boxes.size() == 1) Check(SaveWindow(box, sc.shots + "\\cleaning-question.bmp"), "cannot save a picture");
+    const int answer = ::GetDlgItem(box, IDYES) ? IDYES : IDOK;
+    ::SendMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(box, answer)));
+}
+
+bool DriveUtilityPage(HWND sheet, std::size_t pages, HMODULE ui, const std::string& shots) {
+    bool ok = true;
+    HWND page = nullptr;
+    for (std::size_t i = 0; i < pages; ++i) {
+        PropSheet_SetCurSel(sheet, nullptr, static_cast<int>(i));
+        Pump(sheet, 300);
+        page = PropSheet_GetCurrentPageHwnd(sheet);
+        if (page && ::GetDlgItem(page, kCleaningButton)) break;
+        page = nullptr;
+    }
+    if (!Check(page != nullptr, "no utility page")) return false;
+    ok &= Check(SaveWindow(sheet, shots + "\\utility-page.bmp"), "cannot save a picture");
+
+    UtilityScenario media;
+    media.shots = shots;
+    utilityScenario = &media;
+    const UINT_PTR mediaTimer = ::SetTimer(nullptr, 0, 300, MediaTick);
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(kMediaButton, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(page, kMediaButton)));
+    Pump(sheet, 300);
+    ::KillTimer(nullptr, mediaTimer);
+    utilityScenario = nullptr;
+    if (!media.done) {
+        // Not reached from the page: the template as the library holds it.
+        std::printf("utility: dialog 402 did not open from the Z button; its template is shown instead\n");
+        HWND dialog = ::CreateDialogParamW(ui, MAKEINTRESOURCEW(media_dialog::kTemplate), sheet, TemplateOnly, 0);
+        if (Check(dialog != nullptr, "no dialog 402 template")) {
+            ::SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+            Pump(sheet, 600);
+            ok &= Check(SaveWindow(dialog, shots + "\\user-media.bmp"), "cannot save a picture");
+            ::DestroyWindow(dialog);
+            Pump(sheet, 200);
+        } else {
+            ok = false;
+        }
+    }
+    ok &= media.ok;
+
+    UtilityScenario cleaning;
+    cleaning.shots = shots;
+    cleaning.sheet = sheet;
+    utilityScenario = &cleaning;
+    const UINT_PTR answerTimer = ::SetTimer(nullptr, 0, 300, AnswerTick);
+    ::SendMessageW(::GetDlgItem(page, kCleaningButton), BM_CLICK, 0, 0);
+    Pump(sheet, 600);
+    ::KillTimer(nullptr, answerTimer);
+    utilityScenario = nullptr;
+    for (const auto& text : cleaning.boxes) std::printf("utility: answered \"%ls\"\n", text.c_str());
+    ok &= Check(!cleaning.boxes.empty(), "the C button asked nothing");
+    return ok;
+}
 } // namespace
 
 int RunSheet(const std::string& folder, const std::string& printer, const std::string& shots) {
@@ -329,6 +447,9 @@ int RunSheet(const std::string& folder, const std::string& printer, const std::s
 
     // The colour page and its dialogs.
     ok &= DriveColourPage(window, host.pages.size(), ui, shots);
+
+    // The utility page, dialog 402 and a cleaning job.
+    ok &= DriveUtilityPage(window, host.pages.size(), ui, shots);
 
     // The cut page, as a person would use it.
     PropSheet_SetCurSel(window, nullptr, 2);
