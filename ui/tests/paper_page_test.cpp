@@ -302,7 +302,7 @@ TEST_F(PaperPage, ButtonsOpenTheSettingsListAndTheAboutBox) {
         },
         [](headless::HeadlessDialog& about) {
             EXPECT_NE(about.Text(about::kDriverText).find(u"Prismalane KTR-9100E"), std::u16string::npos);
-            EXPECT_FALSE(about.IsEnabled(about::kAskPrinter));
+            EXPECT_TRUE(about.IsEnabled(about::kAskPrinter));
             EXPECT_TRUE(about.Click(about::kOk));
         },
     });
