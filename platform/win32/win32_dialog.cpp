@@ -208,6 +208,8 @@ void Win32Dialog::AddTooltip(ControlId id, std::u16string_view text) {
     tool.hwnd = window_;
     tool.uId = reinterpret_cast<UINT_PTR>(Item(id));
     tool.lpszText = const_cast<wchar_t*>(W(t));
+    // A control has one tooltip: a later text replaces the earlier one.
+    ::SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 void Win32Dialog::SetTooltipLook(std::int32_t maxWidth, Colour text, Colour background) {
@@ -292,6 +294,9 @@ INT_PTR CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         case PSN_APPLY:
             ::SetWindowLongPtrW(window, DWLP_MSGRESULT,
                                 controller->Apply() == kApplyOk ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE);
+            return TRUE;
+        case PSN_QUERYCANCEL:
+            ::SetWindowLongPtrW(window, DWLP_MSGRESULT, controller->QueryCancel() ? FALSE : TRUE);
             return TRUE;
         case PSN_HELP: controller->Help(); break;
         case UDN_DELTAPOS: {

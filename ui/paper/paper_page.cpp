@@ -22,6 +22,7 @@
 #include "ui/paper/paper_list.h"
 #include "ui/paper/paper_page_tables.h"
 #include "ui/paper/paper_preview.h"
+#include "ui/paper/paper_summary.h"
 #include "ui/paper/settings_list_dialog.h"
 #include "ui/paper/settings_name.h"
 #include "ui/paper/stored_form_check.h"
@@ -104,6 +105,7 @@ public:
         }
         SetControlTexts(dialog, PaperPageCaptions());
         AddTooltips(dialog, PaperPageHelpTexts());
+        UpdateTooltips();
         showing_ = false;
     }
 
@@ -331,6 +333,15 @@ private:
     void RedrawPreviews() {
         dialog_->Redraw(kSizePreview);
         dialog_->Redraw(kPicturePreview);
+        UpdateTooltips();
+    }
+
+    // The settings summary over the size preview; the whole name of the
+    // chosen favourite over the favourites drop-down.
+    void UpdateTooltips() {
+        const DevMode& dm = Working();
+        dialog_->AddTooltip(kSizePreview, PaperSummaryText(ctx_->model, dm.currentPaper, dm.inchUnits != 0));
+        dialog_->AddTooltip(kFavourites, FieldText(dm.entrySetName));
     }
 
     void ShowUiTextMessage(std::uint32_t text) {
@@ -351,6 +362,7 @@ private:
         showing_ = true;
         dialog_->SelectItem(kFavourites, static_cast<std::int32_t>(dm.entrySetNumber));
         showing_ = false;
+        UpdateTooltips();
         dialog_->MarkChanged(true);
     }
 
@@ -484,6 +496,7 @@ private:
         showing_ = true;
         dialog_->SelectItem(kFavourites, static_cast<std::int32_t>(dm.entrySetNumber));
         showing_ = false;
+        UpdateTooltips();
         dialog_->MarkChanged(true);
     }
 
