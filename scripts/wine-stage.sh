@@ -16,6 +16,9 @@
 #   6. installer.exe under Xvfb: install from a media folder (its message
 #      boxes answered), the shell links read back, a second run handed to the
 #      installed copy, and the uninstall through the temporary copy.
+#   7. the paper page's dialogs under Xvfb (settings list 396, favourites
+#      manager 8000, about box 126, ZRT45CP's custom paper dialog) as PNGs
+#      in shots, and the copies typed on the page handed back.
 # Usage: scripts/wine-stage.sh NATIVE_BUILD WINDOWS_BUILD
 set -euo pipefail
 source=$(realpath "$(dirname "$0")/..")
@@ -120,4 +123,13 @@ SETTINGS
 # No menu entries of this machine are made from the prefix's links.
 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" \
   wine "$host" installer "$(winpath "$media")"
+wineserver -k 2>/dev/null || true
+
+step "paper page dialogs under Xvfb: 396, 8000, 126 and ZRT45CP's, copies handed back"
+timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" \
+  wine "$host" paper-dialogs "$(winpath "$windows/bin")" Label "$(winpath "$out/shots")"
+for bmp in "$out"/shots/*.bmp; do
+  convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
+done
+ls "$out/shots"
 wineserver -k 2>/dev/null || true

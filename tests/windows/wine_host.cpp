@@ -19,6 +19,10 @@
 //                                       DrvDocumentPropertySheets, drives the cut page
 //                                       with window messages, saves a picture of every
 //                                       page and checks the device mode handed back.
+//   ktr_wine_host paper-dialogs FOLDER PRINTER SHOTS
+//                                       opens the sheet in preferences mode, pictures
+//                                       the paper page's dialogs (396, 8000, 126 and
+//                                       ZRT45CP's), types the copies and checks them.
 //   ktr_wine_host installer MEDIA       installs with MEDIA\installer.exe, answering its
 //                                       message boxes, checks the shell links, and
 //                                       uninstalls through the temporary copy.
@@ -197,6 +201,7 @@ int RunSetup(const std::string& folder, const std::string& printer, const std::s
 int RunInstall(const std::string& printer);
 int RunPorts();
 int RunInstallerScenario(const std::string& mediaFolder);
+int RunPaperDialogs(const std::string& folder, const std::string& printer, const std::string& shots);
 #endif
 
 int main(int argc, char** argv) {
@@ -211,6 +216,7 @@ int main(int argc, char** argv) {
     if (command == "install" && argc == 3) return RunInstall(argv[2]);
     if (command == "ports") return RunPorts();
     if (command == "installer" && argc == 3) return RunInstallerScenario(argv[2]);
+    if (command == "paper-dialogs" && argc == 5) return RunPaperDialogs(argv[2], argv[3], argv[4]);
 #endif
     return Usage();
 }
