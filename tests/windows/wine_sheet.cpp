@@ -78,7 +78,10 @@ void Pump(HWND sheet, DWORD milliseconds) {
     }
 }
 
-// The window as it shows on the screen, as a bitmap file.
+} // namespace
+
+// The window as it shows on the screen, as a bitmap file (the monitor
+// step's pictures too).
 bool SaveWindow(HWND window, const std::string& path) {
     RECT r{};
     ::GetWindowRect(window, &r);
@@ -109,6 +112,8 @@ bool SaveWindow(HWND window, const std::string& path) {
     std::fclose(out);
     return ok;
 }
+
+namespace {
 
 bool Check(bool condition, const char* what) {
     if (!condition) std::fprintf(stderr, "ktr_wine_host: %s (error %lu)\n", what, ::GetLastError());

@@ -8,12 +8,12 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "rd/resource_ids.h"
+#include "ui/colour/paper_summary.h"
 #include "ui/core/devmode_defaults.h"
 #include "ui/core/page_services.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/paper/paper_page.h"
 #include "ui/paper/paper_preview.h"
-#include "ui/paper/paper_summary.h"
 #include "ui/paper/print_speed.h"
 #include "ui/paper/settings_name.h"
 #include "ui/paper/stored_form_check.h"
@@ -210,7 +210,7 @@ private:
         dialog_->Redraw(kPicture);
         dialog_->Redraw(kSizePreview);
         // The settings summary of the paper chosen on the paper page.
-        dialog_->AddTooltip(kSizePreview, PaperSummaryText(ctx_->model, dm.currentPaper, dm.inchUnits != 0));
+        dialog_->AddTooltip(kSizePreview, PaperSummaryText(dm.currentPaper, dm.inchUnits != 0).text);
     }
 
     void ShowSpeed() {

@@ -8,6 +8,7 @@
 #include "platform/edit_filter.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
+#include "ui/colour/paper_summary.h"
 #include "ui/core/devmode_defaults.h"
 #include "ui/core/numeric_edit.h"
 #include "ui/core/page_services.h"
@@ -22,7 +23,6 @@
 #include "ui/paper/paper_list.h"
 #include "ui/paper/paper_page_tables.h"
 #include "ui/paper/paper_preview.h"
-#include "ui/paper/paper_summary.h"
 #include "ui/paper/settings_list_dialog.h"
 #include "ui/paper/settings_name.h"
 #include "ui/paper/stored_form_check.h"
@@ -340,7 +340,7 @@ private:
     // chosen favourite over the favourites drop-down.
     void UpdateTooltips() {
         const DevMode& dm = Working();
-        dialog_->AddTooltip(kSizePreview, PaperSummaryText(ctx_->model, dm.currentPaper, dm.inchUnits != 0));
+        dialog_->AddTooltip(kSizePreview, PaperSummaryText(dm.currentPaper, dm.inchUnits != 0).text);
         dialog_->AddTooltip(kFavourites, FieldText(dm.entrySetName));
     }
 
