@@ -107,7 +107,7 @@ private:
         const std::uint32_t n = format.Planes();
         if (n == 0) return Fail(r.offset, "band format names no plane"); // refused by the decoder already
         if (page_.planes.empty()) {
-            for (std::uint32_t i = 0; i < n; ++i) page_.planes.push_back({format.letters[i], {}});
+            for (std::uint32_t i = 0; i < n; ++i) page_.planes.push_back({format.letters[i], SpareBits()});
             // Room for the printed length at once, so that the planes do not
             // move as they grow band by band; a malformed set-up asks for no
             // more than the page limit.
@@ -227,12 +227,26 @@ private:
         }
         page_.lines = page_.bytesPerLine ? static_cast<std::uint32_t>(lengthBytes / page_.bytesPerLine) : 0;
         inPage_ = false;
-        if (!onPage_(page_)) {
-            stopped_ = true;
-            return false;
-        }
+        const bool goOn = onPage_(page_);
+        GiveBackPlanes();
         page_ = {};
-        return true;
+        if (!goOn) stopped_ = true;
+        return goOn;
+    }
+
+    std::vector<std::uint8_t> SpareBits() {
+        std::vector<std::uint8_t> bits;
+        if (options_.spare != nullptr && !options_.spare->empty()) {
+            bits = std::move(options_.spare->back().bits);
+            options_.spare->pop_back();
+            bits.clear();
+        }
+        return bits;
+    }
+
+    void GiveBackPlanes() {
+        if (options_.spare == nullptr) return;
+        for (auto& plane : page_.planes) options_.spare->push_back({0, std::move(plane.bits)});
     }
 
     const std::function<bool(PageBitmaps&)>& onPage_;

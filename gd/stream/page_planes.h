@@ -56,6 +56,11 @@ struct PageReadOptions {
     std::uint32_t maxPageWidth = kMaxPageWidthDots;
     std::uint32_t maxPageLines = kMaxPageLines;
     std::size_t maxPageBytes = std::size_t{1} << 30;
+    // Plane memory to reuse: a page's planes take their storage from here and
+    // hand it back once `onPage` has returned, so that a reader of many pages
+    // does not allocate and fault in every page afresh. Null: each page
+    // allocates its own.
+    std::vector<PlaneBitmap>* spare = nullptr;
 };
 
 // Calls `onPage` for every complete page (ended by a page end record), in

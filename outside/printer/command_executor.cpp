@@ -40,13 +40,19 @@ std::string Hex16(std::uint16_t v) {
     return text;
 }
 
+// Set bits of a plane, counted a word at a time (a portable popcount: the
+// build targets no particular processor, so std::popcount would be a call
+// per word).
 std::uint64_t CountDots(const std::vector<std::uint8_t>& bits) {
     std::uint64_t dots = 0;
     std::size_t i = 0;
     for (; i + 8 <= bits.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bits.data() + i, sizeof word);
-        dots += static_cast<std::uint64_t>(std::popcount(word));
+        std::uint64_t x;
+        std::memcpy(&x, bits.data() + i, sizeof x);
+        x = x - ((x >> 1) & 0x5555555555555555ULL);
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        dots += (x * 0x0101010101010101ULL) >> 56;
     }
     for (; i < bits.size(); ++i) dots += static_cast<std::uint64_t>(std::popcount(bits[i]));
     return dots;
@@ -153,6 +159,7 @@ bool CommandExecutor::PrintPage(std::string& error) {
     bytes.insert(bytes.end(), std::begin(kJobEndRecord), std::end(kJobEndRecord));
     stream::Error fault;
     bool printed = false;
+    auto planes = device_.LendPageMemory();
     const bool ok = stream::ReadPages(
         bytes,
         [&](stream::PageBitmaps& page) {
@@ -174,7 +181,8 @@ bool CommandExecutor::PrintPage(std::string& error) {
             printed = true;
             return true;
         },
-        fault, stream::PageReadOptions{kMaxPageBytes});
+        fault, stream::PageReadOptions{.maxPageBytes = kMaxPageBytes, .spare = &planes});
+    device_.ReturnPageMemory(std::move(planes));
     if (!ok || !printed) {
         error = "job " + std::to_string(jobId_) + ": page cannot be printed: " + fault.Text();
         return false;

@@ -557,4 +557,14 @@ void DeviceModel::LoadLocked() {
     kept_ = loaded;
 }
 
+std::vector<stream::PlaneBitmap> DeviceModel::LendPageMemory() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(pageMemory_, {});
+}
+
+void DeviceModel::ReturnPageMemory(std::vector<stream::PlaneBitmap> planes) {
+    std::lock_guard lock(mutex_);
+    if (planes.size() > pageMemory_.size()) pageMemory_ = std::move(planes);
+}
+
 } // namespace ktr::printer

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gd/stream/page_planes.h"
 #include "gd/stream/stream_fields.h"
 
 namespace ktr::printer {
@@ -95,12 +96,19 @@ public:
     void SetClock(std::optional<std::time_t> when);
     std::uint8_t InkPercent(std::size_t tank);
 
+    // The printer's page memory, lent to one page at a time so that pages
+    // and jobs reuse it instead of allocating and faulting in every page
+    // afresh. A page laid out while another holds it starts with none.
+    std::vector<stream::PlaneBitmap> LendPageMemory();
+    void ReturnPageMemory(std::vector<stream::PlaneBitmap> planes);
+
 private:
     void SaveLocked();
     void LoadLocked();
     bool BusyLocked(Clock::time_point now) const;
 
     std::mutex mutex_;
+    std::vector<stream::PlaneBitmap> pageMemory_;
     std::filesystem::path stateFolder_;
     KeptSettings kept_;
     Clock::time_point busyUntil_{};

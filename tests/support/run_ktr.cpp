@@ -1,6 +1,7 @@
 #include "tests/support/run_ktr.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,12 +16,12 @@ std::string ReadFileText(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-ToolRun RunKtr(const std::filesystem::path& folder, const std::vector<std::string>& args,
-               const std::filesystem::path& input) {
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& outFile,
+            const std::filesystem::path& errFile, const std::filesystem::path& input) {
     const char* bin = std::getenv("KTR_BIN_DIR");
     const auto program = std::filesystem::path(bin ? bin : ".") / "ktr";
-    const auto outFile = folder / "ktr.stdout";
-    const auto errFile = folder / "ktr.stderr";
     const pid_t child = fork();
     if (child == 0) {
         const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -36,11 +37,42 @@ ToolRun RunKtr(const std::filesystem::path& folder, const std::vector<std::strin
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    return child;
+}
+
+ToolRun Wait(pid_t child, const std::filesystem::path& outFile, const std::filesystem::path& errFile) {
     ToolRun run;
     int status = 0;
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.code = WEXITSTATUS(status);
     run.out = ReadFileText(outFile);
     run.err = ReadFileText(errFile);
+    return run;
+}
+
+} // namespace
+
+ToolRun RunKtr(const std::filesystem::path& folder, const std::vector<std::string>& args,
+               const std::filesystem::path& input) {
+    const auto outFile = folder / "ktr.stdout";
+    const auto errFile = folder / "ktr.stderr";
+    return Wait(Spawn(args, outFile, errFile, input), outFile, errFile);
+}
+
+std::string RunningKtr::Out() const { return ReadFileText(outFile); }
+
+RunningKtr StartKtr(const std::filesystem::path& folder, const std::string& name,
+                    const std::vector<std::string>& args) {
+    RunningKtr running;
+    running.outFile = folder / (name + ".stdout");
+    running.errFile = folder / (name + ".stderr");
+    running.pid = Spawn(args, running.outFile, running.errFile, {});
+    return running;
+}
+
+ToolRun InterruptKtr(RunningKtr& running) {
+    if (running.pid > 0) kill(running.pid, SIGINT);
+    const ToolRun run = Wait(running.pid, running.outFile, running.errFile);
+    running.pid = -1;
     return run;
 }
 

@@ -19,6 +19,19 @@ struct ToolRun {
 ToolRun RunKtr(const std::filesystem::path& folder, const std::vector<std::string>& args,
                const std::filesystem::path& input = {});
 
+// A ktr left running, such as `ktr status --watch`; its output goes to
+// NAME.stdout and NAME.stderr in `folder`.
+struct RunningKtr {
+    int pid = -1;
+    std::filesystem::path outFile, errFile;
+    // What it has written so far.
+    std::string Out() const;
+};
+RunningKtr StartKtr(const std::filesystem::path& folder, const std::string& name, const std::vector<std::string>& args);
+// Interrupts it as Ctrl+C does and waits for it; `code` is -1 when the
+// interrupt ended it, as it ends a program that does not catch it.
+ToolRun InterruptKtr(RunningKtr& running);
+
 // The whole content of a file (empty when it cannot be read).
 std::string ReadFileText(const std::filesystem::path& path);
 

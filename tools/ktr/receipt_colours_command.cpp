@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/text.h"
@@ -13,10 +14,10 @@
 #include "tools/ktr/table_text.h"
 #include "tools/ktr/utility_session.h"
 #include "ui/colour/chart_printing.h"
+#include "ui/colour/colour_page.h"
 #include "ui/colour/receipt_chart.h"
 #include "ui/colour/receipt_colours.h"
 #include "ui/colour/receipt_export.h"
-#include "ui/core/devmode_defaults.h"
 #include "ui/core/property_sheet_context.h"
 
 namespace ktr::tool {
@@ -56,14 +57,27 @@ std::string ResultText(ReceiptResult result) {
     return {};
 }
 
-// The printer of the first positional word, opened for `access`.
-int OpenNamed(std::string_view command, std::string_view name, port::PrinterAccess access,
-              std::unique_ptr<OpenedPrinter>& printer) {
+// A sub-command whose first word names the printer: its command line and
+// the printer, opened for `access`.
+struct PrinterCommand {
+    ParsedArguments parsed;
+    std::unique_ptr<OpenedPrinter> printer;
+    PrinterSettings settings() const { return PrinterSettings(printer->get()); }
+};
+
+// kExitOk with `out` filled; else the exit code of --help, a usage error or
+// a printer that cannot be opened.
+int ParseForPrinter(std::string_view command, std::string_view help, Arguments args, std::size_t maxWords,
+                    port::PrinterAccess access, PrinterCommand& out, std::span<const OptionSpec> options = {}) {
+    int code = 0;
+    auto parsed = ParseCommandLine(command, help, args, options, maxWords == 1 ? 1 : 2, maxWords, code);
+    if (!parsed) return code;
     std::u16string printerName;
     std::string error;
-    if (!ParseName(name, "the printer name", printerName, error)) return UsageError(command, error);
-    printer = std::make_unique<OpenedPrinter>(printerName, access);
-    if (!*printer) return Failure(command, port::LastError());
+    if (!ParseName(parsed->positional[0], "the printer name", printerName, error)) return UsageError(command, error);
+    out.parsed = std::move(*parsed);
+    out.printer = std::make_unique<OpenedPrinter>(printerName, access);
+    if (!*out.printer) return Failure(command, port::LastError());
     return kExitOk;
 }
 
@@ -81,13 +95,10 @@ constexpr std::string_view kListHelp =
     "colour, name, and whether the entry is in use.\n";
 
 int List(Arguments args) {
-    int code = 0;
-    const auto parsed = ParseCommandLine("receipt-colours list", kListHelp, args, {}, 1, 1, code);
-    if (!parsed) return code;
-    std::unique_ptr<OpenedPrinter> printer;
-    if (int opened = OpenNamed("receipt-colours list", parsed->positional[0], port::PrinterAccess::Use, printer))
-        return opened;
-    const auto table = ReadReceiptColours(PrinterSettings(printer->get()));
+    PrinterCommand c;
+    if (int code = ParseForPrinter("receipt-colours list", kListHelp, args, 1, port::PrinterAccess::Use, c))
+        return code;
+    const auto table = ReadReceiptColours(c.settings());
     std::vector<std::vector<std::string>> rows = {{"No.", "Document color", "Replacement color", "Name", "In use"}};
     std::size_t number = 0;
     for (const std::size_t i : table.Listed()) {
@@ -106,25 +117,24 @@ struct ChartChoice {
     std::int64_t chart = 25, step = 3, fine = -1, around = 0;
 };
 
-bool ParseChartChoice(const ParsedArguments& parsed, ChartChoice& c, std::string& error) {
+// The document colour (second word) and the chart options: kExitOk, else
+// the usage error.
+int ParseChartChoice(std::string_view command, const ParsedArguments& parsed, Rgb& document, ChartChoice& c) {
+    if (!ParseRgb(parsed.positional[1], document)) return UsageError(command, "the colour is R,G,B, each 0..255");
     if (const auto v = parsed.Value("chart");
         v && (!ParseInteger(*v, 7, 25, c.chart) || (c.chart != 7 && c.chart != 25))) {
-        error = "--chart is 7 or 25";
-        return false;
+        return UsageError(command, "--chart is 7 or 25");
     }
     if (const auto v = parsed.Value("step"); v && (!ParseInteger(*v, 1, 5, c.step) || c.step == 2 || c.step == 4)) {
-        error = "--step is 5, 3 or 1";
-        return false;
+        return UsageError(command, "--step is 5, 3 or 1");
     }
     if (const auto v = parsed.Value("fine"); v && !ParseInteger(*v, 0, kFineChartKinds - 1, c.fine)) {
-        error = "--fine is a chart kind 0..5";
-        return false;
+        return UsageError(command, "--fine is a chart kind 0..5");
     }
     if (const auto v = parsed.Value("around"); v && (c.fine < 0 || !ParseInteger(*v, 0, c.chart - 1, c.around))) {
-        error = "--around P takes a patch of the chart and goes with --fine";
-        return false;
+        return UsageError(command, "--around P takes a patch of the chart and goes with --fine");
     }
-    return true;
+    return kExitOk;
 }
 
 // The patches of the chart chosen around `document`.
@@ -159,11 +169,10 @@ int Chart(Arguments args) {
     const auto parsed = ParseCommandLine(command, kChartHelp, args, options, 2, 2, code);
     if (!parsed) return code;
     Rgb document{};
-    if (!ParseRgb(parsed->positional[1], document)) return UsageError(command, "the colour is R,G,B, each 0..255");
     ChartChoice choice;
-    std::string error;
-    if (!ParseChartChoice(*parsed, choice, error)) return UsageError(command, error);
+    if (const int chosen = ParseChartChoice(command, *parsed, document, choice)) return chosen;
     std::u16string printerName;
+    std::string error;
     if (!ParseName(parsed->positional[0], "the printer name", printerName, error)) return UsageError(command, error);
     UtilitySession session("receipt-colours chart", parsed->Has("yes"));
     if (!session.Open(printerName, error)) return Failure(command, error);
@@ -204,15 +213,13 @@ int Register(Arguments args) {
     static constexpr OptionSpec options[] = {{"patch", true}, {"chart", true},  {"step", true},
                                              {"fine", true},  {"around", true}, {"name", true}};
     const std::string_view command = "receipt-colours register";
-    int code = 0;
-    const auto parsed = ParseCommandLine(command, kRegisterHelp, args, options, 2, 2, code);
-    if (!parsed) return code;
+    PrinterCommand c;
+    if (int code = ParseForPrinter(command, kRegisterHelp, args, 2, port::PrinterAccess::Administer, c, options))
+        return code;
     Rgb document{};
-    if (!ParseRgb(parsed->positional[1], document)) return UsageError(command, "the colour is R,G,B, each 0..255");
     ChartChoice choice;
-    std::string chartError;
-    if (!ParseChartChoice(*parsed, choice, chartError)) return UsageError(command, chartError);
-    const auto patchText = parsed->Value("patch");
+    if (const int chosen = ParseChartChoice(command, c.parsed, document, choice)) return chosen;
+    const auto patchText = c.parsed.Value("patch");
     if (!patchText) return UsageError(command, "missing --patch K");
     const auto patches = ChosenPatches(document, choice);
     std::int64_t patch = 0;
@@ -220,18 +227,16 @@ int Register(Arguments args) {
         return UsageError(command, "--patch is a patch number 0.." + std::to_string(patches.size() - 1));
     std::u16string name;
     std::string error;
-    if (const auto v = parsed->Value("name")) {
+    if (const auto v = c.parsed.Value("name")) {
         if (!ParseName(*v, "the name", name, error) && !v->empty()) return UsageError(command, error);
         if (name.size() > kReceiptNameMaxTyped) return UsageError(command, "the name has at most 31 characters");
     }
-    std::unique_ptr<OpenedPrinter> printer;
-    if (int opened = OpenNamed(command, parsed->positional[0], port::PrinterAccess::Administer, printer)) return opened;
     DevMode dm{};
-    if (!BuildDefaultDevMode(printer->get(), dm)) return Failure(command, "the printer's settings cannot be read");
+    if (!ReadPrinterDevMode(c.printer->get(), dm, error)) return Failure(command, error);
     const Rgb replacement = patches[static_cast<std::size_t>(patch)].colour;
-    const auto result = RegisterReceiptColour(PrinterSettings(printer->get()), document, replacement, name, dm);
+    const auto result = RegisterReceiptColour(c.settings(), document, replacement, name, dm);
     if (result != ReceiptResult::Done) return Failure(command, ResultText(result));
-    if (!parsed->quiet) {
+    if (!c.parsed.quiet) {
         std::cout << "registered " << RgbText(document.data()) << " -> " << RgbText(replacement.data()) << "\n";
     }
     return kExitOk;
@@ -244,19 +249,16 @@ constexpr std::string_view kRemoveHelp =
 
 int Remove(Arguments args) {
     const std::string_view command = "receipt-colours remove";
-    int code = 0;
-    const auto parsed = ParseCommandLine(command, kRemoveHelp, args, {}, 2, 2, code);
-    if (!parsed) return code;
+    PrinterCommand c;
+    if (int code = ParseForPrinter(command, kRemoveHelp, args, 2, port::PrinterAccess::Administer, c)) return code;
     std::int64_t number = 0;
-    if (!ParseInteger(parsed->positional[1], 1, 100000, number)) return UsageError(command, "NUMBER is 1 or more");
-    std::unique_ptr<OpenedPrinter> printer;
-    if (int opened = OpenNamed(command, parsed->positional[0], port::PrinterAccess::Administer, printer)) return opened;
-    const PrinterSettings settings(printer->get());
+    if (!ParseInteger(c.parsed.positional[1], 1, 100000, number)) return UsageError(command, "NUMBER is 1 or more");
+    const PrinterSettings settings = c.settings();
     const auto index = ListedIndex(ReadReceiptColours(settings), number);
     if (!index) return Failure(command, "there is no receipt colour " + std::to_string(number));
     const auto result = RemoveReceiptColour(settings, *index);
     if (result != ReceiptResult::Done) return Failure(command, ResultText(result));
-    if (!parsed->quiet) std::cout << "deleted receipt colour " << number << "\n";
+    if (!c.parsed.quiet) std::cout << "deleted receipt colour " << number << "\n";
     return kExitOk;
 }
 
@@ -268,19 +270,16 @@ constexpr std::string_view kExportHelp =
 
 int Export(Arguments args) {
     const std::string_view command = "receipt-colours export";
-    int code = 0;
-    const auto parsed = ParseCommandLine(command, kExportHelp, args, {}, 2, 2, code);
-    if (!parsed) return code;
-    std::unique_ptr<OpenedPrinter> printer;
-    if (int opened = OpenNamed(command, parsed->positional[0], port::PrinterAccess::Use, printer)) return opened;
-    const auto table = ReadReceiptColours(PrinterSettings(printer->get()));
+    PrinterCommand c;
+    if (int code = ParseForPrinter(command, kExportHelp, args, 2, port::PrinterAccess::Use, c)) return code;
+    const auto table = ReadReceiptColours(c.settings());
     const auto bytes = EncodeReceiptExport(table);
-    const std::string path(parsed->positional[1]);
+    const std::string path(c.parsed.positional[1]);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) return Failure(command, "cannot write '" + path + "'");
-    if (!parsed->quiet) std::cout << "exported " << table.size() << " receipt colours to " << path << "\n";
+    if (!c.parsed.quiet) std::cout << "exported " << table.size() << " receipt colours to " << path << "\n";
     return kExitOk;
 }
 
@@ -292,20 +291,17 @@ constexpr std::string_view kImportHelp =
 
 int Import(Arguments args) {
     const std::string_view command = "receipt-colours import";
-    int code = 0;
-    const auto parsed = ParseCommandLine(command, kImportHelp, args, {}, 2, 2, code);
-    if (!parsed) return code;
+    PrinterCommand c;
+    if (int code = ParseForPrinter(command, kImportHelp, args, 2, port::PrinterAccess::Administer, c)) return code;
     std::string error;
-    const std::string path(parsed->positional[1]);
+    const std::string path(c.parsed.positional[1]);
     const auto bytes = ReadWholeFile(path, kReceiptExportHeaderBytes + kMaxReceiptEntries * kReceiptRecordBytes, error);
     if (!bytes) return Failure(command, error);
     const auto imported = ParseReceiptExport(*bytes, error);
     if (!imported) return Failure(command, path + ": " + error);
-    std::unique_ptr<OpenedPrinter> printer;
-    if (int opened = OpenNamed(command, parsed->positional[0], port::PrinterAccess::Administer, printer)) return opened;
-    const auto result = AppendReceiptColours(PrinterSettings(printer->get()), *imported);
+    const auto result = AppendReceiptColours(c.settings(), *imported);
     if (result != ReceiptResult::Done) return Failure(command, ResultText(result));
-    if (!parsed->quiet) std::cout << "imported " << imported->size() << " receipt colours from " << path << "\n";
+    if (!c.parsed.quiet) std::cout << "imported " << imported->size() << " receipt colours from " << path << "\n";
     return kExitOk;
 }
 
@@ -314,32 +310,42 @@ constexpr std::string_view kUseHelp =
     "       ktr receipt-colours use PRINTER off\n"
     "\n"
     "Switches receipt colours on, using the entries NUMBER (as 'list' shows\n"
-    "them) and no others, or off for every entry.\n";
+    "them) and no others, or off for every entry; documents printed on the\n"
+    "printer with its stored settings follow.\n";
 
 int Use(Arguments args) {
     const std::string_view command = "receipt-colours use";
-    int code = 0;
-    const auto parsed = ParseCommandLine(command, kUseHelp, args, {}, 2, 1000, code);
-    if (!parsed) return code;
-    const std::string_view state = parsed->positional[1];
+    PrinterCommand c;
+    if (int code = ParseForPrinter(command, kUseHelp, args, 1000, port::PrinterAccess::Administer, c)) return code;
+    const auto& words = c.parsed.positional;
+    const std::string_view state = words[1];
     if (state != "on" && state != "off") return UsageError(command, "say 'on' or 'off'");
     const bool on = state == "on";
-    if (!on && parsed->positional.size() > 2) return UsageError(command, "'off' takes no numbers");
-    std::unique_ptr<OpenedPrinter> printer;
-    if (int opened = OpenNamed(command, parsed->positional[0], port::PrinterAccess::Administer, printer)) return opened;
-    const PrinterSettings settings(printer->get());
+    if (!on && words.size() > 2) return UsageError(command, "'off' takes no numbers");
+    const PrinterSettings settings = c.settings();
     ReceiptColourTable table = ReadReceiptColours(settings);
     std::vector<bool> chosen(table.size(), false);
-    for (std::size_t i = 2; i < parsed->positional.size(); ++i) {
+    for (std::size_t i = 2; i < words.size(); ++i) {
         std::int64_t number = 0;
-        const auto index =
-            ParseInteger(parsed->positional[i], 1, 100000, number) ? ListedIndex(table, number) : std::nullopt;
-        if (!index) return UsageError(command, "there is no receipt colour " + std::string(parsed->positional[i]));
+        const auto index = ParseInteger(words[i], 1, 100000, number) ? ListedIndex(table, number) : std::nullopt;
+        if (!index) return UsageError(command, "there is no receipt colour " + std::string(words[i]));
         chosen[*index] = true;
     }
     ChooseReceiptColours(table, on, chosen);
-    if (!WriteReceiptEntries(settings, table)) return Failure(command, ResultText(ReceiptResult::WriteFailed));
-    if (!parsed->quiet) std::cout << "receipt colours " << (on ? "on" : "off") << "\n";
+    if (!table.entries.empty() && !WriteReceiptEntries(settings, table))
+        return Failure(command, ResultText(ReceiptResult::WriteFailed));
+    // Documents substitute only while the option bit of the printer's own
+    // settings is set, as the selection dialog leaves it.
+    DevMode dm{};
+    std::string error;
+    if (!ReadPrinterDevMode(c.printer->get(), dm, error)) return Failure(command, error);
+    if (on) {
+        dm.colourBlock.substitutionOn |= colour_page::kSubstitutionOn;
+    } else {
+        dm.colourBlock.substitutionOn &= ~colour_page::kSubstitutionOn;
+    }
+    if (!StorePrinterDevMode(c.printer->get(), dm, error)) return Failure(command, error);
+    if (!c.parsed.quiet) std::cout << "receipt colours " << (on ? "on" : "off") << "\n";
     return kExitOk;
 }
 

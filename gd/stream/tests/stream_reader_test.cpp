@@ -293,6 +293,49 @@ struct BadPage {
     const char* message;
 };
 
+TEST(StreamPages, ReusedPlaneMemoryComesBackBlank) {
+    // A dense page leaves its planes in the spare memory; the next page,
+    // all skips, must not see any of its dots.
+    std::vector<PlaneBitmap> spare;
+    PageReadOptions options;
+    options.spare = &spare;
+    Error error;
+    std::vector<std::vector<std::uint8_t>> dense;
+    ASSERT_TRUE(ReadPages(
+        OnePageJob().bytes,
+        [&](PageBitmaps& p) {
+            for (const auto& plane : p.planes) dense.push_back(plane.bits);
+            return true;
+        },
+        error, options))
+        << error.Text();
+    const auto plain = Pages(OnePageJob().bytes, error);
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(dense.size(), 4u);
+    for (std::size_t p = 0; p < 4; ++p) EXPECT_EQ(dense[p], plain[0].planes[p].bits);
+    ASSERT_EQ(spare.size(), 4u);
+    const auto* reused = spare.back().bits.data();
+
+    StreamBuilder blank;
+    blank.JobStart().PrintSetup(1).PageSetup(60, 6).BandFormat("CMYK", 6 * kLineBytes).SkipLines(6);
+    blank.End(0, 1).End(0, 2);
+    bool sameMemory = false;
+    ASSERT_TRUE(ReadPages(
+        blank.bytes,
+        [&](PageBitmaps& p) {
+            EXPECT_EQ(p.lines, 6u);
+            sameMemory = p.planes[0].bits.data() == reused;
+            for (const auto& plane : p.planes) {
+                EXPECT_EQ(plane.bits, std::vector<std::uint8_t>(6 * kLineBytes, 0)) << plane.letter;
+            }
+            return true;
+        },
+        error, options))
+        << error.Text();
+    EXPECT_TRUE(sameMemory);
+    EXPECT_EQ(spare.size(), 4u);
+}
+
 TEST(StreamPages, StreamsThatCannotBeLaidOutAreRefused) {
     auto page = [] {
         StreamBuilder b;

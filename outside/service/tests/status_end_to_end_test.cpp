@@ -265,6 +265,29 @@ TEST_F(StatusEndToEnd, InjectedFaultsShowInTheStatusRecordAndInKtrStatus) {
     EXPECT_NE(run.out.find("state: idle\n  errors: none\n  ink: cyan 100%"), std::string::npos) << run.out;
 }
 
+// `--watch` shows the state again every second until interrupted: a fault
+// injected while it runs shows without starting it again.
+TEST_F(StatusEndToEnd, WatchShowsAChangeUntilInterrupted) {
+    const auto folder = store_.folder();
+    auto watch = ktr::test::StartKtr(folder, "watch", {"status", "Label", "--watch"});
+    ASSERT_GT(watch.pid, 0);
+    const auto shows = [&](const std::string& text) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            if (watch.Out().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    EXPECT_TRUE(shows("state: idle"));
+    simulator_->device().Inject(*printer::ParseFault("paper-out"));
+    EXPECT_TRUE(shows("errors: paper out"));
+    const auto run = ktr::test::InterruptKtr(watch);
+    EXPECT_EQ(run.code, -1); // ended by the interrupt, not by itself
+    EXPECT_LT(run.out.find("state: idle"), run.out.find("errors: paper out"));
+    simulator_->device().Inject({printer::Fault::Clear, 0});
+}
+
 // Faults of the connection: a late, a lost and a mangled reply each fail
 // one query within its time bound, and the next one reads again.
 TEST_F(StatusEndToEnd, ConnectionFaultsFailOneQueryWithoutHanging) {

@@ -48,6 +48,37 @@ TEST_F(ReceiptColoursTool, RegisterListExportImport) {
     EXPECT_NE(run.out.find("\n5 "), std::string::npos) << run.out;
 }
 
+// A plain picture of one colour, as a binary PPM.
+void WriteFlatPicture(const std::string& path, unsigned red, unsigned green, unsigned blue) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n48 24\n255\n";
+    for (int i = 0; i < 48 * 24; ++i) out << char(red) << char(green) << char(blue);
+}
+
+// Switching receipt colours on reaches the printer's stored settings: the
+// registered colour then prints exactly as its replacement, and after 'off'
+// as itself again.
+TEST_F(ReceiptColoursTool, UseSwitchesWhatDocumentsPrint) {
+    const std::string port = File("label.prn");
+    ASSERT_EQ(Run({"printer", "add", "Port", "--port", port}).code, 0);
+    ASSERT_EQ(Run({"receipt-colours", "register", "Port", "250,128,3", "--patch", "2", "--step", "5"}).code, 0);
+    WriteFlatPicture(File("document.ppm"), 250, 128, 3);
+    WriteFlatPicture(File("replacement.ppm"), 255, 128, 3);
+    const auto print = [&](const char* picture) {
+        const auto run = Run({"print", File(picture), "--printer", "Port"});
+        EXPECT_EQ(run.code, 0) << run.err;
+        return ReadFileText(port);
+    };
+    const std::string asItself = print("document.ppm");
+    const std::string replacement = print("replacement.ppm");
+    ASSERT_NE(asItself, replacement);
+
+    ASSERT_EQ(Run({"receipt-colours", "use", "Port", "on", "1"}).code, 0);
+    EXPECT_EQ(print("document.ppm"), replacement);
+    ASSERT_EQ(Run({"receipt-colours", "use", "Port", "off"}).code, 0);
+    EXPECT_EQ(print("document.ppm"), asItself);
+}
+
 TEST_F(ReceiptColoursTool, ABrokenImportFileChangesNothing) {
     ASSERT_EQ(Run({"receipt-colours", "register", "Lab", "1,2,3", "--patch", "0", "--name", "kept"}).code, 0);
     const auto before = Run({"receipt-colours", "list", "Lab"}).out;
