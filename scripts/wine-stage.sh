@@ -12,10 +12,18 @@
 #      the one the native ktr print writes;
 #   5. the document sheet under Xvfb through DrvDocumentPropertySheets, the
 #      cut page driven with window messages, a PNG of every page kept in
-#      build-windows/wine-stage/shots.
+#      build-windows/wine-stage/shots; the colour page's adjustment dialog
+#      driven (its balance ramps sampled on the screen, the cyan bar paged
+#      to -50 and found in the device mode handed back), emulation switched
+#      on and the emulation-target dialog shown, and the receipt-colour
+#      registration dialog's template, each as a PNG there too.
 #   6. installer.exe under Xvfb: install from a media folder (its message
 #      boxes answered), the shell links read back, a second run handed to the
 #      installed copy, and the uninstall through the temporary copy.
+#   7. the status monitor ZRT45SM.exe under Xvfb for that printer on a raw
+#      socket port of the native simulated printer: its state read through
+#      ZRT45PC.dll, a fault made to show, pictures of its window and about
+#      box, and its auto-start shell link made and removed.
 # Usage: scripts/wine-stage.sh NATIVE_BUILD WINDOWS_BUILD
 set -euo pipefail
 source=$(realpath "$(dirname "$0")/..")
@@ -84,7 +92,7 @@ step "installer: install, shell links, uninstall through the temporary copy"
 media=$out/installer-media
 mkdir -p "$media"
 cp "$windows/bin/installer.exe" "$media/installer.exe"
-cp "$host" "$media/ZRT45SM.exe" # stands in for the status monitor's program
+cp "$windows/bin/ZRT45SM.exe" "$media/ZRT45SM.exe"
 cp "$source/README.md" "$media/readme.txt"
 cat >"$media/setting.ini" <<'SETTINGS'
 [INFO]
@@ -120,4 +128,41 @@ SETTINGS
 # No menu entries of this machine are made from the prefix's links.
 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" \
   wine "$host" installer "$(winpath "$media")"
+wineserver -k 2>/dev/null || true
+
+step "status monitor: ZRT45SM.exe against the simulated printer, auto-start link"
+simulator_log=$out/simulator.log
+"$native/bin/ktr" printer simulate --listen 127.0.0.1:0 --state "$out/simulator-state" \
+  --output "$out/simulator-output" 2>"$simulator_log" &
+simulator=$!
+trap 'kill "$simulator" 2>/dev/null || true' EXIT
+address=
+for _ in $(seq 100); do
+  address=$(sed -n 's/.*listening on //p' "$simulator_log")
+  [ -n "$address" ] && break
+  sleep 0.1
+done
+[ -n "$address" ] || { cat "$simulator_log"; exit 1; }
+WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" \
+  wine "$host" monitor "$(winpath "$windows/bin")" Label "socket://$address" "$(winpath "$out/shots")" \
+  "State: stopped: operator action needed" &
+monitor_step=$!
+# Once the window shows the idle printer, the printer's cover opens.
+for _ in $(seq 600); do
+  [ -e "$out/shots/monitor-ready" ] || ! kill -0 "$monitor_step" 2>/dev/null && break
+  sleep 0.1
+done
+if [ -e "$out/shots/monitor-ready" ]; then
+  "$native/bin/ktr" printer fault "$address" cover-open
+  touch "$out/shots/fault-sent"
+fi
+wait "$monitor_step"
+kill "$simulator" 2>/dev/null || true
+wait "$simulator" 2>/dev/null || true
+trap - EXIT
+rm -f "$out/shots/monitor-ready" "$out/shots/fault-sent"
+for bmp in "$out"/shots/monitor-*.bmp; do
+  convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
+done
+ls "$out"/shots/monitor-*
 wineserver -k 2>/dev/null || true
