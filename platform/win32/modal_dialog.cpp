@@ -96,6 +96,14 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
             ::SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
             return TRUE;
         }
+        if (header->code == LVN_ITEMCHANGED) {
+            // A row that became selected: the list's selection changed.
+            const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
+                !(change->uOldState & LVIS_SELECTED)) {
+                controller.Command(static_cast<ControlId>(header->idFrom), Notification::SelectionChanged);
+            }
+        }
         return FALSE;
     }
     case WM_HSCROLL:

@@ -184,6 +184,55 @@ Dib SamplePicture() {
     return dib;
 }
 
+// The utility page's buttons: a tile with the button's key letter in a
+// 5 × 7 pixel font scaled up; the pressed picture is darker and sunk by
+// two pixels.
+constexpr char kButtonKeys[] = "CDFHPSTKMEURIOQZ";
+constexpr std::uint8_t kLetterRows[][7] = {
+    {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}, // C
+    {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}, // D
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}, // F
+    {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}, // H
+    {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}, // P
+    {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}, // S
+    {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}, // T
+    {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}, // K
+    {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}, // M
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}, // E
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}, // U
+    {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}, // R
+    {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}, // I
+    {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}, // O
+    {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}, // Q
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}, // Z
+};
+constexpr Colour kButtonTiles[] = {{40, 110, 200}, {30, 80, 160},  {60, 150, 90},  {200, 90, 40},
+                                   {90, 100, 120}, {120, 80, 170}, {70, 140, 160}, {0, 150, 200},
+                                   {50, 120, 70},  {150, 100, 40}, {60, 150, 90},  {180, 60, 60},
+                                   {200, 40, 140}, {40, 130, 130}, {110, 110, 40}, {140, 90, 160}};
+
+Dib ButtonPicture(std::size_t button, bool pressed) {
+    const std::int32_t side = rd::kButtonPictureSide;
+    Dib dib = Filled(side, side, {240, 240, 240});
+    DibCanvas c(dib);
+    Colour tile = kButtonTiles[button];
+    if (pressed)
+        tile = {static_cast<std::uint8_t>(tile.red * 3 / 4), static_cast<std::uint8_t>(tile.green * 3 / 4),
+                static_cast<std::uint8_t>(tile.blue * 3 / 4)};
+    const std::int32_t shift = pressed ? 2 : 0;
+    c.FillRect({2 + shift, 2 + shift, side - 2 + shift / 2, side - 2 + shift / 2}, tile);
+    constexpr std::int32_t scale = 4, left = 9, top = 5;
+    for (std::int32_t row = 0; row < 7; ++row) {
+        for (std::int32_t col = 0; col < 5; ++col) {
+            if ((kLetterRows[button][row] >> (4 - col)) & 1) {
+                const std::int32_t x = left + shift + col * scale, y = top + shift + row * scale;
+                c.FillRect({x, y, x + scale, y + scale}, {255, 255, 255});
+            }
+        }
+    }
+    return Indexed(dib);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -221,6 +270,10 @@ int main(int argc, char** argv) {
         for (int shape = 0; shape < rd::kIllustrationShapes; ++shape) {
             bitmap(rd::kBitmapIllustration + shape + rd::kIllustrationShapes * family, Illustration(shape, family));
         }
+    }
+    for (std::size_t i = 0; i < std::size(rd::kUtilityButtons); ++i) {
+        bitmap(rd::kUtilityButtons[i].normal, ButtonPicture(i, false));
+        bitmap(rd::kUtilityButtons[i].pressed, ButtonPicture(i, true));
     }
     const Dib sample = SamplePicture();
     bitmap(rd::kBitmapSamplePicture, sample);
