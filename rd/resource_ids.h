@@ -40,6 +40,29 @@ inline constexpr std::uint32_t kBitmapIllustration = 480; // + shape + 3 × fami
 inline constexpr std::int32_t kIllustrationShapes = 3;    // tall, square, wide
 inline constexpr std::int32_t kIllustrationFamilies = 3;  // label, continuous, continuous with marks
 
+// Favourites drop-down (16 x 16 design pixels): the current settings, the
+// defaults, a stored favourite, and one whose paper cannot be printed.
+inline constexpr std::uint32_t kIconFavouriteCurrent = 291;
+inline constexpr std::uint32_t kIconFavouriteDefaults = 296;
+inline constexpr std::uint32_t kIconFavourite = 298;
+inline constexpr std::uint32_t kIconFavouriteUnavailable = 299;
+inline constexpr std::int32_t kSmallIconSide = 32; // drawn for 192 dpi: 16 pixels at 96
+
+// Layout page: the sheet with its pages, one picture per pages-per-sheet
+// value and orientation (two and six pages choose by the paper's shape).
+inline constexpr std::uint32_t kBitmapLayoutOnePortrait = 432;
+inline constexpr std::uint32_t kBitmapLayoutTwoSquat = 434;
+inline constexpr std::uint32_t kBitmapLayoutFourPortrait = 435;
+inline constexpr std::uint32_t kBitmapLayoutSixSquat = 436;
+inline constexpr std::uint32_t kBitmapLayoutNinePortrait = 437;
+inline constexpr std::uint32_t kBitmapLayoutSixteenPortrait = 438;
+inline constexpr std::uint32_t kBitmapLayoutOneLandscape = 433;
+inline constexpr std::uint32_t kBitmapLayoutTwoLong = 439;
+inline constexpr std::uint32_t kBitmapLayoutFourLandscape = 440;
+inline constexpr std::uint32_t kBitmapLayoutSixLong = 441;
+inline constexpr std::uint32_t kBitmapLayoutNineLandscape = 442;
+inline constexpr std::uint32_t kBitmapLayoutSixteenLandscape = 443;
+
 // The utility page's picture buttons, normal and pressed, 38 × 38. The
 // buttons D, Q, O and I have pictures of their own from 501 on, clear of
 // the paper preview's pictures.

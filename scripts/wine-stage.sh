@@ -24,6 +24,9 @@
 #      socket port of the native simulated printer: its state read through
 #      ZRT45PC.dll, a fault made to show, pictures of its window and about
 #      box, and its auto-start shell link made and removed.
+#   8. the paper page's dialogs under Xvfb (settings list 396, favourites
+#      manager 8000, about box 126, ZRT45CP's custom paper dialog) as PNGs
+#      in shots, and the copies typed on the page handed back.
 # Usage: scripts/wine-stage.sh NATIVE_BUILD WINDOWS_BUILD
 set -euo pipefail
 source=$(realpath "$(dirname "$0")/..")
@@ -165,4 +168,13 @@ for bmp in "$out"/shots/monitor-*.bmp; do
   convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
 done
 ls "$out"/shots/monitor-*
+wineserver -k 2>/dev/null || true
+
+step "paper page dialogs under Xvfb: 396, 8000, 126 and ZRT45CP's, copies handed back"
+timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" \
+  wine "$host" paper-dialogs "$(winpath "$windows/bin")" Label "$(winpath "$out/shots")"
+for bmp in "$out"/shots/*.bmp; do
+  convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
+done
+ls "$out/shots"
 wineserver -k 2>/dev/null || true

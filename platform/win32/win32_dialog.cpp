@@ -337,6 +337,9 @@ INT_PTR CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
             ::SetWindowLongPtrW(window, DWLP_MSGRESULT,
                                 controller->Apply() == kApplyOk ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE);
             return TRUE;
+        case PSN_QUERYCANCEL:
+            ::SetWindowLongPtrW(window, DWLP_MSGRESULT, controller->QueryCancel() ? FALSE : TRUE);
+            return TRUE;
         case PSN_HELP: controller->Help(); break;
         case UDN_DELTAPOS: {
             const auto* delta = reinterpret_cast<const NMUPDOWN*>(lParam);

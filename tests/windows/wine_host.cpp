@@ -19,6 +19,10 @@
 //                                       DrvDocumentPropertySheets, drives the cut page
 //                                       with window messages, saves a picture of every
 //                                       page and checks the device mode handed back.
+//   ktr_wine_host paper-dialogs FOLDER PRINTER SHOTS
+//                                       opens the sheet in preferences mode, pictures
+//                                       the paper page's dialogs (396, 8000, 126 and
+//                                       ZRT45CP's), types the copies and checks them.
 //   ktr_wine_host installer MEDIA       installs with MEDIA\installer.exe, answering its
 //                                       message boxes, checks the shell links, and
 //                                       uninstalls through the temporary copy.
@@ -204,6 +208,7 @@ int RunPorts();
 int RunMonitorScenario(const std::string& folder, const std::string& printer, const std::string& port,
                        const std::string& shots, const std::string& faultState);
 int RunInstallerScenario(const std::string& mediaFolder);
+int RunPaperDialogs(const std::string& folder, const std::string& printer, const std::string& shots);
 #endif
 
 int main(int argc, char** argv) {
@@ -219,6 +224,7 @@ int main(int argc, char** argv) {
     if (command == "ports") return RunPorts();
     if (command == "monitor" && argc == 7) return RunMonitorScenario(argv[2], argv[3], argv[4], argv[5], argv[6]);
     if (command == "installer" && argc == 3) return RunInstallerScenario(argv[2]);
+    if (command == "paper-dialogs" && argc == 5) return RunPaperDialogs(argv[2], argv[3], argv[4]);
 #endif
     return Usage();
 }

@@ -145,6 +145,7 @@ bool HeadlessDialog::SendCommand(ControlId id) {
 }
 
 std::int32_t HeadlessDialog::PressApply() { return controller_ ? controller_->Apply() : port::kApplyOk; }
+bool HeadlessDialog::PressCancel() { return controller_ ? controller_->QueryCancel() : true; }
 void HeadlessDialog::PressHelp() {
     if (controller_) controller_->Help();
 }
