@@ -11,11 +11,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/posix/last_error.h"
+
 namespace ktr::port::posix {
 
 namespace {
-
-std::string ErrnoText(int e) { return std::strerror(e); }
 
 bool WaitFor(int fd, short events, int timeoutMs) {
     pollfd p{fd, events, 0};
