@@ -12,7 +12,11 @@
 #      the one the native ktr print writes;
 #   5. the document sheet under Xvfb through DrvDocumentPropertySheets, the
 #      cut page driven with window messages, a PNG of every page kept in
-#      build-windows/wine-stage/shots.
+#      build-windows/wine-stage/shots; the colour page's adjustment dialog
+#      driven (its balance ramps sampled on the screen, the cyan bar paged
+#      to -50 and found in the device mode handed back), emulation switched
+#      on and the emulation-target dialog shown, and the receipt-colour
+#      registration dialog's template, each as a PNG there too.
 #   6. installer.exe under Xvfb: install from a media folder (its message
 #      boxes answered), the shell links read back, a second run handed to the
 #      installed copy, and the uninstall through the temporary copy.

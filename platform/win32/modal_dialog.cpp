@@ -8,8 +8,10 @@
 
 #include "platform/keep_awake.h"
 #include "platform/modal_dialog.h"
+#include "platform/scroll_value.h"
 #include "platform/win32/gdi_canvas.h"
 #include "platform/win32/posted_data.h"
+#include "platform/win32/scroll_bar_brushes.h"
 #include "platform/win32/win32_dialog.h"
 
 namespace ktr::port::win32 {
@@ -19,6 +21,7 @@ namespace {
 struct ModalBinding {
     DialogController& controller;
     std::unique_ptr<Win32Dialog> dialog;
+    ScrollBarBrushes scrollBars;
 };
 
 Notification NotificationOfCode(UINT code) {
@@ -28,6 +31,37 @@ Notification NotificationOfCode(UINT code) {
     case EN_KILLFOCUS: return Notification::FocusLost;
     default: return Notification::Clicked;
     }
+}
+
+bool IsScrollBar(HWND control) {
+    wchar_t kind[16] = {};
+    ::GetClassNameW(control, kind, 16);
+    return ::lstrcmpiW(kind, L"ScrollBar") == 0;
+}
+
+// A scroll bar control moves only when its owner moves it: the request
+// puts its thumb where the request says, inside its range. False for a
+// request that moves nothing (the end of a scroll).
+bool MoveScrollBar(HWND bar, WORD code) {
+    ScrollRequest request{};
+    switch (code) {
+    case SB_LINELEFT: request = ScrollRequest::LineLeft; break;
+    case SB_LINERIGHT: request = ScrollRequest::LineRight; break;
+    case SB_PAGELEFT: request = ScrollRequest::PageLeft; break;
+    case SB_PAGERIGHT: request = ScrollRequest::PageRight; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: request = ScrollRequest::Thumb; break;
+    case SB_LEFT: request = ScrollRequest::Home; break;
+    case SB_RIGHT: request = ScrollRequest::End; break;
+    default: return false;
+    }
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS | SIF_RANGE | SIF_TRACKPOS;
+    if (!::GetScrollInfo(bar, SB_CTL, &info)) return false;
+    const std::int32_t value = ScrollValue(info.nPos, request, info.nTrackPos, info.nMin, info.nMax);
+    ::SetScrollPos(bar, SB_CTL, value, TRUE);
+    return true;
 }
 
 INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -63,7 +97,9 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_HSCROLL:
     case WM_VSCROLL:
         if (lParam) {
-            const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+            const auto control = reinterpret_cast<HWND>(lParam);
+            const int id = ::GetDlgCtrlID(control);
+            if (IsScrollBar(control) && !MoveScrollBar(control, LOWORD(wParam))) return TRUE;
             controller.Scroll(static_cast<ControlId>(id), binding->dialog->Position(static_cast<ControlId>(id)));
         }
         return TRUE;
@@ -73,6 +109,9 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         controller.Draw(item->CtlID, canvas);
         return TRUE;
     }
+    case WM_CTLCOLORSCROLLBAR:
+        // A dialog procedure hands the brush back as its result.
+        return reinterpret_cast<INT_PTR>(binding->scrollBars.For(reinterpret_cast<HWND>(lParam), controller));
     case WM_TIMER: controller.Timer(static_cast<std::uint32_t>(wParam)); return TRUE;
     case WM_HELP: {
         const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
@@ -81,6 +120,7 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     case WM_DESTROY:
         controller.Destroy();
+        binding->scrollBars.Release();
         binding->dialog.reset();
         return TRUE;
     default: return FALSE;
@@ -94,7 +134,7 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
 namespace ktr::port {
 
 std::int32_t RunModalDialog(Dialog* owner, const DialogTemplate& dialogTemplate, DialogController& controller) {
-    win32::ModalBinding binding{controller, nullptr};
+    win32::ModalBinding binding{controller, nullptr, {}};
     const INT_PTR result =
         ::DialogBoxParamW(win32::ThisModule(), MAKEINTRESOURCEW(dialogTemplate.id), win32::WindowOf(owner),
                           win32::ModalProcedure, reinterpret_cast<LPARAM>(&binding));

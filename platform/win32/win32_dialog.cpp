@@ -208,6 +208,8 @@ void Win32Dialog::AddTooltip(ControlId id, std::u16string_view text) {
     tool.hwnd = window_;
     tool.uId = reinterpret_cast<UINT_PTR>(Item(id));
     tool.lpszText = const_cast<wchar_t*>(W(t));
+    // A control keeps one tooltip: a second call replaces its text.
+    ::SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 void Win32Dialog::SetTooltipLook(std::int32_t maxWidth, Colour text, Colour background) {

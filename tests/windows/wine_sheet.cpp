@@ -2,6 +2,7 @@
 // host's part played by this program, the cut page driven with window
 // messages, a picture of every page, and the device mode handed back.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,10 @@
 // names (DM_OUT_BUFFER ...) as macros of the same values.
 #include "platform/dib.h"
 #include "platform/text.h"
+#include "ui/colour/colour_adjustment.h"
+#include "ui/colour/colour_page.h"
+#include "ui/colour/emulation_target.h"
+#include "ui/colour/receipt_registration.h"
 #include "ui/paper/cut_page.h"
 #include "ui/zrt45ui.h"
 
@@ -106,6 +111,165 @@ bool Check(bool condition, const char* what) {
     return condition;
 }
 
+// The colour page's block: the page, the colour adjustment dialog driven
+// from a timer inside its modal loop (its ramps sampled on the screen, the
+// cyan bar paged to its left end, OK), and the registration dialog's
+// template as the library holds it.
+struct ColourScenario {
+    std::string shots;
+    bool ok = true;
+    bool done = false;
+    int ticks = 0;
+};
+ColourScenario* colourScenario = nullptr;
+
+// A visible window of this thread holding control `marker`.
+HWND FindDialogWith(int marker) {
+    struct Search {
+        int marker;
+        HWND found;
+    } search{marker, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND w, LPARAM out) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(out);
+            if (!::IsWindowVisible(w) || !::GetDlgItem(w, s->marker)) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Within `tolerance` of `want` in every channel.
+bool Near(COLORREF got, port::Colour want, int tolerance) {
+    return std::abs(GetRValue(got) - want.red) <= tolerance && std::abs(GetGValue(got) - want.green) <= tolerance &&
+           std::abs(GetBValue(got) - want.blue) <= tolerance;
+}
+
+// The ramp of a balance bar as the screen shows it: white-ish just right
+// of the left arrow (unless the thumb is there), the ink just left of the
+// right arrow.
+bool RampDrawn(HWND bar, port::Colour ink, bool checkLeft) {
+    RECT r{};
+    ::GetClientRect(bar, &r);
+    const int arrow = ::GetSystemMetrics(SM_CXHSCROLL);
+    HDC dc = ::GetDC(bar);
+    const COLORREF left = ::GetPixel(dc, arrow + 2, r.bottom / 2);
+    const COLORREF right = ::GetPixel(dc, r.right - arrow - 3, r.bottom / 2);
+    ::ReleaseDC(bar, dc);
+    std::printf("colour: ramp of bar %d: left %02x%02x%02x right %02x%02x%02x\n", ::GetDlgCtrlID(bar), GetRValue(left),
+                GetGValue(left), GetBValue(left), GetRValue(right), GetGValue(right), GetBValue(right));
+    return (!checkLeft || Near(left, {255, 255, 255}, 40)) && Near(right, ink, 40);
+}
+
+void CALLBACK AdjustmentTick(HWND, UINT, UINT_PTR timer, DWORD) {
+    ColourScenario& sc = *colourScenario;
+    HWND dialog = FindDialogWith(adjustment::kRows[0].slider);
+    if (!dialog) {
+        if (++sc.ticks > 60) { // 18 s without the dialog
+            sc.ok &= Check(false, "the colour adjustment dialog did not open");
+            ::KillTimer(nullptr, timer);
+        }
+        return;
+    }
+    ::KillTimer(nullptr, timer);
+    HWND cyan = ::GetDlgItem(dialog, adjustment::kRows[0].slider);
+    for (int i = 0; i < 12; ++i) {
+        ::SendMessageW(dialog, WM_HSCROLL, SB_PAGELEFT, reinterpret_cast<LPARAM>(cyan));
+    }
+    ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    MSG message;
+    for (int i = 0; i < 30; ++i) {
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        ::Sleep(10);
+    }
+    wchar_t shown[8] = {};
+    ::GetDlgItemTextW(dialog, adjustment::kRows[0].edit, shown, 8);
+    sc.ok &= Check(std::wstring(shown) == L"-50", "paging the cyan bar left did not stop at -50");
+    for (const auto& row : adjustment::kRows) {
+        if (row.kind != adjustment::Slider::ScrollBar) continue;
+        const bool cyanRow = row.slider == adjustment::kRows[0].slider; // its thumb is at the left end now
+        sc.ok &= Check(RampDrawn(::GetDlgItem(dialog, row.slider), row.ink, !cyanRow),
+                       "a balance bar does not show its ramp");
+    }
+    sc.ok &= Check(SaveWindow(dialog, sc.shots + "\\colour-adjustment.bmp"), "cannot save a picture");
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(adjustment::kOk, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, adjustment::kOk)));
+    sc.done = true;
+}
+
+// The emulation-target dialog: its picture, then Cancel.
+void TargetTick(HWND, UINT, UINT_PTR timer, DWORD) {
+    ColourScenario& sc = *colourScenario;
+    HWND dialog = FindDialogWith(emulation_target::kMatching);
+    if (!dialog) {
+        if (++sc.ticks > 60) {
+            sc.ok &= Check(false, "the emulation-target dialog did not open");
+            ::KillTimer(nullptr, timer);
+        }
+        return;
+    }
+    ::KillTimer(nullptr, timer);
+    Pump(nullptr, 300);
+    sc.ok &= Check(SaveWindow(dialog, sc.shots + "\\emulation-target.bmp"), "cannot save a picture");
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(emulation_target::kCancel, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, emulation_target::kCancel)));
+    sc.done = true;
+}
+
+INT_PTR CALLBACK TemplateOnly(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+bool DriveColourPage(HWND sheet, std::size_t pages, HMODULE ui, const std::string& shots) {
+    bool ok = true;
+    HWND page = nullptr;
+    for (std::size_t i = 0; i < pages; ++i) {
+        PropSheet_SetCurSel(sheet, nullptr, static_cast<int>(i));
+        Pump(sheet, 300);
+        page = PropSheet_GetCurrentPageHwnd(sheet);
+        if (page && ::GetDlgItem(page, colour_page::kAdjustButton)) break;
+        page = nullptr;
+    }
+    if (!Check(page != nullptr, "no colour page")) return false;
+    ok &= Check(SaveWindow(sheet, shots + "\\colour-page.bmp"), "cannot save a picture");
+
+    ColourScenario scenario{shots};
+    colourScenario = &scenario;
+    ::SetTimer(nullptr, 0, 300, AdjustmentTick);
+    // The dialog is modal: this returns when the timer has pressed OK.
+    ::SendMessageW(::GetDlgItem(page, colour_page::kAdjustButton), BM_CLICK, 0, 0);
+    Pump(sheet, 300);
+    colourScenario = nullptr;
+    ok &= scenario.ok && Check(scenario.done, "the colour adjustment dialog was not driven");
+
+    // Emulation on, then the emulation-target dialog.
+    ::SendMessageW(::GetDlgItem(page, colour_page::kEmulation), BM_CLICK, 0, 0);
+    Pump(sheet, 300);
+    ColourScenario target{shots};
+    colourScenario = &target;
+    ::SetTimer(nullptr, 0, 300, TargetTick);
+    ::SendMessageW(::GetDlgItem(page, colour_page::kTargetButton), BM_CLICK, 0, 0);
+    Pump(sheet, 300);
+    colourScenario = nullptr;
+    ok &= target.ok && Check(target.done, "the emulation-target dialog was not shown");
+
+    HWND registration = ::CreateDialogParamW(ui, MAKEINTRESOURCEW(registration::kTemplate), sheet, TemplateOnly, 0);
+    if (Check(registration != nullptr, "no registration dialog template")) {
+        ::SetWindowPos(registration, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+        Pump(sheet, 600);
+        ok &= Check(::GetDlgItem(registration, registration::kList) != nullptr, "the registration list is missing");
+        ok &= Check(SaveWindow(registration, shots + "\\receipt-registration.bmp"), "cannot save a picture");
+        ::DestroyWindow(registration);
+        Pump(sheet, 200);
+    } else {
+        ok = false;
+    }
+    return ok;
+}
+
 } // namespace
 
 int RunSheet(const std::string& folder, const std::string& printer, const std::string& shots) {
@@ -158,6 +322,9 @@ int RunSheet(const std::string& folder, const std::string& printer, const std::s
         ok &= Check(SaveWindow(window, shots + "\\page" + std::to_string(i + 1) + ".bmp"), "cannot save a picture");
     }
 
+    // The colour page and its dialogs.
+    ok &= DriveColourPage(window, host.pages.size(), ui, shots);
+
     // The cut page, as a person would use it.
     PropSheet_SetCurSel(window, nullptr, 2);
     Pump(window, 400);
@@ -202,11 +369,13 @@ int RunSheet(const std::string& folder, const std::string& printer, const std::s
                     (cut::kFlagDuring | cut::kFlagPageMode | cut::kFlagWithinPage),
                 "the cut flags handed back are not page mode with cuts within the page");
     ok &= Check(out.cutValue == 2, "the page-mode count handed back is not 2");
+    ok &= Check(out.colourBlock.cyanBalance == -50, "the cyan balance handed back is not -50");
+    ok &= Check((out.colourBlock.targetFlags & 1) != 0, "emulation is not on in the device mode handed back");
     if (::IsWindow(window)) ::DestroyWindow(window);
     host.info.Reason = PROPSHEETUI_REASON_DESTROY;
     host.sheets(&host.info, 0);
-    std::printf("sheet: %zu pages, device mode handed back: cutControl %u cutFlags 0x%x cutValue %u\n",
-                host.pages.size(), out.cutControl, out.cutFlags, out.cutValue);
+    std::printf("sheet: %zu pages, device mode handed back: cutControl %u cutFlags 0x%x cutValue %u cyanBalance %d\n",
+                host.pages.size(), out.cutControl, out.cutFlags, out.cutValue, out.colourBlock.cyanBalance);
     return ok ? 0 : 1;
 }
 

@@ -1,6 +1,5 @@
 // ktr colour-preview: what the colour settings do to a picture, through the
 // colour engine's preview, as the colour settings page shows it.
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,9 +8,9 @@
 #include "platform/image_codec.h"
 #include "tools/ktr/arguments.h"
 #include "tools/ktr/command.h"
+#include "tools/ktr/printer_devmode.h"
 #include "tools/ktr/stored_value.h"
 #include "ui/core/devmode_defaults.h"
-#include "ui/core/devmode_validation.h"
 
 namespace ktr::tool {
 
@@ -104,19 +103,6 @@ port::Image FromBitmap(const std::vector<std::uint8_t>& dib, std::uint32_t width
     return image;
 }
 
-// The colour settings of the printer's device mode when it is this
-// driver's and valid, else those of the printer's defaults.
-ColourBlock PrinterColourBlock(port::PrinterHandle printer) {
-    DevMode dm{};
-    port::PrinterInfo2 info;
-    if (port::GetPrinterInfo(printer, info) && info.devMode.size() == sizeof dm) {
-        std::memcpy(&dm, info.devMode.data(), sizeof dm);
-        if (ValidateDevMode(dm, printer)) return dm.colourBlock;
-    }
-    if (BuildDefaultDevMode(printer, dm)) return dm.colourBlock;
-    return DefaultColourBlock();
-}
-
 std::string PreviewError(std::int32_t code) {
     switch (code) {
     case kMcc4PreviewNot24Bit: return "the picture is not a 24-bit bitmap";
@@ -146,7 +132,9 @@ int Run(Arguments args) {
         if (!ParseName(*printerName, "the printer name", name, error)) return UsageError("colour-preview", error);
         OpenedPrinter printer(name, port::PrinterAccess::Use);
         if (!printer) return Failure("colour-preview", port::LastError());
-        block = PrinterColourBlock(printer.get());
+        DevMode dm{};
+        if (!ReadPrinterDevMode(printer.get(), dm, error)) return Failure("colour-preview", error);
+        block = dm.colourBlock;
     }
     for (const auto& s : kSettings) {
         const auto text = parsed->Value(s.option);

@@ -14,9 +14,11 @@
 #include "ui/colour/colour_lists.h"
 #include "ui/colour/colour_preview.h"
 #include "ui/colour/emulation_target.h"
+#include "ui/colour/paper_summary.h"
 #include "ui/colour/receipt_selection.h"
 #include "ui/core/devmode_defaults.h"
 #include "ui/core/property_sheet_context.h"
+#include "ui/paper/paper_preview.h"
 #include "ui/paper/stored_form_check.h"
 
 namespace ktr {
@@ -113,8 +115,9 @@ public:
     }
 
     void Draw(port::ControlId id, port::Canvas& canvas) override {
-        if (id != kPreview || !ctx_ || !lists_) return;
-        DrawColourPreview(canvas, ctx_->resources, ctx_->colour, ctx_->working);
+        if (!ctx_) return;
+        if (id == kPaperPicture) DrawPaperPreview(ctx_->resources, canvas, ctx_->working, kPaperView);
+        if (id == kPreview && lists_) DrawColourPreview(canvas, ctx_->resources, ctx_->colour, ctx_->working);
     }
 
     std::int32_t Apply() override {
@@ -195,6 +198,8 @@ private:
         dialog_->SetChecked(kMonochrome, c.monochrome == 1);
         for (const auto& radio : kToneRadios) dialog_->SetChecked(radio.id, radio.tone == c.toneSelect);
         dialog_->SetText(kSettingsName, FieldText(Working().entrySetName));
+        dialog_->AddTooltip(kPaperPicture, PaperSummaryText(Working().currentPaper, Working().inchUnits != 0).text);
+        dialog_->Redraw(kPaperPicture);
         showing_ = false;
         EnableControls();
         RefreshNote();

@@ -18,6 +18,8 @@ namespace colour_page {
 inline constexpr std::uint32_t kTemplate = 109;
 inline constexpr std::uint32_t kTitleText = 5296;
 inline constexpr port::ControlId kPaperPicture = 1300;
+// The paper preview view this page draws in kPaperPicture.
+inline constexpr std::int32_t kPaperView = 4;
 inline constexpr port::ControlId kPreviewLabel = 4547;
 inline constexpr port::ControlId kPreview = 4516;
 inline constexpr port::ControlId kModeLabel = 4518;

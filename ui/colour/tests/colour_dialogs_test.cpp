@@ -6,10 +6,10 @@
 
 #include "platform/dib_canvas.h"
 #include "platform/posix/headless/headless_dialog.h"
+#include "platform/scroll_value.h"
 #include "ui/colour/balance_ramp.h"
 #include "ui/colour/colour_adjustment.h"
 #include "ui/colour/emulation_target.h"
-#include "ui/colour/scroll_value.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/tests/sheet_fixture.h"
 
@@ -98,16 +98,16 @@ TEST_F(ColourDialogs, EditBoxesTakeTheirLastSignedNumberWithinRange) {
 }
 
 TEST_F(ColourDialogs, ScrollBarsStepAndStayInRange) {
-    EXPECT_EQ(ScrollValue(-47, ScrollRequest::PageLeft, 0, -50, 50), -50);
-    EXPECT_EQ(ScrollValue(-47, ScrollRequest::LineLeft, 0, -50, 50), -48);
-    EXPECT_EQ(ScrollValue(48, ScrollRequest::PageRight, 0, -50, 50), 50);
-    EXPECT_EQ(ScrollValue(3, ScrollRequest::Thumb, -20, -50, 50), -20);
-    EXPECT_EQ(ScrollValue(3, ScrollRequest::Home, 0, -50, 50), -50);
-    EXPECT_EQ(ScrollValue(3, ScrollRequest::End, 0, -50, 50), 50);
+    EXPECT_EQ(port::ScrollValue(-47, port::ScrollRequest::PageLeft, 0, -50, 50), -50);
+    EXPECT_EQ(port::ScrollValue(-47, port::ScrollRequest::LineLeft, 0, -50, 50), -48);
+    EXPECT_EQ(port::ScrollValue(48, port::ScrollRequest::PageRight, 0, -50, 50), 50);
+    EXPECT_EQ(port::ScrollValue(3, port::ScrollRequest::Thumb, -20, -50, 50), -20);
+    EXPECT_EQ(port::ScrollValue(3, port::ScrollRequest::Home, 0, -50, 50), -50);
+    EXPECT_EQ(port::ScrollValue(3, port::ScrollRequest::End, 0, -50, 50), 50);
 
     dm_.colourBlock.cyanBalance = -47;
     auto& d = OpenAdjustment();
-    const std::int32_t paged = ScrollValue(-47, ScrollRequest::PageLeft, 0, -50, 50);
+    const std::int32_t paged = port::ScrollValue(-47, port::ScrollRequest::PageLeft, 0, -50, 50);
     ASSERT_TRUE(d.ScrollTo(kCyanBar, paged + kBarOffset));
     EXPECT_EQ(d.Text(kCyanEdit), u"-50");
     ASSERT_TRUE(d.SpinStep(kCyanSpin, -1));

@@ -1,10 +1,12 @@
 // The colour page driven through the headless host as a person would use it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
 #include "cc/mcc4.h"
+#include "platform/dib_canvas.h"
 #include "platform/posix/headless/headless_host.h"
 #include "platform/resources.h"
 #include "rd/resource_ids.h"
@@ -148,6 +150,38 @@ TEST_F(ColourPage, BlackOnlyShowsTheBitmapUnprocessed) {
     ASSERT_TRUE(page.Click(kMonochrome));
     EXPECT_EQ(Colour().monochrome, 0);
     EXPECT_FALSE(page.IsEnabled(kSepia));
+}
+
+// Hovering the paper picture shows the chosen paper's size, margins and,
+// for label stock, its gaps, in the sheet's unit; the picture is drawn.
+TEST_F(ColourPage, PaperPictureSummarisesThePaper) {
+    auto& page = Open([](DevMode& dm) {
+        PaperRecord& p = dm.currentPaper;
+        p.paperKind = 0;
+        p.paperWidth = 500;
+        p.paperLength = 300;
+        p.topMargin = 10;
+        p.bottomMargin = 10;
+        p.leftMargin = 15;
+        p.rightMargin = 1000;
+        p.leftLiner = 15;
+        p.rightLiner = 20;
+        dm.inchUnits = 0;
+    });
+    EXPECT_EQ(page.State(kPaperPicture)->tooltip,
+              u" - Size: 50.0 mm x 30.0 mm\n"
+              u" - Margins: 1.0 mm, 1.0 mm, 1.5 mm, 100.0 mm (top, bottom, left, right)\n"
+              u" - Gaps: 1.5 mm, 2.0 mm (left, right)");
+    std::vector<port::DrawnText> texts;
+    page.Paint(kPaperPicture, &texts);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const auto& t) { return t.text == u"50.0 mm"; }));
+
+    Working().inchUnits = 1;
+    Working().currentPaper.paperKind = 1; // no gaps beside the paper
+    page.Activate();
+    EXPECT_EQ(page.State(kPaperPicture)->tooltip,
+              u" - Size: 1.97 in x 1.18 in\n"
+              u" - Margins: 0.04 in, 0.04 in, 0.06 in, 3.94 in (top, bottom, left, right)");
 }
 
 TEST_F(ColourPage, PreviewIsTheEnginesPreviewOfTheWorkingSettings) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace ktr {
+namespace ktr::port {
 
 enum class ScrollRequest { LineLeft, LineRight, PageLeft, PageRight, Thumb, Home, End };
 
@@ -16,4 +16,4 @@ inline constexpr std::int32_t kScrollPage = 5;
 std::int32_t ScrollValue(std::int32_t current, ScrollRequest request, std::int32_t thumb, std::int32_t low,
                          std::int32_t high);
 
-} // namespace ktr
+} // namespace ktr::port

@@ -1,8 +1,8 @@
-#include "ui/colour/scroll_value.h"
+#include "platform/scroll_value.h"
 
 #include <algorithm>
 
-namespace ktr {
+namespace ktr::port {
 
 std::int32_t ScrollValue(std::int32_t current, ScrollRequest request, std::int32_t thumb, std::int32_t low,
                          std::int32_t high) {
@@ -19,4 +19,4 @@ std::int32_t ScrollValue(std::int32_t current, ScrollRequest request, std::int32
     return std::clamp(value, low, high);
 }
 
-} // namespace ktr
+} // namespace ktr::port
