@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace ktr::cc {
@@ -26,11 +27,9 @@ inline Inks SimpleBlack(int c1, int m1, int y1, int g, const std::uint8_t* ucabg
             ucabg[768 + g]};
 }
 
-// Quotients of the chromatic rule that depend on one value only, computed
-// once per job: a = m / 255 by the strongest colour m, q = black / g by the
-// gray component (0 for g = 0).
+// The quotient of the chromatic rule that depends on the gray component
+// only, computed once per job: q = black / g (0 for g = 0).
 struct ChromaticQuotients {
-    double a[256];
     double q[256];
 };
 
@@ -38,5 +37,20 @@ void BuildChromaticQuotients(const std::uint8_t* ucabg, ChromaticQuotients& out)
 
 // The chromatic rule (floating point); c1, m1, y1 not all equal.
 Inks ChromaticBlack(int c1, int m1, int y1, int g, const std::uint8_t* ucabg, const ChromaticQuotients& quotients);
+
+// Many pixels for the chromatic rule, as parallel arrays: on entry c, m, y
+// hold c1, m1, y1 and k the gray component; on return they hold the inks.
+struct ChromaticPixels {
+    std::int32_t* c;
+    std::int32_t* m;
+    std::int32_t* y;
+    std::int32_t* k;
+};
+
+// The chromatic rule over `count` pixels (none with c1, m1, y1 all equal),
+// in a loop the compiler vectorises; each pixel gets exactly the result of
+// ChromaticBlack.
+void ChromaticBlackRow(const ChromaticPixels& pixels, std::size_t count, const std::uint8_t* ucabg,
+                       const ChromaticQuotients& quotients);
 
 } // namespace ktr::cc

@@ -102,6 +102,12 @@ struct Mcc4Context {
     // Low half: 0 empty, else R | G << 8 | B << 16 | 1 << 24; high half:
     // C | M << 8 | Y << 16 | K << 24.
     cc::Buffer<std::uint64_t> separationCache;
+    // The chromatic pixels of a line queued for the row form of black
+    // generation: c, m, y, k rows of width entries; then the cache key of
+    // each queued colour, and the column and queue slot of each pixel
+    // waiting for one (width entries each).
+    cc::Buffer<std::int32_t> chromaticRows;
+    cc::Buffer<std::uint32_t> chromaticIndex;
 
     // Line state.
     cc::LineState line;
@@ -116,6 +122,10 @@ struct Mcc4Context {
     std::uint8_t* DutyPlane(int plane) { return duty.data() + plane * std::size_t(width); }
     std::int32_t* HalftoneRow(int plane) {
         return halftoneRows.data() + plane * std::size_t(cc::ErrorRowLength(width));
+    }
+    cc::ChromaticPixels ChromaticQueue() {
+        std::int32_t* row = chromaticRows.data();
+        return {row, row + width, row + 2 * std::size_t(width), row + 3 * std::size_t(width)};
     }
     std::int32_t* NodeRow(int plane) { return nodeRows.data() + plane * std::size_t(cc::ErrorRowLength(width)); }
 };

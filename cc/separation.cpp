@@ -10,47 +10,116 @@ namespace ktr::cc {
 
 namespace {
 
-template <BlackMode kMode, bool kInkLimit>
-Inks Separate(const Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+// Contrast, then the gray component taken out of the three colours and
+// everything through the ink curves: c1, m1, y1 and the gray as c, m, y, k.
+// `chromatic` tells whether the automatic rule takes the chromatic branch.
+Inks RemoveGray(const Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8_t b, bool& chromatic) {
     r = ctx.contrast[r];
     g = ctx.contrast[g];
     b = ctx.contrast[b];
     int c1 = 255 - r, m1 = 255 - g, y1 = 255 - b;
-    int gray = std::min({c1, m1, y1});
+    const int gray = std::min({c1, m1, y1});
     c1 = ctx.inkCurve[0][c1 - gray];
     m1 = ctx.inkCurve[1][m1 - gray];
     y1 = ctx.inkCurve[2][y1 - gray];
-    gray = ctx.inkCurve[3][gray];
-    Inks v;
-    if constexpr (kMode == BlackMode::Removed) {
-        v = {c1, m1, y1, gray};
-    } else if (kMode == BlackMode::Simple || (r == g && g == b) || (c1 == m1 && m1 == y1)) {
-        v = SimpleBlack(c1, m1, y1, gray, ctx.ucabg);
-    } else {
-        v = ChromaticBlack(c1, m1, y1, gray, ctx.ucabg, ctx.chromatic);
-    }
+    chromatic = !(r == g && g == b) && !(c1 == m1 && m1 == y1);
+    return {c1, m1, y1, ctx.inkCurve[3][gray]};
+}
+
+template <bool kInkLimit>
+Inks ToneAndLimit(const Mcc4Context& ctx, Inks v) {
     v = ApplyToneCurves(ctx.trc, v);
     if constexpr (kInkLimit) LimitTotalInk(v);
     return v;
 }
 
+template <BlackMode kMode, bool kInkLimit>
+Inks Separate(const Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    bool chromatic = false;
+    const Inks u = RemoveGray(ctx, r, g, b, chromatic);
+    Inks v;
+    if constexpr (kMode == BlackMode::Removed) {
+        v = u;
+    } else if (kMode == BlackMode::Simple || !chromatic) {
+        v = SimpleBlack(u.c, u.m, u.y, u.k, ctx.ucabg);
+    } else {
+        v = ChromaticBlack(u.c, u.m, u.y, u.k, ctx.ucabg, ctx.chromatic);
+    }
+    return ToneAndLimit<kInkLimit>(ctx, v);
+}
+
 constexpr std::uint32_t kCacheKeyValid = 1u << 24;
 
-template <BlackMode kMode, bool kInkLimit>
-Inks SeparateCached(Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    const std::uint32_t key = r | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | kCacheKeyValid;
-    const std::uint32_t slot = (key * 0x9E3779B1u) >> (32 - kSeparationCacheBits);
-    std::uint64_t& entry = ctx.separationCache.data()[slot];
-    if (std::uint32_t(entry) == key) {
-        const std::uint32_t v = std::uint32_t(entry >> 32);
-        return {int(v & 255), int(v >> 8 & 255), int(v >> 16 & 255), int(v >> 24)};
-    }
-    const Inks v = Separate<kMode, kInkLimit>(ctx, r, g, b);
+std::uint32_t CacheKey(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return r | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | kCacheKeyValid;
+}
+
+std::uint64_t& CacheEntry(Mcc4Context& ctx, std::uint32_t key) {
+    return ctx.separationCache.data()[(key * 0x9E3779B1u) >> (32 - kSeparationCacheBits)];
+}
+
+bool CacheHit(std::uint64_t entry, std::uint32_t key, Inks& v) {
+    if (std::uint32_t(entry) != key) return false;
+    const std::uint32_t packed = std::uint32_t(entry >> 32);
+    v = {int(packed & 255), int(packed >> 8 & 255), int(packed >> 16 & 255), int(packed >> 24)};
+    return true;
+}
+
+void CacheStore(std::uint64_t& entry, std::uint32_t key, const Inks& v) {
     const std::uint32_t packed =
         std::uint32_t(v.c) | std::uint32_t(v.m) << 8 | std::uint32_t(v.y) << 16 | std::uint32_t(v.k) << 24;
     entry = key | std::uint64_t(packed) << 32;
+}
+
+template <BlackMode kMode, bool kInkLimit>
+Inks SeparateCached(Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const std::uint32_t key = CacheKey(r, g, b);
+    std::uint64_t& entry = CacheEntry(ctx, key);
+    Inks v;
+    if (CacheHit(entry, key, v)) return v;
+    v = Separate<kMode, kInkLimit>(ctx, r, g, b);
+    CacheStore(entry, key, v);
     return v;
 }
+
+// Where a line's separated pixels go: the ink and duty planes, and which
+// planes got any ink.
+template <bool kKeepFixedDuty>
+class InkLineWriter {
+public:
+    explicit InkLineWriter(Mcc4Context& ctx)
+        : w_(ctx.width),
+          c_(ctx.InkPlane(0)),
+          m_(ctx.InkPlane(1)),
+          y_(ctx.InkPlane(2)),
+          k_(ctx.InkPlane(3)),
+          duty_(ctx.duty.data()),
+          single_(ctx.line.duties.single),
+          mixed_(ctx.line.duties.mixed) {}
+
+    void White(std::uint32_t x) { c_[x] = m_[x] = y_[x] = k_[x] = 0; }
+
+    void Put(std::uint32_t x, const Inks& v, bool isBlack) {
+        c_[x] = static_cast<std::uint8_t>(v.c);
+        m_[x] = static_cast<std::uint8_t>(v.m);
+        y_[x] = static_cast<std::uint8_t>(v.y);
+        k_[x] = static_cast<std::uint8_t>(v.k);
+        anyC_ |= v.c, anyM_ |= v.m, anyY_ |= v.y, anyK_ |= v.k;
+        if (!kKeepFixedDuty || isBlack || DutyUnset(duty_, w_, x))
+            WriteDuty(duty_, w_, x, UsesMixedDuty(v.c, v.m, v.y, v.k) ? mixed_ : single_);
+    }
+
+    std::uint32_t PlaneMask() const {
+        return (anyC_ ? 1u : 0u) | (anyM_ ? 2u : 0u) | (anyY_ ? 4u : 0u) | (anyK_ ? 8u : 0u);
+    }
+
+private:
+    std::uint32_t w_;
+    std::uint8_t *c_, *m_, *y_, *k_, *duty_;
+    const std::uint8_t* single_;
+    const std::uint8_t* mixed_;
+    int anyC_ = 0, anyM_ = 0, anyY_ = 0, anyK_ = 0;
+};
 
 template <BlackMode kMode, bool kInkLimit, bool kKeepFixedDuty>
 void SeparateColour(Mcc4Context& ctx) {
@@ -58,45 +127,102 @@ void SeparateColour(Mcc4Context& ctx) {
     const std::uint8_t* rp = ctx.rgb.data();
     const std::uint8_t* gp = rp + w;
     const std::uint8_t* bp = gp + w;
-    std::uint8_t* cp = ctx.InkPlane(0);
-    std::uint8_t* mp = ctx.InkPlane(1);
-    std::uint8_t* yp = ctx.InkPlane(2);
-    std::uint8_t* kp = ctx.InkPlane(3);
-    std::uint8_t* duty = ctx.duty.data();
-    const std::uint8_t* single = ctx.line.duties.single;
-    const std::uint8_t* mixed = ctx.line.duties.mixed;
+    InkLineWriter<kKeepFixedDuty> out(ctx);
     const std::uint8_t black = ctx.balance[3][255];
-    int anyC = 0, anyM = 0, anyY = 0, anyK = 0;
     bool known = false;
     std::uint8_t inR = 0, inG = 0, inB = 0;
     Inks last{0, 0, 0, 0};
     for (std::uint32_t x = 0; x < w; ++x) {
         const std::uint8_t r = rp[x], g = gp[x], b = bp[x];
         if ((r & g & b) == 255) {
-            cp[x] = mp[x] = yp[x] = kp[x] = 0;
+            out.White(x);
             continue;
         }
-        const bool isBlack = (r | g | b) == 0;
-        Inks v;
-        if (isBlack) {
-            v = {0, 0, 0, black};
-        } else {
-            if (!known || r != inR || g != inG || b != inB) {
-                known = true;
-                inR = r, inG = g, inB = b;
-                last = SeparateCached<kMode, kInkLimit>(ctx, r, g, b);
-            }
-            v = last;
+        if ((r | g | b) == 0) {
+            out.Put(x, {0, 0, 0, black}, true);
+            continue;
         }
-        cp[x] = static_cast<std::uint8_t>(v.c);
-        mp[x] = static_cast<std::uint8_t>(v.m);
-        yp[x] = static_cast<std::uint8_t>(v.y);
-        kp[x] = static_cast<std::uint8_t>(v.k);
-        anyC |= v.c, anyM |= v.m, anyY |= v.y, anyK |= v.k;
-        if (!kKeepFixedDuty || isBlack || DutyUnset(duty, w, x))
-            WriteDuty(duty, w, x, UsesMixedDuty(v.c, v.m, v.y, v.k) ? mixed : single);
+        if (!known || r != inR || g != inG || b != inB) {
+            known = true;
+            inR = r, inG = g, inB = b;
+            last = SeparateCached<kMode, kInkLimit>(ctx, r, g, b);
+        }
+        out.Put(x, last, false);
     }
-    ctx.planeMask |= (anyC ? 1u : 0u) | (anyM ? 2u : 0u) | (anyY ? 4u : 0u) | (anyK ? 8u : 0u);
+    ctx.planeMask |= out.PlaneMask();
+}
+
+// The automatic rule over a line in three passes: pixels whose inks are
+// known (white, black, repeated, cached, or neutral and so by the simple
+// rule) are written at once; chromatic ones are queued, computed together
+// by the row form of the rule, then written with every pixel that repeats
+// them.
+template <bool kInkLimit, bool kKeepFixedDuty>
+void SeparateColourAuto(Mcc4Context& ctx) {
+    const std::uint32_t w = ctx.width;
+    const std::uint8_t* rp = ctx.rgb.data();
+    const std::uint8_t* gp = rp + w;
+    const std::uint8_t* bp = gp + w;
+    InkLineWriter<kKeepFixedDuty> out(ctx);
+    const std::uint8_t black = ctx.balance[3][255];
+    const ChromaticPixels queued = ctx.ChromaticQueue();
+    std::uint32_t* queuedKey = ctx.chromaticIndex.data();
+    std::uint32_t* waitingX = queuedKey + w;
+    std::uint32_t* waitingSlot = waitingX + w;
+    std::uint32_t queuedCount = 0, waitingCount = 0;
+    bool known = false, lastQueued = false;
+    std::uint8_t inR = 0, inG = 0, inB = 0;
+    Inks last{0, 0, 0, 0};
+    std::uint32_t lastSlot = 0;
+    for (std::uint32_t x = 0; x < w; ++x) {
+        const std::uint8_t r = rp[x], g = gp[x], b = bp[x];
+        if ((r & g & b) == 255) {
+            out.White(x);
+            continue;
+        }
+        if ((r | g | b) == 0) {
+            out.Put(x, {0, 0, 0, black}, true);
+            continue;
+        }
+        if (!known || r != inR || g != inG || b != inB) {
+            known = true;
+            inR = r, inG = g, inB = b;
+            const std::uint32_t key = CacheKey(r, g, b);
+            std::uint64_t& entry = CacheEntry(ctx, key);
+            lastQueued = false;
+            if (!CacheHit(entry, key, last)) {
+                bool chromatic = false;
+                const Inks u = RemoveGray(ctx, r, g, b, chromatic);
+                if (chromatic) {
+                    lastQueued = true;
+                    lastSlot = queuedCount++;
+                    queued.c[lastSlot] = u.c, queued.m[lastSlot] = u.m, queued.y[lastSlot] = u.y;
+                    queued.k[lastSlot] = u.k;
+                    queuedKey[lastSlot] = key;
+                } else {
+                    last = ToneAndLimit<kInkLimit>(ctx, SimpleBlack(u.c, u.m, u.y, u.k, ctx.ucabg));
+                    CacheStore(entry, key, last);
+                }
+            }
+        }
+        if (lastQueued) {
+            waitingX[waitingCount] = x;
+            waitingSlot[waitingCount++] = lastSlot;
+        } else {
+            out.Put(x, last, false);
+        }
+    }
+    ChromaticBlackRow(queued, queuedCount, ctx.ucabg, ctx.chromatic);
+    for (std::uint32_t s = 0; s < queuedCount; ++s) {
+        const Inks v = ToneAndLimit<kInkLimit>(ctx, {queued.c[s], queued.m[s], queued.y[s], queued.k[s]});
+        CacheStore(CacheEntry(ctx, queuedKey[s]), queuedKey[s], v);
+        queued.c[s] = v.c, queued.m[s] = v.m, queued.y[s] = v.y, queued.k[s] = v.k;
+    }
+    for (std::uint32_t i = 0; i < waitingCount; ++i) {
+        const std::uint32_t s = waitingSlot[i];
+        out.Put(waitingX[i], {queued.c[s], queued.m[s], queued.y[s], queued.k[s]}, false);
+    }
+    ctx.planeMask |= out.PlaneMask();
 }
 
 template <BlackMode kMode>
@@ -133,7 +259,8 @@ SeparationFn ColourSeparation(BlackMode mode, bool inkLimit, bool keepFixedDuty)
     case BlackMode::Simple: return Pick<BlackMode::Simple>(inkLimit, keepFixedDuty);
     case BlackMode::Auto: break;
     }
-    return Pick<BlackMode::Auto>(inkLimit, keepFixedDuty);
+    if (inkLimit) return keepFixedDuty ? &SeparateColourAuto<true, true> : &SeparateColourAuto<true, false>;
+    return keepFixedDuty ? &SeparateColourAuto<false, true> : &SeparateColourAuto<false, false>;
 }
 
 Inks SeparatePixel(const Mcc4Context& ctx, BlackMode mode, bool inkLimit, std::uint8_t r, std::uint8_t g,

@@ -68,7 +68,8 @@ public:
 
     // An icon into a static control; returns the icon it held.
     virtual IconHandle SetIcon(ControlId id, IconHandle icon) = 0;
-    // A tooltip for a control, and the look of the dialog's tooltips.
+    // A tooltip for a control (replacing the one it had), and the look of
+    // the dialog's tooltips.
     virtual void AddTooltip(ControlId id, std::u16string_view text) = 0;
     virtual void SetTooltipLook(std::int32_t maxWidth, Colour text, Colour background) = 0;
     virtual void SetEditFilter(ControlId id, EditFilter filter) = 0;

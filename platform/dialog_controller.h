@@ -34,6 +34,8 @@ public:
     virtual void Scroll(ControlId, std::int32_t) {}
     virtual void Draw(ControlId, Canvas&) {}
     virtual std::int32_t Apply() { return kApplyOk; }
+    // The sheet's Cancel button: false keeps the sheet open.
+    virtual bool QueryCancel() { return true; }
     virtual void Help() {}
     // Context help or the context menu's help item on a control.
     virtual void ContextHelp(ControlId) {}

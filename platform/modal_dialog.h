@@ -6,6 +6,7 @@
 
 #include "platform/dialog.h"
 #include "platform/dialog_controller.h"
+#include "platform/library.h"
 #include "platform/posted_message.h"
 
 namespace ktr::port {
@@ -15,6 +16,11 @@ namespace ktr::port {
 // controller outlives the call; its Destroy() runs before the call returns.
 KTR_PORT_API std::int32_t RunModalDialog(Dialog* owner, const DialogTemplate& dialogTemplate,
                                          DialogController& controller);
+
+// Where this process's modal dialogs find their templates from now on: the
+// resources of `library` (null: the module running the dialog). Portable
+// templates, as the headless host shows them, need no library.
+KTR_PORT_API void UseDialogResources(LibraryHandle library);
 
 // Ends the modal dialog `dialog` with `code` once the controller's current
 // call has returned. False when `dialog` is not a running modal dialog.

@@ -40,4 +40,57 @@ inline constexpr std::uint32_t kBitmapIllustration = 480; // + shape + 3 × fami
 inline constexpr std::int32_t kIllustrationShapes = 3;    // tall, square, wide
 inline constexpr std::int32_t kIllustrationFamilies = 3;  // label, continuous, continuous with marks
 
+// Favourites drop-down (16 x 16 design pixels): the current settings, the
+// defaults, a stored favourite, and one whose paper cannot be printed.
+inline constexpr std::uint32_t kIconFavouriteCurrent = 291;
+inline constexpr std::uint32_t kIconFavouriteDefaults = 296;
+inline constexpr std::uint32_t kIconFavourite = 298;
+inline constexpr std::uint32_t kIconFavouriteUnavailable = 299;
+inline constexpr std::int32_t kSmallIconSide = 32; // drawn for 192 dpi: 16 pixels at 96
+
+// Layout page: the sheet with its pages, one picture per pages-per-sheet
+// value and orientation (two and six pages choose by the paper's shape).
+inline constexpr std::uint32_t kBitmapLayoutOnePortrait = 432;
+inline constexpr std::uint32_t kBitmapLayoutTwoSquat = 434;
+inline constexpr std::uint32_t kBitmapLayoutFourPortrait = 435;
+inline constexpr std::uint32_t kBitmapLayoutSixSquat = 436;
+inline constexpr std::uint32_t kBitmapLayoutNinePortrait = 437;
+inline constexpr std::uint32_t kBitmapLayoutSixteenPortrait = 438;
+inline constexpr std::uint32_t kBitmapLayoutOneLandscape = 433;
+inline constexpr std::uint32_t kBitmapLayoutTwoLong = 439;
+inline constexpr std::uint32_t kBitmapLayoutFourLandscape = 440;
+inline constexpr std::uint32_t kBitmapLayoutSixLong = 441;
+inline constexpr std::uint32_t kBitmapLayoutNineLandscape = 442;
+inline constexpr std::uint32_t kBitmapLayoutSixteenLandscape = 443;
+
+// The utility page's picture buttons, normal and pressed, 38 × 38. The
+// buttons D, Q, O and I have pictures of their own from 501 on, clear of
+// the paper preview's pictures.
+struct ButtonPictures {
+    std::uint32_t normal, pressed;
+};
+inline constexpr std::int32_t kButtonPictureSide = 38;
+inline constexpr ButtonPictures kButtonCleaning{178, 179};       // C
+inline constexpr ButtonPictures kButtonDeepCleaning{501, 502};   // D
+inline constexpr ButtonPictures kButtonFeed{180, 181};           // F
+inline constexpr ButtonPictures kButtonAlignment{194, 191};      // H
+inline constexpr ButtonPictures kButtonInformation{193, 192};    // P
+inline constexpr ButtonPictures kButtonStandby{184, 177};        // S
+inline constexpr ButtonPictures kButtonSleepTimer{183, 182};     // T
+inline constexpr ButtonPictures kButtonInkReplacement{202, 201}; // K
+inline constexpr ButtonPictures kButtonMonitor{188, 187};        // M
+inline constexpr ButtonPictures kButtonSpecial{186, 185};        // E
+inline constexpr ButtonPictures kButtonCutPosition{424, 425};    // U
+inline constexpr ButtonPictures kButtonCutterCheck{200, 199};    // R
+inline constexpr ButtonPictures kButtonReceiptColours{507, 508}; // I
+inline constexpr ButtonPictures kButtonHeadRefresh{505, 506};    // O
+inline constexpr ButtonPictures kButtonTransport{503, 504};      // Q
+inline constexpr ButtonPictures kButtonMedia{499, 498};          // Z
+inline constexpr ButtonPictures kUtilityButtons[] = {
+    kButtonCleaning,       kButtonDeepCleaning, kButtonFeed,        kButtonAlignment,
+    kButtonInformation,    kButtonStandby,      kButtonSleepTimer,  kButtonInkReplacement,
+    kButtonMonitor,        kButtonSpecial,      kButtonCutPosition, kButtonCutterCheck,
+    kButtonReceiptColours, kButtonHeadRefresh,  kButtonTransport,   kButtonMedia,
+};
+
 } // namespace ktr::rd

@@ -20,6 +20,13 @@
 #   6. installer.exe under Xvfb: install from a media folder (its message
 #      boxes answered), the shell links read back, a second run handed to the
 #      installed copy, and the uninstall through the temporary copy.
+#   7. the status monitor ZRT45SM.exe under Xvfb for that printer on a raw
+#      socket port of the native simulated printer: its state read through
+#      ZRT45PC.dll, a fault made to show, pictures of its window and about
+#      box, and its auto-start shell link made and removed.
+#   8. the paper page's dialogs under Xvfb (settings list 396, favourites
+#      manager 8000, about box 126, ZRT45CP's custom paper dialog) as PNGs
+#      in shots, and the copies typed on the page handed back.
 # Usage: scripts/wine-stage.sh NATIVE_BUILD WINDOWS_BUILD
 set -euo pipefail
 source=$(realpath "$(dirname "$0")/..")
@@ -88,7 +95,7 @@ step "installer: install, shell links, uninstall through the temporary copy"
 media=$out/installer-media
 mkdir -p "$media"
 cp "$windows/bin/installer.exe" "$media/installer.exe"
-cp "$host" "$media/ZRT45SM.exe" # stands in for the status monitor's program
+cp "$windows/bin/ZRT45SM.exe" "$media/ZRT45SM.exe"
 cp "$source/README.md" "$media/readme.txt"
 cat >"$media/setting.ini" <<'SETTINGS'
 [INFO]
@@ -124,4 +131,50 @@ SETTINGS
 # No menu entries of this machine are made from the prefix's links.
 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" timeout 240 xvfb-run -a -s "-screen 0 1024x768x24" \
   wine "$host" installer "$(winpath "$media")"
+wineserver -k 2>/dev/null || true
+
+step "status monitor: ZRT45SM.exe against the simulated printer, auto-start link"
+simulator_log=$out/simulator.log
+"$native/bin/ktr" printer simulate --listen 127.0.0.1:0 --state "$out/simulator-state" \
+  --output "$out/simulator-output" 2>"$simulator_log" &
+simulator=$!
+trap 'kill "$simulator" 2>/dev/null || true' EXIT
+address=
+for _ in $(seq 100); do
+  address=$(sed -n 's/.*listening on //p' "$simulator_log")
+  [ -n "$address" ] && break
+  sleep 0.1
+done
+[ -n "$address" ] || { cat "$simulator_log"; exit 1; }
+WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" \
+  wine "$host" monitor "$(winpath "$windows/bin")" Label "socket://$address" "$(winpath "$out/shots")" \
+  "State: stopped: operator action needed" &
+monitor_step=$!
+# Once the window shows the idle printer, the printer's cover opens.
+for _ in $(seq 600); do
+  [ -e "$out/shots/monitor-ready" ] || ! kill -0 "$monitor_step" 2>/dev/null && break
+  sleep 0.1
+done
+if [ -e "$out/shots/monitor-ready" ]; then
+  "$native/bin/ktr" printer fault "$address" cover-open
+  touch "$out/shots/fault-sent"
+fi
+wait "$monitor_step"
+kill "$simulator" 2>/dev/null || true
+wait "$simulator" 2>/dev/null || true
+trap - EXIT
+rm -f "$out/shots/monitor-ready" "$out/shots/fault-sent"
+for bmp in "$out"/shots/monitor-*.bmp; do
+  convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
+done
+ls "$out"/shots/monitor-*
+wineserver -k 2>/dev/null || true
+
+step "paper page dialogs under Xvfb: 396, 8000, 126 and ZRT45CP's, copies handed back"
+timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" \
+  wine "$host" paper-dialogs "$(winpath "$windows/bin")" Label "$(winpath "$out/shots")"
+for bmp in "$out"/shots/*.bmp; do
+  convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
+done
+ls "$out/shots"
 wineserver -k 2>/dev/null || true

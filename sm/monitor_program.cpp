@@ -108,6 +108,8 @@ MonitorEnd RunMonitor(std::string_view commandLine, const MonitorHost& host) {
         return &*thread;
     };
 
+    // Dialog 101 and the about box are ZRT45RS's.
+    port::UseDialogResources(libraries.resources());
     auto window = MakeMonitorWindow(std::move(setup));
     const std::int32_t code = port::RunModalDialog(nullptr, MonitorDialogTemplate(), *window);
     runningWindow.store(nullptr);

@@ -3,6 +3,7 @@
 // variant, gray, primary-colour and CMYK input.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "cc/ink_limit.h"
@@ -139,6 +140,57 @@ TEST(StandardSeparation, WorkedPixels) {
         auto ctx = Open(p);
         ASSERT_TRUE(ctx) << c.what;
         ExpectInks(SeparatePixel(*ctx, c.mode, c.inkLimit, c.r, c.g, c.b), c.want, c.what);
+    }
+}
+
+// A long line of every kind of pixel the separation tells apart (white,
+// black, neutral, chromatic; runs, colours seen earlier in the line), twice
+// so that the second pass finds them cached: each pixel gets the inks and
+// the duty group of the same pixel separated alone.
+TEST(StandardSeparation, LineMatchesPixelByPixel) {
+    constexpr std::uint32_t kWidth = 3001;
+    std::mt19937 rng(9100);
+    std::vector<std::array<std::uint8_t, 3>> pixels;
+    auto random = [&] { return static_cast<std::uint8_t>(rng()); };
+    while (pixels.size() < kWidth) {
+        std::array<std::uint8_t, 3> px{random(), random(), random()};
+        switch (rng() % 6) {
+        case 0: px = {255, 255, 255}; break;
+        case 1: px = {0, 0, 0}; break;
+        case 2: px[1] = px[2] = px[0]; break;
+        case 3:
+            if (!pixels.empty()) px = pixels[rng() % pixels.size()];
+            break;
+        default: break;
+        }
+        for (std::uint32_t n = 1 + rng() % 4; n > 0 && pixels.size() < kWidth; --n) pixels.push_back(px);
+    }
+    Mcc4Params p = DefaultParams(kWidth);
+    p.deviceFlags = kMcc4DeviceEightBitOutput;
+    p.colour.contrast = 20;
+    auto ctx = Open(p);
+    ASSERT_TRUE(ctx);
+    ASSERT_EQ(ctx->separate, ColourSeparation(BlackMode::Auto, true, false));
+    const auto in = RgbLine(pixels);
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto out = EightBit(*ctx, in);
+        int mismatches = 0;
+        for (std::uint32_t x = 0; x < kWidth && mismatches < 5; ++x) {
+            const auto& px = pixels[x];
+            const bool white = px[0] == 255 && px[1] == 255 && px[2] == 255;
+            const Inks want =
+                white ? Inks{0, 0, 0, 0} : SeparatePixel(*ctx, BlackMode::Auto, true, px[0], px[1], px[2]);
+            const Inks got{out[x], out[kWidth + x], out[2 * kWidth + x], out[3 * kWidth + x]};
+            const std::uint8_t* group =
+                UsesMixedDuty(want.c, want.m, want.y, want.k) ? ctx->line.duties.mixed : ctx->line.duties.single;
+            const Duty wantDuty = white ? kNoDuty : Duty{group[0], group[1], group[2], group[3]};
+            if (got.c != want.c || got.m != want.m || got.y != want.y || got.k != want.k ||
+                DutyAt(*ctx, x) != wantDuty) {
+                ++mismatches;
+                ADD_FAILURE() << "pass " << pass << ", pixel " << x << " (" << int(px[0]) << ", " << int(px[1]) << ", "
+                              << int(px[2]) << ")";
+            }
+        }
     }
 }
 

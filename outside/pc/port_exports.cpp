@@ -9,7 +9,7 @@
 
 #include "outside/pc/printer_link.h"
 #include "outside/pc/zrt45pc.h"
-#include "platform/posix/socket_client.h"
+#include "platform/socket_client.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ KTR_EXPORT std::int32_t NVQOpenPort(const char* printer, const char* port, std::
     using namespace ktr::pc;
     if (handle) *handle = nullptr;
     if (!printer || !port || !handle || (mode != kModeReport && mode != kModeMonitor)) return -kOpenBadArguments;
-    if (!ktr::port::posix::IsSocketPortName(port)) return -kOpenPortKind;
+    if (!ktr::port::IsSocketPortName(port)) return -kOpenPortKind;
     std::string error;
     auto link = ktr::printer::PrinterLink::Open(port, error);
     if (!link) return -kOpenUnreachable;

@@ -1,10 +1,9 @@
 #include "outside/pc/printer_link.h"
 
-#include <unistd.h>
 #include <chrono>
 
 #include "outside/printer/printer_replies.h"
-#include "platform/posix/socket_client.h"
+#include "platform/socket_client.h"
 
 namespace ktr::printer {
 
@@ -37,22 +36,22 @@ std::size_t StatusReplyEnd(std::span<const std::uint8_t> bytes, std::size_t comp
 } // namespace
 
 std::unique_ptr<PrinterLink> PrinterLink::Open(std::string_view portName, std::string& error) {
-    port::posix::SocketAddress address;
-    if (!port::posix::ParseSocketPort(portName, address, error)) return nullptr;
-    const int fd = port::posix::ConnectSocket(address, kLinkConnectTimeoutMs, error);
+    port::SocketAddress address;
+    if (!port::ParseSocketPort(portName, address, error)) return nullptr;
+    const int fd = port::ConnectSocket(address, kLinkConnectTimeoutMs, error);
     if (fd < 0) return nullptr;
     return std::unique_ptr<PrinterLink>(new PrinterLink(fd));
 }
 
-PrinterLink::~PrinterLink() { ::close(fd_); }
+PrinterLink::~PrinterLink() { port::CloseSocket(fd_); }
 
 bool PrinterLink::Send(std::span<const std::uint8_t> bytes, std::string& error) {
-    return port::posix::SendAll(fd_, bytes, kLinkReplyTimeoutMs, error);
+    return port::SendAll(fd_, bytes, kLinkReplyTimeoutMs, error);
 }
 
 bool PrinterLink::Fill(int timeoutMs, std::string& error) {
     std::uint8_t chunk[kReadChunk];
-    const long n = port::posix::ReceiveSome(fd_, chunk, timeoutMs, error);
+    const long n = port::ReceiveSome(fd_, chunk, timeoutMs, error);
     if (n == -2) return true;
     if (n == 0) {
         error = "the printer closed the connection";

@@ -3,6 +3,7 @@
 // calls, and the keep-awake request.
 #include "platform/win32/windows_api.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@
 namespace ktr::port::win32 {
 
 namespace {
+
+// The module whose dialog templates modal dialogs use; null: this one.
+std::atomic<HMODULE> templateModule{nullptr};
 
 struct ModalBinding {
     DialogController& controller;
@@ -92,6 +96,14 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
             ::SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
             return TRUE;
         }
+        if (header->code == LVN_ITEMCHANGED) {
+            // A row that became selected: the list's selection changed.
+            const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
+                !(change->uOldState & LVIS_SELECTED)) {
+                controller.Command(static_cast<ControlId>(header->idFrom), Notification::SelectionChanged);
+            }
+        }
         return FALSE;
     }
     case WM_HSCROLL:
@@ -135,11 +147,14 @@ namespace ktr::port {
 
 std::int32_t RunModalDialog(Dialog* owner, const DialogTemplate& dialogTemplate, DialogController& controller) {
     win32::ModalBinding binding{controller, nullptr, {}};
-    const INT_PTR result =
-        ::DialogBoxParamW(win32::ThisModule(), MAKEINTRESOURCEW(dialogTemplate.id), win32::WindowOf(owner),
-                          win32::ModalProcedure, reinterpret_cast<LPARAM>(&binding));
+    HMODULE module = win32::templateModule.load();
+    if (!module) module = win32::ThisModule();
+    const INT_PTR result = ::DialogBoxParamW(module, MAKEINTRESOURCEW(dialogTemplate.id), win32::WindowOf(owner),
+                                             win32::ModalProcedure, reinterpret_cast<LPARAM>(&binding));
     return static_cast<std::int32_t>(result);
 }
+
+void UseDialogResources(LibraryHandle library) { win32::templateModule.store(static_cast<HMODULE>(library)); }
 
 bool EndModalDialog(Dialog& dialog, std::int32_t code) {
     HWND window = win32::WindowOf(&dialog);

@@ -115,9 +115,30 @@ std::int32_t Win32Dialog::AddItem(ControlId id, std::u16string_view text) {
     std::u16string t(text);
     return static_cast<std::int32_t>(::SendMessageW(Item(id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(t))));
 }
-void Win32Dialog::SelectItem(ControlId id, std::int32_t index) { ::SendMessageW(Item(id), CB_SETCURSEL, index, 0); }
+namespace {
+bool IsListView(HWND item) {
+    wchar_t className[32] = {};
+    ::GetClassNameW(item, className, 32);
+    return std::wstring(className) == WC_LISTVIEWW;
+}
+} // namespace
+// A list view selects (and shows) a row, a combo box an item.
+void Win32Dialog::SelectItem(ControlId id, std::int32_t index) {
+    HWND item = Item(id);
+    if (!IsListView(item)) {
+        ::SendMessageW(item, CB_SETCURSEL, index, 0);
+        return;
+    }
+    ListView_SetItemState(item, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (index >= 0) {
+        ListView_SetItemState(item, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_EnsureVisible(item, index, FALSE);
+    }
+}
 std::int32_t Win32Dialog::SelectedItem(ControlId id) const {
-    return static_cast<std::int32_t>(::SendMessageW(Item(id), CB_GETCURSEL, 0, 0));
+    HWND item = Item(id);
+    if (IsListView(item)) return static_cast<std::int32_t>(ListView_GetNextItem(item, -1, LVNI_SELECTED));
+    return static_cast<std::int32_t>(::SendMessageW(item, CB_GETCURSEL, 0, 0));
 }
 void Win32Dialog::SetColumns(ControlId id, const std::vector<ListColumn>& columns) {
     HWND list = Item(id);
@@ -294,6 +315,9 @@ INT_PTR CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         case PSN_APPLY:
             ::SetWindowLongPtrW(window, DWLP_MSGRESULT,
                                 controller->Apply() == kApplyOk ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE);
+            return TRUE;
+        case PSN_QUERYCANCEL:
+            ::SetWindowLongPtrW(window, DWLP_MSGRESULT, controller->QueryCancel() ? FALSE : TRUE);
             return TRUE;
         case PSN_HELP: controller->Help(); break;
         case UDN_DELTAPOS: {

@@ -3,6 +3,7 @@
 // preview's backgrounds and illustrations, and the colour preview's sample
 // picture. The files in rd/pictures are this program's output; a test
 // checks that they are up to date.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -152,6 +153,60 @@ Dib Illustration(int shape, int family) {
     return Indexed(dib);
 }
 
+// Favourites drop-down icons: a small tile with a star (a favourite), a
+// sheet (the current settings) or a circle arrow-like ring (the defaults);
+// an unavailable favourite is greyed and crossed.
+Dib FavouriteIcon(int symbol) {
+    constexpr std::int32_t s = rd::kSmallIconSide;
+    Dib dib = Filled(s, s, {255, 255, 255});
+    DibCanvas c(dib);
+    const Colour tile = symbol == 0   ? Colour{40, 110, 200}
+                        : symbol == 1 ? Colour{90, 100, 120}
+                        : symbol == 2 ? Colour{230, 160, 20}
+                                      : Colour{170, 170, 170};
+    c.FillRect({2, 2, s - 2, s - 2}, tile);
+    const Colour white{255, 255, 255};
+    switch (symbol) {
+    case 0: // current settings: a sheet
+        c.FillRect({10, 6, 22, 26}, white);
+        break;
+    case 1: // defaults: a frame
+        c.FrameRect({8, 8, 24, 24}, white);
+        c.FrameRect({9, 9, 23, 23}, white);
+        break;
+    default: // a favourite: a star of two crossed bars and a square
+        c.FillRect({14, 6, 18, 26}, white);
+        c.FillRect({6, 14, 26, 18}, white);
+        c.FillRect({11, 11, 21, 21}, white);
+        if (symbol == 3) c.Line({4, 4}, {28, 28}, {{200, 0, 0}, 3, true});
+        break;
+    }
+    return Indexed(dib);
+}
+
+// A sheet holding `columns` x `rows` pages, each with a heading bar and
+// text lines, in the shape of the rectangle it is stretched into.
+Dib LayoutPages(bool tall, int columns, int rows) {
+    const std::int32_t w = tall ? 84 : 120, h = tall ? 120 : 84;
+    Dib dib = Filled(w, h, {255, 255, 255});
+    DibCanvas c(dib);
+    c.FrameRect({0, 0, w, h}, {128, 128, 128});
+    const std::int32_t cellW = (w - 4) / columns, cellH = (h - 4) / rows;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const Rect cell{2 + column * cellW + 2, 2 + row * cellH + 2, 2 + (column + 1) * cellW - 2,
+                            2 + (row + 1) * cellH - 2};
+            c.FillRect(cell, {244, 246, 250});
+            const std::int32_t line = std::max(1, (cell.bottom - cell.top) / 10);
+            c.FillRect({cell.left + 2, cell.top + 2, cell.right - 2, cell.top + 2 + 2 * line}, {40, 110, 200});
+            for (std::int32_t y = cell.top + 4 + 3 * line; y + line < cell.bottom - 2; y += 2 * line) {
+                c.FillRect({cell.left + 2, y, cell.right - 2 - (y % 3) * 2, y + line}, {170, 170, 170});
+            }
+        }
+    }
+    return Indexed(dib);
+}
+
 // The colour preview's sample: a hue sweep across, from full colour at the
 // top to grey at the bottom, with a grey ramp along the foot.
 Dib SamplePicture() {
@@ -182,6 +237,55 @@ Dib SamplePicture() {
         }
     }
     return dib;
+}
+
+// The utility page's buttons: a tile with the button's key letter in a
+// 5 × 7 pixel font scaled up; the pressed picture is darker and sunk by
+// two pixels.
+constexpr char kButtonKeys[] = "CDFHPSTKMEURIOQZ";
+constexpr std::uint8_t kLetterRows[][7] = {
+    {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}, // C
+    {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}, // D
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}, // F
+    {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}, // H
+    {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}, // P
+    {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}, // S
+    {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}, // T
+    {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}, // K
+    {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}, // M
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}, // E
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}, // U
+    {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}, // R
+    {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}, // I
+    {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}, // O
+    {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}, // Q
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}, // Z
+};
+constexpr Colour kButtonTiles[] = {{40, 110, 200}, {30, 80, 160},  {60, 150, 90},  {200, 90, 40},
+                                   {90, 100, 120}, {120, 80, 170}, {70, 140, 160}, {0, 150, 200},
+                                   {50, 120, 70},  {150, 100, 40}, {60, 150, 90},  {180, 60, 60},
+                                   {200, 40, 140}, {40, 130, 130}, {110, 110, 40}, {140, 90, 160}};
+
+Dib ButtonPicture(std::size_t button, bool pressed) {
+    const std::int32_t side = rd::kButtonPictureSide;
+    Dib dib = Filled(side, side, {240, 240, 240});
+    DibCanvas c(dib);
+    Colour tile = kButtonTiles[button];
+    if (pressed)
+        tile = {static_cast<std::uint8_t>(tile.red * 3 / 4), static_cast<std::uint8_t>(tile.green * 3 / 4),
+                static_cast<std::uint8_t>(tile.blue * 3 / 4)};
+    const std::int32_t shift = pressed ? 2 : 0;
+    c.FillRect({2 + shift, 2 + shift, side - 2 + shift / 2, side - 2 + shift / 2}, tile);
+    constexpr std::int32_t scale = 4, left = 9, top = 5;
+    for (std::int32_t row = 0; row < 7; ++row) {
+        for (std::int32_t col = 0; col < 5; ++col) {
+            if ((kLetterRows[button][row] >> (4 - col)) & 1) {
+                const std::int32_t x = left + shift + col * scale, y = top + shift + row * scale;
+                c.FillRect({x, y, x + scale, y + scale}, {255, 255, 255});
+            }
+        }
+    }
+    return Indexed(dib);
 }
 
 } // namespace
@@ -221,6 +325,33 @@ int main(int argc, char** argv) {
         for (int shape = 0; shape < rd::kIllustrationShapes; ++shape) {
             bitmap(rd::kBitmapIllustration + shape + rd::kIllustrationShapes * family, Illustration(shape, family));
         }
+    }
+    const struct {
+        std::uint32_t id;
+        int symbol;
+    } favourites[] = {{rd::kIconFavouriteCurrent, 0},
+                      {rd::kIconFavouriteDefaults, 1},
+                      {rd::kIconFavourite, 2},
+                      {rd::kIconFavouriteUnavailable, 3}};
+    for (const auto& f : favourites) {
+        ok &= Write(folder / ("icon" + std::to_string(f.id) + ".ico"), ktr::port::EncodeIcon(FavouriteIcon(f.symbol)));
+    }
+    const struct {
+        std::uint32_t id;
+        bool tall;
+        int columns, rows;
+    } layouts[] = {
+        {rd::kBitmapLayoutOnePortrait, true, 1, 1},     {rd::kBitmapLayoutOneLandscape, false, 1, 1},
+        {rd::kBitmapLayoutTwoSquat, false, 2, 1},       {rd::kBitmapLayoutTwoLong, true, 1, 2},
+        {rd::kBitmapLayoutFourPortrait, true, 2, 2},    {rd::kBitmapLayoutFourLandscape, false, 2, 2},
+        {rd::kBitmapLayoutSixSquat, false, 3, 2},       {rd::kBitmapLayoutSixLong, true, 2, 3},
+        {rd::kBitmapLayoutNinePortrait, true, 3, 3},    {rd::kBitmapLayoutNineLandscape, false, 3, 3},
+        {rd::kBitmapLayoutSixteenPortrait, true, 4, 4}, {rd::kBitmapLayoutSixteenLandscape, false, 4, 4},
+    };
+    for (const auto& l : layouts) bitmap(l.id, LayoutPages(l.tall, l.columns, l.rows));
+    for (std::size_t i = 0; i < std::size(rd::kUtilityButtons); ++i) {
+        bitmap(rd::kUtilityButtons[i].normal, ButtonPicture(i, false));
+        bitmap(rd::kUtilityButtons[i].pressed, ButtonPicture(i, true));
     }
     const Dib sample = SamplePicture();
     bitmap(rd::kBitmapSamplePicture, sample);

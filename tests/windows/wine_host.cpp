@@ -19,9 +19,18 @@
 //                                       DrvDocumentPropertySheets, drives the cut page
 //                                       with window messages, saves a picture of every
 //                                       page and checks the device mode handed back.
+//   ktr_wine_host paper-dialogs FOLDER PRINTER SHOTS
+//                                       opens the sheet in preferences mode, pictures
+//                                       the paper page's dialogs (396, 8000, 126 and
+//                                       ZRT45CP's), types the copies and checks them.
 //   ktr_wine_host installer MEDIA       installs with MEDIA\installer.exe, answering its
 //                                       message boxes, checks the shell links, and
 //                                       uninstalls through the temporary copy.
+//   ktr_wine_host monitor FOLDER PRINTER PORT SHOTS FAULT_STATE
+//                                       starts the status monitor of FOLDER for PRINTER
+//                                       on the socket PORT, reads and pictures its window
+//                                       (and FAULT_STATE once SHOTS\fault-sent appears),
+//                                       its about box, and its auto-start link.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -196,7 +205,10 @@ int RunSheet(const std::string& folder, const std::string& printer, const std::s
 int RunSetup(const std::string& folder, const std::string& printer, const std::string& port);
 int RunInstall(const std::string& printer);
 int RunPorts();
+int RunMonitorScenario(const std::string& folder, const std::string& printer, const std::string& port,
+                       const std::string& shots, const std::string& faultState);
 int RunInstallerScenario(const std::string& mediaFolder);
+int RunPaperDialogs(const std::string& folder, const std::string& printer, const std::string& shots);
 #endif
 
 int main(int argc, char** argv) {
@@ -210,7 +222,9 @@ int main(int argc, char** argv) {
     if (command == "setup" && argc == 5) return RunSetup(argv[2], argv[3], argv[4]);
     if (command == "install" && argc == 3) return RunInstall(argv[2]);
     if (command == "ports") return RunPorts();
+    if (command == "monitor" && argc == 7) return RunMonitorScenario(argv[2], argv[3], argv[4], argv[5], argv[6]);
     if (command == "installer" && argc == 3) return RunInstallerScenario(argv[2]);
+    if (command == "paper-dialogs" && argc == 5) return RunPaperDialogs(argv[2], argv[3], argv[4]);
 #endif
     return Usage();
 }

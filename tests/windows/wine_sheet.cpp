@@ -9,6 +9,7 @@
 
 // The driver's records first: the system headers define some of their
 // names (DM_OUT_BUFFER ...) as macros of the same values.
+#include "outside/cp/custom_paper_dialog.h"
 #include "platform/dib.h"
 #include "platform/text.h"
 #include "ui/colour/colour_adjustment.h"
@@ -16,6 +17,9 @@
 #include "ui/colour/emulation_target.h"
 #include "ui/colour/receipt_registration.h"
 #include "ui/paper/cut_page.h"
+#include "ui/paper/favourites_manager.h"
+#include "ui/paper/paper_page.h"
+#include "ui/paper/settings_list_dialog.h"
 #include "ui/zrt45ui.h"
 
 // clang-format off
@@ -74,7 +78,10 @@ void Pump(HWND sheet, DWORD milliseconds) {
     }
 }
 
-// The window as it shows on the screen, as a bitmap file.
+} // namespace
+
+// The window as it shows on the screen, as a bitmap file (the monitor
+// step's pictures too).
 bool SaveWindow(HWND window, const std::string& path) {
     RECT r{};
     ::GetWindowRect(window, &r);
@@ -105,6 +112,8 @@ bool SaveWindow(HWND window, const std::string& path) {
     std::fclose(out);
     return ok;
 }
+
+namespace {
 
 bool Check(bool condition, const char* what) {
     if (!condition) std::fprintf(stderr, "ktr_wine_host: %s (error %lu)\n", what, ::GetLastError());
@@ -392,8 +401,8 @@ int RunSetup(const std::string& folder, const std::string& printer, const std::s
     }
     const std::wstring from(folder.begin(), folder.end());
     const std::wstring to(driverFolder);
-    for (const wchar_t* file :
-         {L"ZRT45UI.dll", L"ZRT45GD.dll", L"ZRT45CC.dll", L"ZRT45DI.dll", L"ZRT45RD.dll", L"ZRT45SH.chm"}) {
+    for (const wchar_t* file : {L"ZRT45UI.dll", L"ZRT45GD.dll", L"ZRT45CC.dll", L"ZRT45DI.dll", L"ZRT45RD.dll",
+                                L"ZRT45CP.dll", L"ZRT45SH.chm"}) {
         if (!Check(::CopyFileW((from + L"\\" + file).c_str(), (to + L"\\" + file).c_str(), FALSE),
                    "cannot copy the package into the driver folder")) {
             return 1;
@@ -402,7 +411,7 @@ int RunSetup(const std::string& folder, const std::string& printer, const std::s
     std::wstring driverName = L"Prismalane KTR-9100E";
     std::wstring ui = L"ZRT45UI.dll", help = L"ZRT45SH.chm";
     std::wstring dependents = std::wstring(L"ZRT45GD.dll") + L'\0' + L"ZRT45CC.dll" + L'\0' + L"ZRT45DI.dll" + L'\0' +
-                              L"ZRT45RD.dll" + L'\0' + L'\0';
+                              L"ZRT45RD.dll" + L'\0' + L"ZRT45CP.dll" + L'\0' + L'\0';
     DRIVER_INFO_3W driver{};
     driver.cVersion = 3;
     driver.pName = driverName.data();
@@ -456,4 +465,110 @@ int RunInstall(const std::string& printer) {
     }
     std::printf("install: printer data of %s written\n", printer.c_str());
     return 0;
+}
+
+// The paper page's dialogs under Wine: the sheet opened from the printer
+// folder (the user's default settings, where the favourites manager is
+// offered), each dialog opened with a click on its button, pictured and
+// cancelled; then the copies typed and the settings handed back checked.
+namespace {
+
+struct FoundDialog {
+    HWND sheet;
+    HWND found;
+};
+
+BOOL CALLBACK FindModal(HWND window, LPARAM parameter) {
+    auto* f = reinterpret_cast<FoundDialog*>(parameter);
+    if (window != f->sheet && ::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER)) {
+        f->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Clicks `button` of `page` (posted: the dialog it opens runs its own
+// loop), waits for the modal dialog, saves its picture and cancels it.
+bool ShootModal(HWND sheet, HWND page, int button, const std::string& path, const char* what) {
+    HWND control = ::GetDlgItem(page, button);
+    if (!control || !::IsWindowEnabled(control)) {
+        std::fprintf(stderr, "ktr_wine_host: the button for %s is not enabled\n", what);
+        return false;
+    }
+    ::PostMessageW(control, BM_CLICK, 0, 0);
+    FoundDialog f{sheet, nullptr};
+    for (int i = 0; i < 50 && !f.found; ++i) {
+        Pump(sheet, 200);
+        ::EnumThreadWindows(::GetCurrentThreadId(), FindModal, reinterpret_cast<LPARAM>(&f));
+    }
+    if (!Check(f.found != nullptr, what)) return false;
+    Pump(sheet, 800);
+    const bool saved = Check(SaveWindow(f.found, path), "cannot save a picture");
+    ::PostMessageW(f.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    for (int i = 0; i < 50 && ::IsWindow(f.found) && ::IsWindowVisible(f.found); ++i) Pump(sheet, 100);
+    return saved;
+}
+
+} // namespace
+
+int RunPaperDialogs(const std::string& folder, const std::string& printer, const std::string& shots) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    const std::wstring path = std::wstring(folder.begin(), folder.end()) + L"\\ZRT45UI.dll";
+    HMODULE ui = ::LoadLibraryW(path.c_str());
+    if (!Check(ui != nullptr, "cannot load ZRT45UI.dll")) return 1;
+    Host host;
+    host.sheets =
+        reinterpret_cast<SheetsFn>(reinterpret_cast<void*>(::GetProcAddress(ui, "DrvDocumentPropertySheets")));
+    if (!Check(host.sheets != nullptr, "no DrvDocumentPropertySheets")) return 1;
+
+    const std::u16string name = FromUtf8(printer);
+    DevMode out{};
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof header;
+    header.pszPrinterName = name.c_str();
+    header.pdmOut = &out;
+    header.cbOut = sizeof out;
+    header.fMode = DM_OUT_BUFFER | kModeReadOnly;
+    host.info.cbSize = sizeof host.info;
+    host.info.Reason = PROPSHEETUI_REASON_INIT;
+    host.info.hComPropSheet = &host;
+    host.info.pfnComPropSheet = reinterpret_cast<void*>(&HostCallback);
+    host.info.lParamInit = reinterpret_cast<std::intptr_t>(&header);
+    if (!Check(host.sheets(&host.info, 0) == 1, "the start reason failed")) return 1;
+
+    PROPSHEETHEADERW sheet{};
+    sheet.dwSize = sizeof sheet;
+    sheet.dwFlags = PSH_MODELESS | PSH_NOCONTEXTHELP;
+    sheet.pszCaption = L"Label Printing Preferences";
+    sheet.nPages = static_cast<UINT>(host.pages.size());
+    sheet.phpage = host.pages.data();
+    auto window = reinterpret_cast<HWND>(::PropertySheetW(&sheet));
+    if (!Check(window != nullptr, "PropertySheetW failed")) return 1;
+    ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    for (int i = 0; i < 100 && !(::IsWindowVisible(window) && PropSheet_GetCurrentPageHwnd(window)); ++i) {
+        Pump(window, 200);
+    }
+    Pump(window, 1000);
+    HWND page = PropSheet_GetCurrentPageHwnd(window);
+
+    bool ok = true;
+    ok &= ShootModal(window, page, paper::kSettingsList, shots + "\\settings-list-396.bmp", "dialog 396");
+    ok &= ShootModal(window, page, paper::kManageFavourites, shots + "\\favourites-8000.bmp", "dialog 8000");
+    ok &= ShootModal(window, page, paper::kAbout, shots + "\\about-126.bmp", "dialog 126");
+    ok &= ShootModal(window, page, paper::kCustomPaper, shots + "\\custom-paper-zrt45cp.bmp", "the ZRT45CP dialog");
+
+    // Copies typed as a person would; the settings handed back on OK.
+    ::SetDlgItemTextW(page, paper::kCopies, L"3");
+    Pump(window, 300);
+    ok &= Check(SaveWindow(window, shots + "\\paper-page-driven.bmp"), "cannot save a picture");
+    PropSheet_PressButton(window, PSBTN_OK);
+    Pump(window, 500);
+    ok &= Check(host.results >= 1, "no page reported its result");
+    ok &= Check(out.dmCopies == 3, "the copies handed back are not 3");
+    if (::IsWindow(window)) ::DestroyWindow(window);
+    host.info.Reason = PROPSHEETUI_REASON_DESTROY;
+    host.sheets(&host.info, 0);
+    std::printf("paper dialogs: pictured; device mode handed back: dmCopies %d\n", out.dmCopies);
+    return ok ? 0 : 1;
 }

@@ -43,6 +43,36 @@ bool ParseDuties(std::string_view text, InkDuties& duties) {
     return true;
 }
 
+// The printer's media list, opened for its administrator: the store it is
+// written through (on `admin`, which the caller keeps) and the list.
+struct MediaList {
+    UserMediaStore store;
+    std::vector<MediaRecord> media;
+};
+std::optional<MediaList> OpenMediaList(const char* command, std::string_view printer, UtilitySession& session,
+                                       std::optional<AdministeredPrinter>& admin, int& code) {
+    std::string error;
+    if (!session.Open(FromUtf8(printer), error)) {
+        code = Failure(command, error);
+        return std::nullopt;
+    }
+    const PropertySheetContext& ctx = session.context();
+    admin.emplace(ctx.printerName);
+    if (!CanAdministerPrinter(nullptr, ctx.printerName, true) || !*admin) {
+        code = Failure(command, "this user may not change the printer");
+        return std::nullopt;
+    }
+    MediaList list{UserMediaStore(admin->settings(), ctx.printer), {}};
+    auto media = list.store.Load();
+    if (!media) {
+        ShowDriverMessage(nullptr, kMessageUnreadable);
+        code = Failure(command, "the media list cannot be read");
+        return std::nullopt;
+    }
+    list.media = std::move(*media);
+    return list;
+}
+
 // Add (`adding`) or change one user media type.
 int Edit(const char* command, std::string_view help, Arguments args, bool adding) {
     int code = 0;
@@ -67,18 +97,12 @@ int Edit(const char* command, std::string_view help, Arguments args, bool adding
         duties = value;
     }
     UtilitySession session(command, parsed->Has("yes"));
-    if (!session.Open(FromUtf8(parsed->positional[0]), error)) return Failure(command, error);
+    std::optional<AdministeredPrinter> admin;
+    const auto opened = OpenMediaList(command, parsed->positional[0], session, admin, code);
+    if (!opened) return code;
     PropertySheetContext& ctx = session.context();
-    AdministeredPrinter admin(ctx.printerName);
-    if (!CanAdministerPrinter(nullptr, ctx.printerName, true) || !admin) {
-        return Failure(command, "this user may not change the printer");
-    }
-    const UserMediaStore store(admin.settings(), ctx.printer);
-    const auto media = store.Load();
-    if (!media) {
-        ShowDriverMessage(nullptr, kMessageUnreadable);
-        return Failure(command, "the media list cannot be read");
-    }
+    const UserMediaStore& store = opened->store;
+    const auto media = &opened->media;
     const RegisterPlan plan = PlanRegister(*media, name);
     if (plan.step == RegisterStep::Refused || (plan.step == RegisterStep::AskAdd) != adding) {
         if (plan.step == RegisterStep::Refused) ShowDriverMessage(nullptr, plan.message, name);
@@ -114,18 +138,12 @@ int MediaRemove(Arguments args) {
     std::string error;
     if (!ParseName(parsed->positional[1], "the media name", name, error)) return UsageError(command, error);
     UtilitySession session(command, parsed->Has("yes"));
-    if (!session.Open(FromUtf8(parsed->positional[0]), error)) return Failure(command, error);
+    std::optional<AdministeredPrinter> admin;
+    const auto opened = OpenMediaList(command, parsed->positional[0], session, admin, code);
+    if (!opened) return code;
     PropertySheetContext& ctx = session.context();
-    AdministeredPrinter admin(ctx.printerName);
-    if (!CanAdministerPrinter(nullptr, ctx.printerName, true) || !admin) {
-        return Failure(command, "this user may not change the printer");
-    }
-    const UserMediaStore store(admin.settings(), ctx.printer);
-    const auto media = store.Load();
-    if (!media) {
-        ShowDriverMessage(nullptr, kMessageUnreadable);
-        return Failure(command, "the media list cannot be read");
-    }
+    const UserMediaStore& store = opened->store;
+    const auto media = &opened->media;
     const auto it = std::find_if(media->begin(), media->end(), [&](const MediaRecord& m) {
         return FieldText(m.mediaName) == name && IsUserMedia(m.mediaNumber);
     });

@@ -12,6 +12,7 @@
 #include "tools/ktr/printer_devmode.h"
 #include "tools/ktr/stored_value.h"
 #include "ui/core/devmode_defaults.h"
+#include "ui/core/model_handle.h"
 #include "ui/core/page_services.h"
 #include "ui/paper/paper_value_check.h"
 #include "ui/paper/user_papers.h"
@@ -30,6 +31,10 @@ public:
     void Tell(std::u16string_view text, std::uint32_t) override { told_ = OneLine(text); }
     bool Ask(std::u16string_view) override { return yes_; }
     bool AskMessage(std::uint32_t, std::u16string_view) override { return yes_; }
+    void TellMessage(std::uint32_t id) override {
+        const ModelHandle model;
+        told_ = OneLine(LoadText(model.get(), id));
+    }
     const std::string& told() const { return told_; }
 
 private:

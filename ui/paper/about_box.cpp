@@ -7,6 +7,8 @@
 #include "ui/core/property_sheet_context.h"
 #include "ui/paper/dialog_layout.h"
 #include "ui/paper/settings_list.h"
+#include "ui/utility/printer_query.h"
+#include "ui/utility/printer_version.h"
 
 namespace ktr {
 
@@ -43,18 +45,27 @@ public:
         dialog.SetText(port::kWindow, LoadUiText(kTitleText));
         const PropertySheetContext* ctx = CurrentSheet();
         dialog.SetText(kDriverText, AboutText(ctx ? ctx->model : 0));
-        // The printer's version query comes with the printer utilities;
-        // until then the box shows the driver's version alone.
-        dialog.Enable(kAskPrinter, false);
     }
 
     void Command(port::ControlId id, port::Notification what) override {
-        if (what == port::Notification::Clicked && dialog_ && (id == kOk || id == kCancel)) {
+        if (what != port::Notification::Clicked || !dialog_) return;
+        if (id == kOk || id == kCancel) {
             port::EndModalDialog(*dialog_, static_cast<std::int32_t>(id));
+        } else if (id == kAskPrinter) {
+            AskPrinter();
         }
     }
 
 private:
+    // The printer's identity and version go to 1208 and 1209; a failure is
+    // told. The button stays disabled while the printer is asked.
+    void AskPrinter() {
+        dialog_->Enable(kAskPrinter, false);
+        const std::int32_t result = QueryPrinterVersion(*dialog_);
+        ShowQueryResult(dialog_, result);
+        dialog_->Enable(kAskPrinter, true);
+    }
+
     port::Dialog* dialog_ = nullptr;
 };
 

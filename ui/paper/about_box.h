@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dialog_controller.h"
+#include "ui/utility/printer_version.h"
 
 namespace ktr {
 
@@ -10,8 +11,8 @@ namespace about {
 inline constexpr std::uint32_t kTemplate = 126;
 inline constexpr std::uint32_t kTitleText = 4703;
 inline constexpr port::ControlId kDriverText = 1205;
-inline constexpr port::ControlId kPrinterVersion = 1208;
-inline constexpr port::ControlId kPrinterDetail = 1209;
+inline constexpr port::ControlId kPrinterVersion = kPrinterIdentityControl;
+inline constexpr port::ControlId kPrinterDetail = kPrinterVersionControl;
 inline constexpr port::ControlId kAskPrinter = 1297;
 inline constexpr port::ControlId kOk = 1;
 inline constexpr port::ControlId kCancel = 2;

@@ -34,6 +34,7 @@ public:
     bool AskMessage(std::uint32_t id, std::u16string_view insert) override {
         return ShowDriverMessage(owner_, id, insert) == port::kChoseYes;
     }
+    void TellMessage(std::uint32_t id) override { ShowDriverMessage(owner_, id); }
 
 private:
     port::Dialog* owner_;

@@ -185,6 +185,17 @@ public:
         return port::kApplyOk;
     }
 
+    // Cancelling returns to the settings the sheet was opened with (the
+    // defaults when it had none); they must pass the same check.
+    bool QueryCancel() override {
+        if (!ctx_ || !dialog_) return true;
+        DevMode opened = ctx_->callerCopy;
+        if (!ctx_->fromCaller && !BuildDefaultDevMode(ctx_->model, ctx_->printer, opened)) return true;
+        if (!StoredFormRefused(CheckStoredForm(opened))) return true;
+        ShowDriverMessage(dialog_, kMessageNotApplied);
+        return false;
+    }
+
     void Help() override { OpenHelpTopic(dialog_, kHelpTopic); }
 
     void ContextHelp(port::ControlId id) override {

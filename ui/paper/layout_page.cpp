@@ -8,6 +8,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "rd/resource_ids.h"
+#include "ui/colour/paper_summary.h"
 #include "ui/core/devmode_defaults.h"
 #include "ui/core/page_services.h"
 #include "ui/core/property_sheet_context.h"
@@ -93,9 +94,14 @@ struct PagesPicture {
     std::uint32_t portrait, landscape;
     std::int32_t columns, rows; // of the border grid, the rectangle wider than tall
 };
+// Two and six pages: the first picture for squat paper, the second for long.
 constexpr PagesPicture kPictures[] = {
-    {1, 432, 433, 1, 1}, {2, 434, 439, 2, 1}, {4, 435, 440, 2, 2},
-    {6, 436, 441, 3, 2}, {9, 437, 442, 3, 3}, {16, 438, 443, 4, 4},
+    {1, rd::kBitmapLayoutOnePortrait, rd::kBitmapLayoutOneLandscape, 1, 1},
+    {2, rd::kBitmapLayoutTwoSquat, rd::kBitmapLayoutTwoLong, 2, 1},
+    {4, rd::kBitmapLayoutFourPortrait, rd::kBitmapLayoutFourLandscape, 2, 2},
+    {6, rd::kBitmapLayoutSixSquat, rd::kBitmapLayoutSixLong, 3, 2},
+    {9, rd::kBitmapLayoutNinePortrait, rd::kBitmapLayoutNineLandscape, 3, 3},
+    {16, rd::kBitmapLayoutSixteenPortrait, rd::kBitmapLayoutSixteenLandscape, 4, 4},
 };
 constexpr double kLongSideShare = 1 / 1.2;
 constexpr double kShortSideShare = 0.8;
@@ -203,6 +209,8 @@ private:
         showing_ = false;
         dialog_->Redraw(kPicture);
         dialog_->Redraw(kSizePreview);
+        // The settings summary of the paper chosen on the paper page.
+        dialog_->AddTooltip(kSizePreview, PaperSummaryText(dm.currentPaper, dm.inchUnits != 0).text);
     }
 
     void ShowSpeed() {

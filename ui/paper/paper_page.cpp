@@ -8,6 +8,7 @@
 #include "platform/edit_filter.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
+#include "ui/colour/paper_summary.h"
 #include "ui/core/devmode_defaults.h"
 #include "ui/core/numeric_edit.h"
 #include "ui/core/page_services.h"
@@ -104,6 +105,7 @@ public:
         }
         SetControlTexts(dialog, PaperPageCaptions());
         AddTooltips(dialog, PaperPageHelpTexts());
+        UpdateTooltips();
         showing_ = false;
     }
 
@@ -331,6 +333,15 @@ private:
     void RedrawPreviews() {
         dialog_->Redraw(kSizePreview);
         dialog_->Redraw(kPicturePreview);
+        UpdateTooltips();
+    }
+
+    // The settings summary over the size preview; the whole name of the
+    // chosen favourite over the favourites drop-down.
+    void UpdateTooltips() {
+        const DevMode& dm = Working();
+        dialog_->AddTooltip(kSizePreview, PaperSummaryText(dm.currentPaper, dm.inchUnits != 0).text);
+        dialog_->AddTooltip(kFavourites, FieldText(dm.entrySetName));
     }
 
     void ShowUiTextMessage(std::uint32_t text) {
@@ -351,6 +362,7 @@ private:
         showing_ = true;
         dialog_->SelectItem(kFavourites, static_cast<std::int32_t>(dm.entrySetNumber));
         showing_ = false;
+        UpdateTooltips();
         dialog_->MarkChanged(true);
     }
 
@@ -484,6 +496,7 @@ private:
         showing_ = true;
         dialog_->SelectItem(kFavourites, static_cast<std::int32_t>(dm.entrySetNumber));
         showing_ = false;
+        UpdateTooltips();
         dialog_->MarkChanged(true);
     }
 

@@ -163,6 +163,7 @@ std::uint32_t CheckAndStorePaper(PaperRecord& paper, PaperFields& typed, PaperLi
     if (state.inch && paper.paperKind == kPaperKindLabelOnLiner && paper.leftLiner < kInchLinerLeftGap) {
         paper.leftLiner = kInchLinerLeftGap;
     }
+    std::vector<PaperRecord> before = state.papers;
     if (result == kAdded) {
         if (paper.paperKind == kPaperKindLabelOnLiner) paper.notPrintable = 0;
         state.papers.push_back(paper);
@@ -171,7 +172,11 @@ std::uint32_t CheckAndStorePaper(PaperRecord& paper, PaperFields& typed, PaperLi
             if (NameOf(p) == name) p = paper;
         }
     }
-    StoreList(state, settings);
+    if (!StoreList(state, settings)) {
+        state.papers = std::move(before);
+        questions.TellMessage(kMessageStoreFailed);
+        return kRefused;
+    }
     return result;
 }
 
@@ -202,15 +207,23 @@ std::uint32_t DeletePaper(const PaperRecord& paper, PaperListState& state, const
             fav.currentPaper = defaults.currentPaper;
         }
         if (asked) {
-            WriteFavouritesWithCount(settings, f->count, f->block);
+            if (!WriteFavouritesWithCount(settings, f->count, f->block)) {
+                questions.TellMessage(kMessageStoreFailed);
+                return kDeleteRefused;
+            }
         } else if (!questions.Ask(WithName(kDeleteName, name))) {
             return kDeleteCancelled;
         }
     } else if (!questions.Ask(WithName(kDeleteName, name))) {
         return kDeleteCancelled;
     }
+    std::vector<PaperRecord> before = state.papers;
     state.papers.erase(at);
-    StoreList(state, settings);
+    if (!StoreList(state, settings)) {
+        state.papers = std::move(before);
+        questions.TellMessage(kMessageStoreFailed);
+        return kDeleteRefused;
+    }
     return kAdded;
 }
 

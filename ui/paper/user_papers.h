@@ -11,6 +11,7 @@
 
 #include "ui/core/printer_settings.h"
 #include "ui/core/records.h"
+#include "ui/paper/favourites.h"
 #include "ui/paper/paper_value_check.h"
 
 namespace ktr {
@@ -23,6 +24,8 @@ inline constexpr std::uint32_t kChanged = 0x40000;
 inline constexpr std::uint32_t kDeleteRefused = 0x80000;
 inline constexpr std::uint32_t kDeleteCancelled = 0x100000;
 inline constexpr std::uint32_t kMessageConfirmRegister = 4003;
+// The paper list (or the favourites a deletion changes) could not be stored.
+inline constexpr std::uint32_t kMessageStoreFailed = favourites::kMessageStoreFailed;
 inline constexpr std::size_t kNameChars = 63;
 // The narrowest printable left gap in inch mode for kind 8.
 inline constexpr std::uint32_t kInchLinerLeftGap = 13;
@@ -39,6 +42,8 @@ public:
     virtual bool Ask(std::u16string_view text) = 0;
     // Message `id` of the device-information library with `insert`.
     virtual bool AskMessage(std::uint32_t id, std::u16string_view insert) = 0;
+    // Message `id` of the device-information library, only to inform.
+    virtual void TellMessage(std::uint32_t id) = 0;
 };
 
 // The paper list as the dialog holds it, with the values that bound it.
@@ -65,13 +70,17 @@ const PaperRecord* CustomSizeEntry(const PaperListState& state);
 // Check and store: the name, then the values, then the number; stores the
 // whole list on success. `nameEditable` is false while the dialog changes
 // the custom size itself. Returns kAdded, kChanged, or the code of the
-// refusal with the offending field corrected in `paper` and `typed`.
+// refusal with the offending field corrected in `paper` and `typed`. When
+// the list cannot be stored the person is told and `state` keeps the list
+// it had (kRefused).
 std::uint32_t CheckAndStorePaper(PaperRecord& paper, PaperFields& typed, PaperListState& state, bool skipConfirmation,
                                  bool nameEditable, PaperQuestions& questions, const PrinterSettings& settings);
 
 // Deletes the user paper with `paper`'s name. The paper of the working
 // settings cannot be deleted; favourites that use it fall back to the
-// default paper (`defaults` is a default device mode).
+// default paper (`defaults` is a default device mode). When the favourites
+// or the list cannot be stored the person is told and the deletion is
+// refused (kDeleteRefused) with the list in `state` as it was.
 std::uint32_t DeletePaper(const PaperRecord& paper, PaperListState& state, const DevMode& working,
                           const DevMode& defaults, PaperQuestions& questions, const PrinterSettings& settings);
 

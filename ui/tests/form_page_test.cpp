@@ -125,6 +125,34 @@ TEST_F(FormPage, BrowseAndPreview) {
     EXPECT_TRUE(page.PaintPng(kPreview, (folder / "form-page-preview.png").string()));
 }
 
+TEST_F(FormPage, CancelChecksTheSettingsTheSheetWasOpenedWith) {
+    const std::u16string badPath = u"/no/such/folder/new.ofe";
+    const std::u16string message =
+        u"The stored form settings cannot be applied.\r\nCheck the form file path and its extension (.ofe).";
+    // Opened without settings: the defaults have the function off, so an
+    // invalid path typed on the page does not hold Cancel back.
+    auto& page = Open(kFormOn | kFormRegister, badPath);
+    EXPECT_TRUE(page.PressCancel());
+    EXPECT_TRUE(Texts().empty());
+    page.Close();
+    ASSERT_EQ(DestroySheet(), 1);
+
+    // Opened with settings whose stored form cannot be used: Cancel would
+    // return to them, so it is refused like Apply.
+    DevMode in = Default();
+    in.formMode = kFormOn | kFormRegister;
+    SetFieldText(in.formPath, badPath);
+    ASSERT_EQ(StartDocumentSheet(&in), 1);
+    ASSERT_TRUE(CurrentSheet()->fromCaller);
+    auto& opened = OpenPage(kTemplate);
+    EXPECT_FALSE(opened.PressCancel());
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{message}));
+    SetFieldText(in.formPath, (store_.folder() / "new.ofe").u16string());
+    ASSERT_EQ(DestroySheet(), 1);
+    ASSERT_EQ(StartDocumentSheet(&in), 1);
+    EXPECT_TRUE(OpenPage(kTemplate).PressCancel());
+}
+
 TEST_F(FormPage, OverlayAsksAndDefaultsRestore) {
     auto& page = Open(kFormOn | kFormPrint);
     Working().formOption = kFormOptionKnockOut;

@@ -302,7 +302,7 @@ TEST_F(PaperPage, ButtonsOpenTheSettingsListAndTheAboutBox) {
         },
         [](headless::HeadlessDialog& about) {
             EXPECT_NE(about.Text(about::kDriverText).find(u"Prismalane KTR-9100E"), std::u16string::npos);
-            EXPECT_FALSE(about.IsEnabled(about::kAskPrinter));
+            EXPECT_TRUE(about.IsEnabled(about::kAskPrinter));
             EXPECT_TRUE(about.Click(about::kOk));
         },
     });
@@ -312,6 +312,38 @@ TEST_F(PaperPage, ButtonsOpenTheSettingsListAndTheAboutBox) {
     const auto clipboard = port::ClipboardText();
     ASSERT_TRUE(clipboard);
     EXPECT_NE(clipboard->find(u"Paper size : Die-cut label 100 x 50 mm\r\n"), std::u16string::npos);
+}
+
+TEST_F(PaperPage, TooltipsSummariseThePaperAndNameTheFavourite) {
+    auto papers = Papers();
+    PaperRecord label = MakePaper(336, 0, 1000, 500);
+    label.topMargin = 15;
+    label.bottomMargin = 20;
+    label.leftMargin = 15;
+    label.rightMargin = 16;
+    label.leftLiner = 20;
+    label.rightLiner = 30;
+    PaperRecord sheet = MakePaper(337, 2, 1000, 500);
+    sheet.topMargin = sheet.bottomMargin = 15;
+    sheet.leftMargin = sheet.rightMargin = 30;
+    sheet.unitsInch = 1;
+    papers.push_back(label);
+    papers.push_back(sheet);
+    WritePapers(papers);
+
+    auto& page = Open();
+    EXPECT_EQ(page.State(kFavourites)->tooltip, u"Default Settings");
+    ASSERT_TRUE(page.Pick(kPaper, PaperIndex(336)));
+    EXPECT_EQ(page.State(kSizePreview)->tooltip,
+              u" - Size: 100.0 mm x 50.0 mm\n"
+              u" - Margins: 1.5 mm, 2.0 mm, 1.5 mm, 1.6 mm (top, bottom, left, right)\n"
+              u" - Gaps: 2.0 mm, 3.0 mm (left, right)");
+    EXPECT_EQ(page.State(kFavourites)->tooltip, u"Current Settings");
+    ASSERT_TRUE(page.Pick(kPaper, PaperIndex(337)));
+    EXPECT_EQ(page.State(kSizePreview)->tooltip,
+              u" - Size: 3.94 in x 1.97 in\n"
+              u" - Margins: 0.06 in, 0.06 in, 0.12 in, 0.12 in (top, bottom, left, right)")
+        << "no gaps for a plain sheet; inches as the paper was registered";
 }
 
 TEST_F(PaperPage, PreviewsArePainted) {

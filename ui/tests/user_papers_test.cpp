@@ -151,6 +151,7 @@ public:
         messages.push_back(id);
         return answer;
     }
+    void TellMessage(std::uint32_t id) override { messages.push_back(id); }
     bool answer = true;
     std::vector<std::u16string> told, asked;
     std::vector<std::uint32_t> messages;
@@ -270,6 +271,40 @@ TEST_F(UserPapers, DeletingAPaperOfTwoFavouritesAsksOnce) {
     state = State();
     EXPECT_EQ(DeletePaper(Paper(336), state, defaults, defaults, script_, settings()), kDeleteCancelled);
     EXPECT_EQ(script_.asked, (std::vector<std::u16string>{u"Delete name [Again]?"}));
+}
+
+TEST_F(UserPapers, AListThePrinterRefusesToStoreIsReportedAndKept) {
+    ASSERT_EQ(Register(u"Kept"), 336u);
+    const auto stored = Papers();
+    // A handle opened only to use the printer: every write is refused.
+    const port::PrinterHandle user = port::OpenPrinter(kPrinter, port::PrinterAccess::Use);
+    ASSERT_NE(user, nullptr);
+    const PrinterSettings readOnly(user);
+    const DevMode defaults = Default();
+
+    PaperListState state = State();
+    PaperRecord paper{};
+    SetFieldText(paper.paperName, u"New");
+    paper.paperKind = 2;
+    PaperFields typed{5000, 5000, 150, 150, 300, 300, 0, 0, 0};
+    StoreFields(TenthsOfMillimetre(typed, false), paper);
+    script_ = {};
+    EXPECT_EQ(CheckAndStorePaper(paper, typed, state, true, true, script_, readOnly), kRefused) << "a new paper";
+    EXPECT_EQ(state.papers.size(), stored.size()) << "the dialog's list keeps what is stored";
+
+    PaperRecord changed = Paper(336);
+    typed = {6000, 5000, 150, 150, 300, 300, 0, 0, 0};
+    StoreFields(TenthsOfMillimetre(typed, false), changed);
+    EXPECT_EQ(CheckAndStorePaper(changed, typed, state, true, true, script_, readOnly), kRefused) << "a change";
+    EXPECT_EQ(state.papers.back().paperWidth, 500u);
+
+    EXPECT_EQ(DeletePaper(Paper(336), state, defaults, defaults, script_, readOnly), kDeleteRefused);
+    EXPECT_EQ(state.papers.size(), stored.size());
+
+    EXPECT_EQ(script_.messages, (std::vector<std::uint32_t>{4084, 4084, 4084}));
+    EXPECT_EQ(Papers().size(), stored.size());
+    EXPECT_EQ(Paper(336).paperWidth, 500u);
+    port::ClosePrinter(user);
 }
 
 TEST_F(UserPapers, TheProcesssCustomSizeIsNeverStored) {

@@ -101,6 +101,37 @@ RegistrationRecord FoldReadings(const RegistrationRecord& r, const Readings& x, 
     return out;
 }
 
+std::int32_t MeanOfThree(std::int32_t a, std::int32_t b, std::int32_t c) {
+    const std::int32_t sum = a + b + c;
+    const std::int32_t tenfold = 5 * sum * 2 / 3;
+    return sum >= 0 ? (tenfold + 5) / 10 : (tenfold - 5) / 10;
+}
+
+bool DetailExtendedRange(const RegistrationRecord& r) {
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (std::abs(r[i]) > kFirstGroupLimit) return true;
+    }
+    return std::abs(r[3]) > kR3Limit;
+}
+
+ReadingRange DetailRangeOf(std::size_t row, const RegistrationRecord& r, std::int32_t firstMean, bool narrow,
+                           bool extended) {
+    const std::int32_t centre = row == 0 ? r[1] : row == 1 ? firstMean - r[0] : firstMean - r[2];
+    const std::int32_t span = extended ? kExtendedLimit : kFirstGroupLimit;
+    const std::int32_t limit = narrow ? kDetailNarrowLimit : kDetailReadingLimit;
+    return {std::max(centre - span, -limit), std::min(centre + span, limit)};
+}
+
+RegistrationRecord FoldDetailMeans(const RegistrationRecord& r, std::int32_t meanA, std::int32_t meanB,
+                                   std::int32_t meanC) {
+    RegistrationRecord out = r;
+    out[3] = Clamp(r[3], kFirstGroupLimit);
+    out[1] = Clamp(r[1] - meanA, kFirstGroupLimit);
+    out[0] = Clamp(r[0] + meanB - meanA, kFirstGroupLimit);
+    out[2] = Clamp(r[2] + meanC - meanA, kFirstGroupLimit);
+    return out;
+}
+
 } // namespace ktr
 
 namespace ktr {
@@ -130,33 +161,56 @@ std::optional<Outcome> WaitAndCheck(port::Dialog* owner, PropertySheetContext& c
 
 } // namespace
 
-Outcome PrintAlignmentPattern(port::Dialog* owner, PropertySheetContext& ctx) {
+Outcome PrintAlignmentPattern(port::Dialog* owner, PropertySheetContext& ctx, std::uint32_t patternChannel) {
     StoreClass(ctx, RegistrationPaperClass(ctx.working));
     if (ShowDriverMessage(owner, kAskPrint) == port::kChoseNo) return Outcome::Declined;
     RegistrationRecord record{};
     if (auto stop = WaitAndCheck(owner, ctx, record)) return *stop;
-    if (!SendUtilityChannels(owner, ctx, {kChannelPaperType, kChannelPattern})) return Outcome::Failed;
+    if (!SendUtilityChannels(owner, ctx, {kChannelPaperType, patternChannel})) return Outcome::Failed;
     if (ShowDriverMessage(owner, kAskPrinted) == port::kChoseNo) return Outcome::Declined;
     std::uint8_t printerClass = 0;
     if (ReadSettingItem(ctx, gs::kItemRegistrationClass, &printerClass)) StoreClass(ctx, printerClass);
     return Outcome::Done;
 }
 
-Outcome SetAlignment(port::Dialog* owner, PropertySheetContext& ctx, const Readings& readings) {
+namespace {
+
+// The record read again at set time, folded, stored and sent.
+Outcome StoreRegistration(port::Dialog* owner, PropertySheetContext& ctx,
+                          const std::function<RegistrationRecord(const RegistrationRecord&)>& fold, bool* sendFailed) {
+    if (sendFailed) *sendFailed = false;
     if (ShowDriverMessage(owner, kAskSet) == port::kChoseNo) return Outcome::Declined;
     RegistrationRecord record{};
     if (auto stop = WaitAndCheck(owner, ctx, record)) return *stop;
-    const RegistrationRecord folded = FoldReadings(record, readings, ExtendedRange(record));
+    const RegistrationRecord folded = fold(record);
     std::array<std::uint8_t, kRegistrationBytes> bytes{};
     std::memcpy(bytes.data(), folded.data(), bytes.size());
     const AdministeredPrinter admin(ctx.printerName);
     if (!admin.settings().WriteBinary(pd::APUI_REGPOSITION, bytes)) {
         ShowDriverMessage(owner, kMessageCommandFailed);
+        if (sendFailed) *sendFailed = true;
         return Outcome::Failed;
     }
-    if (!SendUtilityChannel(owner, ctx, kChannelRegistration)) return Outcome::Failed;
+    if (!SendUtilityChannel(owner, ctx, kChannelRegistration)) {
+        if (sendFailed) *sendFailed = true;
+        return Outcome::Failed;
+    }
     ShowDriverMessage(owner, kMessageSet);
     return Outcome::Done;
+}
+
+} // namespace
+
+Outcome SetAlignment(port::Dialog* owner, PropertySheetContext& ctx, const Readings& readings, bool* sendFailed) {
+    return StoreRegistration(
+        owner, ctx, [&](const RegistrationRecord& r) { return FoldReadings(r, readings, ExtendedRange(r)); },
+        sendFailed);
+}
+
+Outcome SetDetailAlignment(port::Dialog* owner, PropertySheetContext& ctx, std::int32_t meanA, std::int32_t meanB,
+                           std::int32_t meanC, bool* sendFailed) {
+    return StoreRegistration(
+        owner, ctx, [&](const RegistrationRecord& r) { return FoldDetailMeans(r, meanA, meanB, meanC); }, sendFailed);
 }
 
 } // namespace ktr

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "platform/dialog.h"
 #include "ui/core/records.h"
@@ -55,6 +56,24 @@ ReadingRange ReadingRangeOf(std::size_t index, const RegistrationRecord& r, cons
 // clamped; R4, R5, R10 and R11 carried through.
 RegistrationRecord FoldReadings(const RegistrationRecord& r, const Readings& readings, bool extended);
 
+// Dialog 5111: three readings per row, folded as their rounded mean.
+namespace alignment {
+inline constexpr std::int32_t kDetailReadingLimit = 8;
+inline constexpr std::int32_t kDetailNarrowLimit = 4;
+} // namespace alignment
+// The mean of three readings, rounded half away from zero (4 gives 1, 5
+// gives 2, -4 gives -1).
+std::int32_t MeanOfThree(std::int32_t a, std::int32_t b, std::int32_t c);
+// Any of R0 to R3 outside the normal limits.
+bool DetailExtendedRange(const RegistrationRecord& r);
+// The range of each reading of row `row` (0: 6585, 1: 6586, 2: 6587);
+// `firstMean` is the mean of row 0.
+ReadingRange DetailRangeOf(std::size_t row, const RegistrationRecord& r, std::int32_t firstMean, bool narrow,
+                           bool extended);
+// The row means mA, mB, mC folded into the record read at set time.
+RegistrationRecord FoldDetailMeans(const RegistrationRecord& r, std::int32_t meanA, std::int32_t meanB,
+                                   std::int32_t meanC);
+
 } // namespace ktr
 
 namespace ktr {
@@ -69,15 +88,23 @@ inline constexpr std::uint32_t kMessageSet = 4018;
 inline constexpr std::uint32_t kMessageNoRecord = 4076;
 inline constexpr std::uint32_t kChannelPaperType = 21;
 inline constexpr std::uint32_t kChannelPattern = 14;
+inline constexpr std::uint32_t kChannelDetailPattern = 47;
 inline constexpr std::uint32_t kChannelRegistration = 19;
 } // namespace alignment
 
 // Print pattern (button 1128 of dialog 5110): the paper class stored, the
 // question, the idle wait, the record checked, channels 21 and 14, and the
 // question whether it printed; then the printer's class is stored.
-Outcome PrintAlignmentPattern(port::Dialog* owner, PropertySheetContext& ctx);
+// Dialog 5111 prints its pattern with channel 47 instead of 14.
+Outcome PrintAlignmentPattern(port::Dialog* owner, PropertySheetContext& ctx,
+                              std::uint32_t patternChannel = alignment::kChannelPattern);
 // Set (button 1127): the record read again, the readings folded in,
-// APUI_REGPOSITION stored and channel 19 sent.
-Outcome SetAlignment(port::Dialog* owner, PropertySheetContext& ctx, const Readings& readings);
+// APUI_REGPOSITION stored and channel 19 sent. `sendFailed` tells a failed
+// store or command (the dialog then closes) from a refused wait or read.
+Outcome SetAlignment(port::Dialog* owner, PropertySheetContext& ctx, const Readings& readings,
+                     bool* sendFailed = nullptr);
+// Set in dialog 5111 with the three row means.
+Outcome SetDetailAlignment(port::Dialog* owner, PropertySheetContext& ctx, std::int32_t meanA, std::int32_t meanB,
+                           std::int32_t meanC, bool* sendFailed = nullptr);
 
 } // namespace ktr

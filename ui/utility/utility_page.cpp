@@ -7,16 +7,21 @@
 
 #include "platform/modal_dialog.h"
 #include "platform/resources.h"
+#include "rd/resource_ids.h"
+#include "ui/colour/receipt_registration.h"
 #include "ui/core/page_services.h"
 #include "ui/core/printer_settings.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/core/screen_dpi.h"
 #include "ui/paper/dialog_layout.h"
 #include "ui/paper/file_port.h"
+#include "ui/utility/alignment_dialogs.h"
+#include "ui/utility/head_alignment.h"
 #include "ui/utility/information_dialog.h"
 #include "ui/utility/maintenance.h"
 #include "ui/utility/printer_wait.h"
 #include "ui/utility/setting_dialogs.h"
+#include "ui/utility/user_media_dialog.h"
 
 namespace ktr {
 
@@ -25,14 +30,22 @@ using namespace utility;
 namespace {
 
 constexpr UtilityButton kButtons[] = {
-    {1075, u'C', 6035, 4484, 5029, 178, 179, 0x1},    {1076, u'D', 6018, 4486, 5031, 471, 472, 0x2},
-    {1086, u'F', 6019, 4485, 5030, 180, 181, 0x200},  {6006, u'H', 6021, 4490, 5062, 194, 191, 0x8},
-    {1078, u'P', 6029, 4491, 5039, 193, 192, 0x10},   {1079, u'S', 6023, 4492, 5040, 184, 177, 0x20},
-    {1080, u'T', 6030, 4493, 5041, 183, 182, 0x40},   {1095, u'K', 6083, 4506, 5035, 202, 201, 0x10000},
-    {1081, u'M', 6032, 4495, 5046, 188, 187, 0x1000}, {1082, u'E', 6031, 4496, 5047, 186, 185, 0x2000},
-    {1084, u'U', 6036, 4494, 5044, 424, 425, 0x100},  {1094, u'R', 6082, 4505, 5034, 200, 199, 0x8000},
-    {1089, u'I', 6040, 4500, 5045, 481, 480, 0x2000}, {1091, u'O', 6042, 5247, 5207, 479, 478, 0x2000},
-    {1090, u'Q', 6041, 5246, 5206, 477, 476, 0x2000}, {1092, u'Z', 6024, 4504, 5231, 499, 498, 0x400},
+    {1075, u'C', 6035, 4484, 5029, rd::kButtonCleaning.normal, rd::kButtonCleaning.pressed, 0x1},
+    {1076, u'D', 6018, 4486, 5031, rd::kButtonDeepCleaning.normal, rd::kButtonDeepCleaning.pressed, 0x2},
+    {1086, u'F', 6019, 4485, 5030, rd::kButtonFeed.normal, rd::kButtonFeed.pressed, 0x200},
+    {6006, u'H', 6021, 4490, 5062, rd::kButtonAlignment.normal, rd::kButtonAlignment.pressed, 0x8},
+    {1078, u'P', 6029, 4491, 5039, rd::kButtonInformation.normal, rd::kButtonInformation.pressed, 0x10},
+    {1079, u'S', 6023, 4492, 5040, rd::kButtonStandby.normal, rd::kButtonStandby.pressed, 0x20},
+    {1080, u'T', 6030, 4493, 5041, rd::kButtonSleepTimer.normal, rd::kButtonSleepTimer.pressed, 0x40},
+    {1095, u'K', 6083, 4506, 5035, rd::kButtonInkReplacement.normal, rd::kButtonInkReplacement.pressed, 0x10000},
+    {1081, u'M', 6032, 4495, 5046, rd::kButtonMonitor.normal, rd::kButtonMonitor.pressed, 0x1000},
+    {1082, u'E', 6031, 4496, 5047, rd::kButtonSpecial.normal, rd::kButtonSpecial.pressed, 0x2000},
+    {1084, u'U', 6036, 4494, 5044, rd::kButtonCutPosition.normal, rd::kButtonCutPosition.pressed, 0x100},
+    {1094, u'R', 6082, 4505, 5034, rd::kButtonCutterCheck.normal, rd::kButtonCutterCheck.pressed, 0x8000},
+    {1089, u'I', 6040, 4500, 5045, rd::kButtonReceiptColours.normal, rd::kButtonReceiptColours.pressed, 0x2000},
+    {1091, u'O', 6042, 5247, 5207, rd::kButtonHeadRefresh.normal, rd::kButtonHeadRefresh.pressed, 0x2000},
+    {1090, u'Q', 6041, 5246, 5206, rd::kButtonTransport.normal, rd::kButtonTransport.pressed, 0x2000},
+    {1092, u'Z', 6024, 4504, 5231, rd::kButtonMedia.normal, rd::kButtonMedia.pressed, 0x400},
 };
 constexpr std::size_t kButtonCount = std::size(kButtons);
 
@@ -74,6 +87,11 @@ constexpr port::ControlId kInformationButton = 1078;
 constexpr port::ControlId kSleepTimerButton = 1080;
 constexpr port::ControlId kCutPositionButton = 1084;
 constexpr port::ControlId kSpecialButton = 1082;
+constexpr port::ControlId kMediaButton = 1092;
+constexpr port::ControlId kAlignmentButton = 6006;
+constexpr port::ControlId kReceiptButton = 1089;
+constexpr std::uint32_t kMessagePaperTooSmallInches = 4104, kMessagePaperTooSmall = 4105;
+constexpr std::uint32_t kMessageNoReceiptColours = 4111;
 constexpr std::uint32_t kMessageSettingNotReady = 4038;
 
 class UtilityPage : public port::DialogController {
@@ -125,6 +143,35 @@ public:
         if (id == kSleepTimerButton && ReadyForSetting(PrinterWait::IdleSetting)) RunSleepTimerDialog(dialog_, *ctx_);
         if (id == kCutPositionButton && ReadyForSetting(PrinterWait::Idle)) RunCutPositionDialog(dialog_, *ctx_);
         if (id == kSpecialButton && ReadyForSetting(PrinterWait::IdleSetting)) RunSpecialSettingsDialog(dialog_, *ctx_);
+        if (id == kMediaButton && CanAdministerPrinter(dialog_, ctx_->printerName, true)) {
+            RunUserMediaDialog(dialog_, *ctx_);
+        }
+        if (id == kAlignmentButton && CanAdministerPrinter(dialog_, ctx_->printerName, true)) {
+            if (TooSmallForAlignment(ctx_->working.currentPaper)) {
+                ShowDriverMessage(dialog_,
+                                  ctx_->working.inchUnits ? kMessagePaperTooSmallInches : kMessagePaperTooSmall);
+            } else {
+                RunHeadAlignmentDialog(dialog_, *ctx_);
+            }
+        }
+        if (id == kReceiptButton && CanAdministerPrinter(dialog_, ctx_->printerName, true)) {
+            if (ReceiptRegistrationAllowed(ctx_->working.colourBlock)) {
+                RunReceiptRegistration(dialog_, *ctx_);
+            } else {
+                ShowDriverMessage(dialog_, kMessageNoReceiptColours);
+            }
+        }
+    }
+
+    // Owner-drawn buttons: the normal picture stretched over the button.
+    void Draw(port::ControlId id, port::Canvas& canvas) override {
+        for (const auto& b : kButtons) {
+            if (b.button != id || !ctx_) continue;
+            if (auto picture = port::LoadBitmapResource(ctx_->resources, b.bitmapNormal)) {
+                const port::Size size = canvas.Extent();
+                canvas.StretchBitmap(*picture, {0, 0, size.width, size.height});
+            }
+        }
     }
 
     void Help() override { OpenHelpTopic(dialog_, documentSheet_ ? kHelpTopicDocument : kHelpTopicPrinter); }
@@ -162,6 +209,11 @@ private:
 };
 
 } // namespace
+
+bool ReceiptRegistrationAllowed(const ColourBlock& colour) {
+    return colour.matchingOff != 1 && colour.monochrome != 1 && colour.vivid != 1 && colour.sharpness == 0 &&
+           (colour.targetFlags & 1) == 0;
+}
 
 std::span<const UtilityButton> UtilityButtons() { return kButtons; }
 const port::DialogTemplate& UtilityPageTemplate() { return kPage; }

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "platform/dialog_controller.h"
+#include "ui/core/records.h"
 
 namespace ktr {
 
@@ -33,6 +34,11 @@ struct UtilityButton {
 
 // The page's buttons, in the order of the grid.
 std::span<const UtilityButton> UtilityButtons();
+
+// Receipt colours are registered only with colour matching on, in colour,
+// not vivid, without sharpness and without an emulation target (bit 0 of
+// targetFlags); otherwise button I refuses with message 4111.
+bool ReceiptRegistrationAllowed(const ColourBlock& colour);
 
 const port::DialogTemplate& UtilityPageTemplate();
 std::unique_ptr<port::DialogController> MakePrinterUtilityPage();

@@ -145,6 +145,7 @@ bool HeadlessDialog::SendCommand(ControlId id) {
 }
 
 std::int32_t HeadlessDialog::PressApply() { return controller_ ? controller_->Apply() : port::kApplyOk; }
+bool HeadlessDialog::PressCancel() { return controller_ ? controller_->QueryCancel() : true; }
 void HeadlessDialog::PressHelp() {
     if (controller_) controller_->Help();
 }
@@ -245,7 +246,11 @@ std::int32_t HeadlessDialog::AddItem(ControlId id, std::u16string_view text) {
     return static_cast<std::int32_t>(c->items.size() - 1);
 }
 void HeadlessDialog::SelectItem(ControlId id, std::int32_t index) {
-    if (auto* c = Find(id)) c->selected = index >= 0 && static_cast<std::size_t>(index) < c->items.size() ? index : -1;
+    // A list view selects a row, a combo or list box an item.
+    if (auto* c = Find(id)) {
+        c->selected =
+            index >= 0 && static_cast<std::size_t>(index) < std::max(c->items.size(), c->rows.size()) ? index : -1;
+    }
 }
 std::int32_t HeadlessDialog::SelectedItem(ControlId id) const {
     const auto* c = State(id);

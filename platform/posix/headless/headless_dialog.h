@@ -70,6 +70,8 @@ public:
     // False when the Close item is greyed and `id` is Cancel.
     bool SendCommand(port::ControlId id);
     std::int32_t PressApply();
+    // The sheet's Cancel button; false when the page keeps the sheet open.
+    bool PressCancel();
     void PressHelp();
     void Activate();
     void FireTimer(std::uint32_t timerId);

@@ -93,6 +93,8 @@ std::int32_t RunModalDialog(Dialog* owner, const DialogTemplate& dialogTemplate,
     return state.code;
 }
 
+void UseDialogResources(LibraryHandle) {}
+
 bool EndModalDialog(Dialog& dialog, std::int32_t code) {
     ModalState* state = StateOf(dialog);
     if (!state || state->ended) return false;

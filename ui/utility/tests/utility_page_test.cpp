@@ -131,3 +131,22 @@ TEST_F(UtilityPageTest, SpecialSettingsDialogShowsItsThreeSettingsAndSendsKosure
 
 } // namespace
 } // namespace ktr::test
+
+namespace ktr::test {
+namespace {
+
+// Every button is painted with its picture from the resource library,
+// those of D, Q, O and I under their own numbers too.
+TEST_F(UtilityPageTest, ButtonsArePaintedWithTheirPictures) {
+    ASSERT_TRUE(settings().WriteDword(pd::APUI_DWBUTTONFLG, 0xFFFFFFFF));
+    auto page = Open(false);
+    for (const auto& b : UtilityButtons()) {
+        const port::Dib dib = page->Paint(b.button);
+        ASSERT_GT(dib.width, 0);
+        const port::Colour middle = dib.Pixel(dib.width / 2, dib.height / 2);
+        EXPECT_FALSE(middle == (port::Colour{240, 240, 240})) << static_cast<char>(b.key);
+    }
+}
+
+} // namespace
+} // namespace ktr::test

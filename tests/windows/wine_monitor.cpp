@@ -1,0 +1,230 @@
+// The status monitor step of the test host (Windows only): ZRT45SM.exe and
+// its libraries copied into the printer's driver folder and started for a printer on
+// a raw socket port, its window (dialog 101) read and pictured, a printer
+// fault waited for, the about box (131) opened and pictured, the auto-start
+// shell link made and removed from the window's menu commands, and the
+// monitor closed.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+// clang-format off
+#include <windows.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <winspool.h>
+// clang-format on
+
+bool SaveWindow(HWND window, const std::string& path); // wine_sheet.cpp
+
+namespace {
+
+using namespace ktr;
+
+// Commands and controls of the monitor's window.
+constexpr WORD kStateText = 1030;
+constexpr WORD kMenuAbout = 104;
+constexpr WORD kMenuAutoStartOff = 40008;
+constexpr WORD kMenuAutoStartOn = 40009;
+constexpr UINT kMessageClose = 0x8004;
+constexpr DWORD kWaitMs = 20000;
+constexpr DWORD kPollMs = 100;
+
+bool Check(bool condition, const std::string& what) {
+    if (!condition) std::fprintf(stderr, "ktr_wine_host monitor: %s\n", what.c_str());
+    return condition;
+}
+
+struct Search {
+    DWORD process;
+    HWND except;
+    HWND found;
+};
+
+BOOL CALLBACK FindProcessWindow(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<Search*>(parameter);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner != search->process || window == search->except || !::IsWindowVisible(window)) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// A visible top-level window of the process other than `except`.
+HWND WaitForWindow(DWORD process, HWND except) {
+    for (DWORD waited = 0; waited < kWaitMs; waited += kPollMs) {
+        Search search{process, except, nullptr};
+        ::EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        ::Sleep(kPollMs);
+    }
+    return nullptr;
+}
+
+std::string ItemText(HWND dialog, WORD id) {
+    wchar_t text[256] = {};
+    ::SendMessageTimeoutW(::GetDlgItem(dialog, id), WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
+                          SMTO_ABORTIFHUNG, kWaitMs, nullptr);
+    return ToUtf8(reinterpret_cast<const char16_t*>(text));
+}
+
+// Waits until the state text is `expected`; the last text seen otherwise.
+bool WaitForState(HWND dialog, const std::string& expected, std::string& seen) {
+    for (DWORD waited = 0; waited < kWaitMs; waited += kPollMs) {
+        seen = ItemText(dialog, kStateText);
+        if (seen == expected) return true;
+        ::Sleep(kPollMs);
+    }
+    return false;
+}
+
+std::wstring Wide(const std::string& text) {
+    const std::u16string wide = FromUtf8(text);
+    return {wide.begin(), wide.end()};
+}
+
+bool FileExists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool WaitForFile(const std::wstring& path, bool present) {
+    for (DWORD waited = 0; waited < kWaitMs; waited += kPollMs) {
+        if (FileExists(path) == present) return true;
+        ::Sleep(kPollMs);
+    }
+    return false;
+}
+
+// The target and arguments of a shell link.
+bool ReadLink(const std::wstring& file, std::wstring& target, std::wstring& arguments) {
+    IShellLinkW* link = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                  reinterpret_cast<void**>(&link)))) {
+        return false;
+    }
+    IPersistFile* persist = nullptr;
+    bool ok = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)));
+    ok = ok && SUCCEEDED(persist->Load(file.c_str(), STGM_READ));
+    wchar_t text[MAX_PATH * 2] = {};
+    ok = ok && SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, 0));
+    target = text;
+    ok = ok && SUCCEEDED(link->GetArguments(text, static_cast<int>(std::size(text))));
+    arguments = text;
+    if (persist) persist->Release();
+    link->Release();
+    return ok;
+}
+
+// The folder of the printer's driver files, where the driver starts the
+// monitor from.
+std::wstring DriverFolderOf(const std::wstring& printer) {
+    HANDLE handle = nullptr;
+    std::wstring name = printer;
+    if (!::OpenPrinterW(name.data(), &handle, nullptr)) return {};
+    DWORD needed = 0;
+    ::GetPrinterDriverW(handle, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    std::wstring folder;
+    if (needed != 0 && ::GetPrinterDriverW(handle, nullptr, 2, buffer.data(), needed, &needed)) {
+        folder = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pDriverPath;
+        folder.resize(folder.find_last_of(L'\\') == std::wstring::npos ? 0 : folder.find_last_of(L'\\'));
+    }
+    ::ClosePrinter(handle);
+    return folder;
+}
+
+} // namespace
+
+// FOLDER holds the built package, PORT is the simulated printer's socket
+// port, and a file "fault-sent" appears in SHOTS once the stage has put
+// the printer into the fault named by FAULT_STATE (the state text it
+// brings).
+int RunMonitorScenario(const std::string& folder, const std::string& printer, const std::string& port,
+                       const std::string& shots, const std::string& faultState) {
+    const std::wstring to = DriverFolderOf(Wide(printer));
+    if (!Check(!to.empty(), "the printer's driver folder is unknown")) return 1;
+    const std::wstring from = Wide(folder);
+    for (const wchar_t* file : {L"ZRT45SM.exe", L"ZRT45AN.dll", L"ZRT45PC.dll", L"ZRT45RS.dll", L"ZRT45DI.dll"}) {
+        if (!Check(::CopyFileW((from + L"\\" + file).c_str(), (to + L"\\" + file).c_str(), FALSE),
+                   "cannot copy the monitor into the driver folder")) {
+            return 1;
+        }
+    }
+    wchar_t startup[MAX_PATH] = {};
+    if (!Check(SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_STARTUP, nullptr, 0, startup)), "no Startup folder")) {
+        return 1;
+    }
+    const std::wstring link = std::wstring(startup) + L"\\" + Wide(printer) + L".lnk";
+    const std::wstring program = to + L"\\ZRT45SM.exe";
+
+    std::wstring commandLine = L"\"" + program + L"\" \"" + Wide(printer + ";" + port + ";drex;") + L"\"";
+    STARTUPINFOW startInfo{};
+    startInfo.cb = sizeof startInfo;
+    PROCESS_INFORMATION process{};
+    if (!Check(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                &startInfo, &process),
+               "cannot start ZRT45SM.exe")) {
+        return 1;
+    }
+    ::CloseHandle(process.hThread);
+    bool ok = true;
+    HWND window = WaitForWindow(process.dwProcessId, nullptr);
+    ok &= Check(window != nullptr, "the monitor's window did not come up");
+    std::string state;
+    if (ok) {
+        wchar_t title[256] = {};
+        ::GetWindowTextW(window, title, static_cast<int>(std::size(title)));
+        std::printf("monitor: window \"%s\"\n", ToUtf8(reinterpret_cast<const char16_t*>(title)).c_str());
+        ok &= Check(WaitForState(window, "State: idle", state), "the state reads \"" + state + "\", not idle");
+        std::printf("monitor: %s\n", state.c_str());
+        ok &= Check(SaveWindow(window, shots + "\\monitor-idle.bmp"), "cannot save a picture");
+    }
+    if (ok) {
+        // The stage puts the printer into its fault now.
+        const std::wstring ready = Wide(shots) + L"\\monitor-ready";
+        const std::wstring sent = Wide(shots) + L"\\fault-sent";
+        HANDLE file = ::CreateFileW(ready.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+        ok &= Check(WaitForFile(sent, true), "the stage sent no fault");
+        ok &= ok && Check(WaitForState(window, faultState, state), "the state reads \"" + state + "\" after the fault");
+        std::printf("monitor: %s\n", state.c_str());
+        ok &= ok && Check(SaveWindow(window, shots + "\\monitor-fault.bmp"), "cannot save a picture");
+    }
+    if (ok) {
+        ::PostMessageW(window, WM_COMMAND, kMenuAbout, 0);
+        HWND about = WaitForWindow(process.dwProcessId, window);
+        ok &= Check(about != nullptr, "the about box did not come up");
+        if (about) {
+            ::Sleep(500); // drawn
+            ok &= Check(SaveWindow(about, shots + "\\monitor-about.bmp"), "cannot save a picture");
+            ::PostMessageW(about, WM_COMMAND, IDOK, 0);
+        }
+    }
+    if (ok) {
+        ::CoInitialize(nullptr);
+        ::PostMessageW(window, WM_COMMAND, kMenuAutoStartOn, 0);
+        ok &= Check(WaitForFile(link, true), "no auto-start link in the Startup folder");
+        std::wstring target, arguments;
+        ok &= ok && Check(ReadLink(link, target, arguments), "the auto-start link cannot be read");
+        // The one argument, quoted only where it needs to be.
+        const std::wstring expected = Wide(printer + ";" + port + ";drex;");
+        const bool argumentOk = arguments == expected || arguments == L"\"" + expected + L"\"";
+        ok &= ok && Check(_wcsicmp(target.c_str(), program.c_str()) == 0 && argumentOk,
+                          "the auto-start link starts " + ToUtf8(std::u16string(target.begin(), target.end())) +
+                              " with " + ToUtf8(std::u16string(arguments.begin(), arguments.end())));
+        if (ok)
+            std::printf("monitor: auto-start link %ls -> %ls %ls\n", link.c_str(), target.c_str(), arguments.c_str());
+        ::PostMessageW(window, WM_COMMAND, kMenuAutoStartOff, 0);
+        ok &= ok && Check(WaitForFile(link, false), "the auto-start link stayed after auto-start off");
+        ::CoUninitialize();
+    }
+    if (window) ::PostMessageW(window, kMessageClose, 0, 0);
+    DWORD code = 1;
+    ok &= Check(::WaitForSingleObject(process.hProcess, kWaitMs) == WAIT_OBJECT_0, "the monitor did not close");
+    if (::WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) ::TerminateProcess(process.hProcess, 1);
+    ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hProcess);
+    ok &= Check(code == 0, "the monitor ended with code " + std::to_string(code));
+    if (ok) std::printf("monitor: closed\n");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,238 @@
+// The head alignment dialogs driven as a person would from the utility
+// page's H button: the paper checks, the steps of dialog 5110 with their
+// ranges and slider, the record stored and read back from the simulated
+// printer, and the detail dialog 5111 that follows on long paper. Button I
+// and its colour-settings check sit here too, as the other administered
+// button that checks the device mode before its dialog.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/modal_dialog.h"
+#include "platform/posix/headless/headless_dialog.h"
+#include "ui/core/printer_settings.h"
+#include "ui/utility/alignment_dialogs.h"
+#include "ui/utility/head_alignment.h"
+#include "ui/utility/status_library.h"
+#include "ui/utility/tests/utility_fixture.h"
+#include "ui/utility/utility_channel.h"
+#include "ui/utility/utility_page.h"
+
+namespace ktr::test {
+namespace {
+
+namespace ad = align_dialog;
+namespace dd = detail_dialog;
+constexpr port::ControlId kAlignmentButton = 6006, kReceiptButton = 1089;
+
+// The dialogs run, the wait dialogs left out.
+std::vector<std::uint32_t> Without(std::vector<std::uint32_t> dialogs, std::uint32_t left) {
+    std::erase(dialogs, left);
+    return dialogs;
+}
+
+using Driver = std::function<void(headless::HeadlessDialog&, std::uint32_t)>;
+
+class AlignmentDialogTest : public UtilityFixture {
+protected:
+    void SetUp() override {
+        UtilityFixture::SetUp();
+        ASSERT_TRUE(Admin().WriteDword(pd::APUI_DWBUTTONFLG, 0x8 | 0x2000));
+    }
+
+    // Presses `button` on the utility page; `adjust` changes the device
+    // mode the page took from the printer; `driver` plays each dialog.
+    std::vector<std::uint32_t> Press(port::ControlId button, const std::function<void(DevMode&)>& adjust,
+                                     const Driver& driver) {
+        headless::HeadlessDialog page(UtilityPageTemplate());
+        page.Open(MakePrinterUtilityPage());
+        adjust(ctx().working);
+        headless::SetModalDriver(driver);
+        EXPECT_TRUE(page.Click(button));
+        page.Close();
+        return headless::TakeModalDialogs();
+    }
+
+    void SetRecord(std::vector<std::uint8_t> record) {
+        ASSERT_TRUE(Admin().WriteBinary(pd::APUI_REGPOSITION, record));
+        ASSERT_TRUE(Admin().WriteBinary(pd::APUI_REGPAPERTYPE, std::vector<std::uint8_t>{5}));
+        ASSERT_TRUE(SendUtilityChannel(nullptr, ctx(), 19));
+    }
+
+    std::vector<std::uint8_t> PrinterRecord() {
+        RegistrationRecord back{};
+        EXPECT_EQ(AnalyzeRegistration(ctx(), back), 1);
+        return {back.begin(), back.end()};
+    }
+
+    static void LargePaper(DevMode& dm, std::int16_t length) {
+        dm.currentPaper.paperWidth = 1000;
+        dm.currentPaper.paperLength = 1000;
+        dm.currentPaper.leftMargin = dm.currentPaper.rightMargin = 0;
+        dm.dmPaperLength = length;
+    }
+};
+
+TEST_F(AlignmentDialogTest, PaperTooSmallForTheButton) {
+    struct Case {
+        std::uint32_t width, margins, length;
+        std::int16_t inches;
+        std::uint32_t message;
+    };
+    for (const Case& c : {Case{200, 10, 500, 0, 4105}, Case{200, 10, 500, 1, 4104}, Case{400, 0, 380, 0, 4105}}) {
+        const auto dialogs = Press(
+            kAlignmentButton,
+            [&](DevMode& dm) {
+                dm.currentPaper.paperWidth = c.width;
+                dm.currentPaper.leftMargin = dm.currentPaper.rightMargin = c.margins;
+                dm.currentPaper.paperLength = c.length;
+                dm.inchUnits = c.inches;
+            },
+            [](headless::HeadlessDialog&, std::uint32_t) {});
+        EXPECT_TRUE(dialogs.empty());
+        EXPECT_EQ(Shown(), std::vector<std::string>{Message(c.message)}) << c.width << " " << c.length;
+    }
+}
+
+TEST_F(AlignmentDialogTest, StepsReadingsAndSetRoundTripThenTheDetailDialog) {
+    SetRecord({2, 0, 0, 10, 0, 0, 0, 0, 0, 3, 0, 0});
+    std::vector<std::string> seen;
+    auto note = [&](bool ok, const std::string& what) {
+        if (!ok) seen.push_back(what);
+    };
+    bool detailOffered = false;
+    const Driver driver = [&](headless::HeadlessDialog& d, std::uint32_t templateId) {
+        if (templateId == ad::kTemplate) {
+            note(d.IsEnabled(ad::kPrint) && !d.IsEnabled(ad::kEntries[0].edit) && !d.IsEnabled(ad::kDetail),
+                 "step 1 controls");
+            d.Click(ad::kPrint); // Yes to printing, Yes it printed
+            note(d.IsChecked(1129) && d.IsEnabled(6038) && !d.IsEnabled(6042) && !d.IsEnabled(ad::kPrint),
+                 "step 2 controls");
+            d.Type(6038, u"30"); // a1 within -32 to 32 - R3 = 22
+            note(d.Text(6038) == u"22", "a1 clamped to 22");
+            note(d.Position(ad::kSlider) == 32 - 22, "slider follows a1");
+            d.Click(1136);
+            note(d.IsEnabled(6042) && !d.IsEnabled(6038), "b1 current");
+            d.ScrollTo(ad::kSlider, 33); // b1 = 32 - 33
+            note(d.Text(6042) == u"-1", "slider drives b1");
+            d.Click(1368);
+            d.Type(6041, u"1");
+            d.Click(1137);
+            d.Type(6061, u"2");
+            d.Click(1370);
+            d.Type(6049, u"-2");
+            d.Click(1133);
+            d.Type(6054, u"4");
+            d.Click(1138);
+            d.Type(6063, u"0");
+            d.Click(1139);
+            d.Type(6065, u"1");
+            d.Click(ad::kSet); // Yes to setting
+            note(d.IsEnabled(ad::kPrint), "back to step 1");
+            detailOffered = d.IsEnabled(ad::kDetail) && d.IsEnabled(ad::kDetailCaption);
+            if (detailOffered) d.Click(ad::kDetail);
+            return;
+        }
+        if (templateId == dd::kTemplate) {
+            d.Click(dd::kPrint);
+            const auto& rows = dd::kRows;
+            note(d.IsChecked(rows[0].radio) && d.IsEnabled(rows[0].edits[2]) && !d.IsEnabled(rows[1].radio),
+                 "detail step 2");
+            d.Type(rows[0].edits[0], u"1");
+            d.Type(rows[0].edits[1], u"1");
+            d.Type(rows[0].edits[2], u"2"); // mean 1
+            d.Click(dd::kNext);
+            d.Type(rows[1].edits[0], u"-2");
+            d.Type(rows[1].edits[1], u"-2");
+            d.Type(rows[1].edits[2], u"-1"); // mean -2
+            d.Click(rows[2].radio);
+            d.Type(rows[2].edits[0], u"20"); // cut to the limit 8
+            note(d.Text(rows[2].edits[0]) == u"8", "detail reading cut to 8");
+            d.Type(rows[2].edits[0], u"0");
+            d.Click(dd::kSet);
+            d.Click(dd::kClose); // Yes to closing
+        }
+    };
+    const auto dialogs = Press(
+        kAlignmentButton, [](DevMode& dm) { LargePaper(dm, 1300); }, driver);
+    EXPECT_TRUE(seen.empty()) << seen.front();
+    EXPECT_TRUE(detailOffered);
+    EXPECT_EQ(Without(dialogs, 102), (std::vector<std::uint32_t>{ad::kTemplate, dd::kTemplate}));
+    // Dialog 5110 folded a = 22, 1, -2, 4 and b = -1, 2, 0, 1 into the
+    // record; 5111 then the means 1, -2 and 0 into its first group.
+    const std::vector<std::uint8_t> after5110 = {21, 21, 25, 32, 0, 0, 0xFD, 0xFD, 0xFE, 2, 0, 0};
+    const std::vector<std::uint8_t> after5111 = {18, 20, 24, 32, 0, 0, 0xFD, 0xFD, 0xFE, 2, 0, 0};
+    EXPECT_EQ(Admin().Bytes(pd::APUI_REGPOSITION), after5111);
+    EXPECT_EQ(PrinterRecord(), after5111);
+    const auto shown = Shown();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), Message(4018)), 2) << after5110.size();
+}
+
+TEST_F(AlignmentDialogTest, ExtendedRecordWidensTheReadingsAndShortPaperOffersNoDetail) {
+    SetRecord({70, 0, 0, 0xC4, 0, 0, 0, 0, 0, 0, 0, 0}); // R0 = 70, R3 = -60
+    ASSERT_EQ(PrinterRecord()[0], 70);
+    bool widened = false, detail = true;
+    Press(
+        kAlignmentButton, [](DevMode& dm) { LargePaper(dm, 1200); },
+        [&](headless::HeadlessDialog& d, std::uint32_t templateId) {
+            if (templateId != ad::kTemplate) return;
+            d.Click(ad::kPrint);
+            d.Type(6038, u"90"); // 28 to 92: no longer cut to 32
+            const std::u16string before = d.Text(6038);
+            d.ScrollTo(ad::kSlider, 0); // no longer drives the reading
+            widened = before == u"90" && d.Text(6038) == u"90";
+            d.Click(1368);
+            d.Click(1370);
+            d.Click(ad::kSet);
+            detail = d.IsEnabled(ad::kDetail);
+            d.Click(ad::kClose);
+        });
+    EXPECT_TRUE(widened);
+    EXPECT_FALSE(detail);
+    EXPECT_EQ(PrinterRecord()[3], 30); // R3 + a1 within -127 to 127
+}
+
+TEST(DetailAlignmentRules, MeansRoundHalfAwayFromZero) {
+    EXPECT_EQ(MeanOfThree(1, 1, 2), 1);
+    EXPECT_EQ(MeanOfThree(-2, -2, -1), -2);
+    EXPECT_EQ(MeanOfThree(1, 2, 2), 2); // 5 / 3
+    EXPECT_EQ(MeanOfThree(-1, -1, -2), -1);
+}
+
+TEST_F(AlignmentDialogTest, ReceiptRegistrationNeedsPlainColourSettings) {
+    struct Case {
+        const char* name;
+        std::function<void(ColourBlock&)> change;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"default", [](ColourBlock&) {}, true},
+        {"matching off", [](ColourBlock& c) { c.matchingOff = 1; }, false},
+        {"monochrome", [](ColourBlock& c) { c.monochrome = 1; }, false},
+        {"vivid", [](ColourBlock& c) { c.vivid = 1; }, false},
+        {"vivid 2", [](ColourBlock& c) { c.vivid = 2; }, true},
+        {"sharpness", [](ColourBlock& c) { c.sharpness = 1; }, false},
+        {"target bit 0", [](ColourBlock& c) { c.targetFlags = 1; }, false},
+        {"target value 4", [](ColourBlock& c) { c.targetFlags = 4; }, true},
+    };
+    for (const auto& c : cases) {
+        const auto dialogs = Press(
+            kReceiptButton,
+            [&](DevMode& dm) {
+                dm.colourBlock.matchingOff = dm.colourBlock.monochrome = dm.colourBlock.vivid = 0;
+                dm.colourBlock.sharpness = dm.colourBlock.targetFlags = 0;
+                c.change(dm.colourBlock);
+            },
+            [](headless::HeadlessDialog& d, std::uint32_t) { d.SendCommand(port::kCommandCancel); });
+        const auto shown = Shown();
+        if (c.allowed) {
+            EXPECT_EQ(dialogs, std::vector<std::uint32_t>{8003}) << c.name;
+        } else {
+            EXPECT_TRUE(dialogs.empty()) << c.name;
+            EXPECT_EQ(shown, std::vector<std::string>{Message(4111)}) << c.name;
+        }
+    }
+}
+
+} // namespace
+} // namespace ktr::test
