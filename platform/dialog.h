@@ -81,6 +81,11 @@ public:
     // window's current style (no menu).
     virtual Size WindowSizeFor(Size client) const = 0;
     virtual bool ResizeWindow(Size size) = 0;
+    // The window's rectangle on the screen, frame included; while the
+    // window is minimised, the rectangle it comes back to.
+    virtual Rect WindowRect() const = 0;
+    // Moves and sizes the window to `rect` on the screen.
+    virtual bool PlaceWindow(const Rect& rect) = 0;
     // Moves a control (rect in the window's client pixels) without
     // repainting.
     virtual bool MoveControl(ControlId id, const Rect& rect) = 0;

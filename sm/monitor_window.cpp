@@ -261,7 +261,7 @@ private:
             return;
         }
         if (point.right > point.left && point.bottom > point.top) {
-            dialog_->ResizeWindow({point.right - point.left, point.bottom - point.top});
+            dialog_->PlaceWindow({point.left, point.top, point.right, point.bottom});
         }
     }
 
@@ -283,7 +283,7 @@ private:
         closed_ = true;
         if (s_.decoder.setChoices) s_.decoder.setChoices(s_.printer.c_str(), &choices_);
         if (s_.decoder.setWindowPoint) {
-            const port::Rect r = dialog_->ClientRect(port::kWindow);
+            const port::Rect r = dialog_->WindowRect();
             const an::WindowPoint point{r.left, r.top, r.right, r.bottom};
             s_.decoder.setWindowPoint(s_.printer.c_str(), kSavePosition, &point, sizeof point);
         }

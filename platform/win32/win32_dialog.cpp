@@ -256,6 +256,27 @@ Size Win32Dialog::WindowSizeFor(Size client) const {
 bool Win32Dialog::ResizeWindow(Size size) {
     return ::SetWindowPos(window_, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
 }
+Rect Win32Dialog::WindowRect() const {
+    RECT r{};
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (::IsIconic(window_) && ::GetWindowPlacement(window_, &placement)) {
+        r = placement.rcNormalPosition;
+    } else {
+        ::GetWindowRect(window_, &r);
+    }
+    return {r.left, r.top, r.right, r.bottom};
+}
+bool Win32Dialog::PlaceWindow(const Rect& rect) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (::IsIconic(window_) && ::GetWindowPlacement(window_, &placement)) {
+        placement.rcNormalPosition = {rect.left, rect.top, rect.right, rect.bottom};
+        return ::SetWindowPlacement(window_, &placement);
+    }
+    return ::SetWindowPos(window_, nullptr, rect.left, rect.top, rect.width(), rect.height(),
+                          SWP_NOZORDER | SWP_NOACTIVATE);
+}
 bool Win32Dialog::MoveControl(ControlId id, const Rect& rect) {
     HWND item = Item(id);
     return item && ::MoveWindow(item, rect.left, rect.top, rect.width(), rect.height(), FALSE);

@@ -46,6 +46,8 @@ public:
     Rect ClientRect(ControlId id) const override;
     Size WindowSizeFor(Size client) const override;
     bool ResizeWindow(Size size) override;
+    Rect WindowRect() const override;
+    bool PlaceWindow(const Rect& rect) override;
     bool MoveControl(ControlId id, const Rect& rect) override;
     Rect ControlRect(ControlId id) const override;
     Dialog* Parent() override;

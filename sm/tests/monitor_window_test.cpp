@@ -178,8 +178,8 @@ TEST_F(MonitorWindowTest, DisplayModesAndTheNotificationArea) {
 
 TEST_F(MonitorWindowTest, ClosingKeepsTheChoicesAndThePositionForTheNextStart) {
     ASSERT_TRUE(dialog_->SendCommand(kMenuDisplayTray));
-    ASSERT_TRUE(dialog_->ResizeWindow({400, 300}));
-    const port::Rect client = dialog_->ClientRect(port::kWindow);
+    const port::Rect placed{120, 80, 520, 380};
+    ASSERT_TRUE(dialog_->PlaceWindow(placed));
     ASSERT_TRUE(dialog_->SendCommand(port::kCommandCancel)); // the system's close
     an::WakeUpChoices saved{};
     ASSERT_EQ(GetWakeUpModeRegistratop(u"Label", &saved), 1);
@@ -187,14 +187,14 @@ TEST_F(MonitorWindowTest, ClosingKeepsTheChoicesAndThePositionForTheNextStart) {
     EXPECT_EQ(saved.autoStart, an::kAutoStartOff);
     an::WindowPoint point{};
     ASSERT_EQ(GetWindowPoint(u"Label", &point, sizeof point), 1);
-    EXPECT_EQ(point.right - point.left, client.right - client.left);
+    EXPECT_EQ((port::Rect{point.left, point.top, point.right, point.bottom}), placed);
 
-    // The next start: in the notification area, at the saved size; a job
-    // start (show flag 0) leaves the window down even when always shown.
+    // The next start: in the notification area, at the saved place and
+    // size; a job start (show flag 0) leaves the window down even when
+    // always shown.
     Open(WindowSetup());
     EXPECT_TRUE(dialog_->IsShown(kTrayIcon));
-    EXPECT_EQ(dialog_->ClientRect(port::kWindow).right - dialog_->ClientRect(port::kWindow).left,
-              client.right - client.left);
+    EXPECT_EQ(dialog_->WindowRect(), placed);
     ASSERT_TRUE(dialog_->SendCommand(kMenuDisplayAlways));
     ASSERT_TRUE(dialog_->SendCommand(port::kCommandCancel));
     MonitorWindowSetup job = WindowSetup();

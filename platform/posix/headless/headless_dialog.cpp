@@ -326,6 +326,14 @@ bool HeadlessDialog::ResizeWindow(port::Size size) {
     window_ = size;
     return true;
 }
+port::Rect HeadlessDialog::WindowRect() const {
+    return {origin_.x, origin_.y, origin_.x + window_.width, origin_.y + window_.height};
+}
+bool HeadlessDialog::PlaceWindow(const port::Rect& rect) {
+    origin_ = {rect.left, rect.top};
+    window_ = {rect.width(), rect.height()};
+    return true;
+}
 bool HeadlessDialog::MoveControl(ControlId id, const port::Rect& rect) {
     auto* c = Find(id);
     if (!c) return false;

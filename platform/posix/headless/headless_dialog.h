@@ -128,6 +128,8 @@ public:
     port::Rect ClientRect(port::ControlId id) const override;
     port::Size WindowSizeFor(port::Size client) const override;
     bool ResizeWindow(port::Size size) override;
+    port::Rect WindowRect() const override;
+    bool PlaceWindow(const port::Rect& rect) override;
     bool MoveControl(port::ControlId id, const port::Rect& rect) override;
     port::Rect ControlRect(port::ControlId id) const override;
     port::Dialog* Parent() override { return parent_; }
@@ -145,6 +147,7 @@ private:
     std::map<port::ControlId, ControlState> controls_;
     std::vector<port::ControlId> order_;
     port::Size window_;
+    port::Point origin_{};
     port::Dialog* parent_;
     bool framed_;
     std::unique_ptr<port::DialogController> controller_;
