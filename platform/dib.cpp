@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::uint16_t kBmpMagic = 0x4D42; // "BM"
 constexpr std::uint32_t kFileHeaderBytes = 14;
-constexpr std::uint32_t kInfoHeaderBytes = 40;
 constexpr std::uint32_t kMaxSide = 8192;
 
 } // namespace

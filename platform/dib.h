@@ -14,6 +14,10 @@
 
 namespace ktr::port {
 
+// Bytes of the info header that starts a packed bitmap (and every image of
+// an icon file).
+inline constexpr std::uint32_t kInfoHeaderBytes = 40;
+
 struct Dib {
     std::int32_t width = 0;
     std::int32_t height = 0;

@@ -1,4 +1,5 @@
 #include "platform/icon_file.h"
+#include "platform/dib.h"
 #include "platform/little_endian.h"
 
 namespace ktr::port {
@@ -7,7 +8,6 @@ namespace {
 
 constexpr std::size_t kDirectoryBytes = 6;
 constexpr std::size_t kEntryBytes = 16;
-constexpr std::uint32_t kInfoHeaderBytes = 40;
 constexpr std::int32_t kMaxIconSide = 256;
 
 } // namespace

@@ -24,8 +24,11 @@ stage "installing the packages the build needs"
 logged bash scripts/install-packages.sh main
 
 stage "building the libraries and ktr"
-# The same build folder as the test command; it turns the tests back on.
-logged cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKTR_TESTS=OFF -DKTR_BENCH=OFF
+# The same build folder as the test command, which turns the tests and its
+# debugging information back on. Here the optimisation is the tested
+# build's, without debugging information (a fifth less compiling).
+logged cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DKTR_TESTS=OFF -DKTR_BENCH=OFF
 logged cmake --build build -j"$(nproc)"
 echo "built: build/bin/ktr and the libraries in build/bin"
 

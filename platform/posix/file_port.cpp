@@ -73,8 +73,6 @@ std::string OutputFolderName(std::string_view printerName) {
     return out + "~" + hex;
 }
 
-std::string ErrnoText() { return std::strerror(errno); }
-
 class FilePortWriter final : public PortWriter {
 public:
     FilePortWriter(std::filesystem::path target, std::filesystem::path temp, int fd)

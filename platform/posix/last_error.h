@@ -1,7 +1,9 @@
 // The one-line failure text each thread keeps for LastError().
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,5 +19,8 @@ std::uint32_t FailWith(std::uint32_t code, std::string message);
 // Quotes a name for a failure text.
 std::string Quoted(std::u16string_view name);
 std::string Quoted(std::string_view name);
+
+// The system's text for an error number, by default the last call's.
+inline std::string ErrnoText(int error = errno) { return std::strerror(error); }
 
 } // namespace ktr::port::posix

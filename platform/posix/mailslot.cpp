@@ -33,8 +33,6 @@ namespace {
 constexpr std::uint32_t kDefaultMaxMessage = 65536; // a maximum of 0 means "any size"
 constexpr std::uint32_t kWaitForever = 0xFFFFFFFF;
 
-std::string ErrnoText(int error) { return std::strerror(error); }
-
 constexpr RuntimeSocketKind kMailslotSockets = {"mailslot", "ktr-mailslots", "ms-", kMailslotPrefix};
 
 bool MailslotAddress(std::u16string_view name, sockaddr_un& address, socklen_t& length) {

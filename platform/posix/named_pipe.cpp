@@ -27,8 +27,6 @@ struct PipeServer {
     std::string path;
 };
 
-std::string ErrnoText() { return std::strerror(errno); }
-
 bool WaitFor(int fd, short events, std::uint32_t timeoutMs) {
     pollfd p{fd, events, 0};
     for (;;) {

@@ -15,8 +15,6 @@ namespace ktr::port::posix {
 
 namespace {
 
-std::string ErrnoText(int error) { return std::strerror(error); }
-
 bool PrivateFolder(const RuntimeSocketKind& kind, std::string& folder) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime == '/') {

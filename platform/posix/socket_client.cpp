@@ -10,11 +10,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/posix/last_error.h"
+
 namespace ktr::port {
 
-namespace {
+using posix::ErrnoText;
 
-std::string ErrnoText(int e) { return std::strerror(e); }
+namespace {
 
 bool WaitFor(int fd, short events, int timeoutMs) {
     pollfd p{fd, events, 0};

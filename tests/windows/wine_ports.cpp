@@ -72,6 +72,14 @@ bool CheckPostedMessage() {
         const std::vector<std::uint8_t> data = port::win32::TakePostedData(message.lParam);
         ok = message.message == WM_APP + 3 && message.wParam == 8 && data == std::vector<std::uint8_t>{3, 0, 7};
     }
+    // The same message from elsewhere, with an lParam that is no block of
+    // ours, carries no data (and frees nothing).
+    ::PostMessageW(window, WM_APP + 3, 8, static_cast<LPARAM>(0x12345670));
+    bool stray = false;
+    while (::PeekMessageW(&message, window, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_APP + 3) stray = port::win32::TakePostedData(message.lParam).empty();
+    }
+    ok = ok && Check(stray, "a stray message was read as posted data");
     ::DestroyWindow(window);
     return Check(ok, "the posted message did not arrive whole") &&
            Check(!port::PostWindowMessage(nullptr, WM_APP, 0, {}), "a message to no window was taken");
