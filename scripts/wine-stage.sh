@@ -180,12 +180,3 @@ for bmp in "$out"/shots/monitor-*.bmp; do
 done
 ls "$out"/shots/monitor-*
 wineserver -k 2>/dev/null || true
-
-step "paper page dialogs under Xvfb: 396, 8000, 126 and ZRT45CP's, copies handed back"
-timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" \
-  wine "$host" paper-dialogs "$(winpath "$windows/bin")" Label "$(winpath "$out/shots")"
-for bmp in "$out"/shots/*.bmp; do
-  convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
-done
-ls "$out/shots"
-wineserver -k 2>/dev/null || true
