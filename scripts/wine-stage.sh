@@ -26,9 +26,6 @@
 #      socket port of the native simulated printer: its state read through
 #      ZRT45PC.dll, a fault made to show, pictures of its window and about
 #      box, and its auto-start shell link made and removed.
-#   8. the paper page's dialogs under Xvfb (settings list 396, favourites
-#      manager 8000, about box 126, ZRT45CP's custom paper dialog) as PNGs
-#      in shots, and the copies typed on the page handed back.
 # Usage: scripts/wine-stage.sh NATIVE_BUILD WINDOWS_BUILD
 set -euo pipefail
 source=$(realpath "$(dirname "$0")/..")
