@@ -241,8 +241,7 @@ Dib SamplePicture() {
 
 // The utility page's buttons: a tile with the button's key letter in a
 // 5 × 7 pixel font scaled up; the pressed picture is darker and sunk by
-// two pixels.
-constexpr char kButtonKeys[] = "CDFHPSTKMEURIOQZ";
+// two pixels. The letters in key order: C D F H P S T K M E U R I O Q Z.
 constexpr std::uint8_t kLetterRows[][7] = {
     {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}, // C
     {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}, // D
