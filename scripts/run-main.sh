@@ -29,7 +29,8 @@ stage "building the libraries and ktr"
 # build's, without debugging information (a fifth less compiling).
 logged cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DKTR_TESTS=OFF -DKTR_BENCH=OFF
-logged cmake --build build -j"$(nproc)"
+# ktr and the libraries it needs; the test command builds the rest.
+logged cmake --build build -j"$(nproc)" --target ktr
 echo "built: build/bin/ktr and the libraries in build/bin"
 
 ktr() { build/bin/ktr --store "$out/store.db" "$@"; }
