@@ -26,6 +26,12 @@
 #      socket port of the native simulated printer: its state read through
 #      ZRT45PC.dll, a fault made to show, pictures of its window and about
 #      box, and its auto-start shell link made and removed.
+#   8. the paper-side pages under Xvfb, the sheet opened in preferences mode:
+#      a favourite saved in dialog 8000 and applied again, the settings list
+#      (396) copied to the clipboard, the about box, a user paper added
+#      through ZRT45CP's dialog, printing over a form file on the
+#      stored-forms page, the layout page's slider and page order; a PNG of
+#      each and the device mode handed back checked.
 # Usage: scripts/wine-stage.sh NATIVE_BUILD WINDOWS_BUILD
 set -euo pipefail
 source=$(realpath "$(dirname "$0")/..")
@@ -176,4 +182,19 @@ for bmp in "$out"/shots/monitor-*.bmp; do
   convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
 done
 ls "$out"/shots/monitor-*
+wineserver -k 2>/dev/null || true
+
+step "paper-side pages under Xvfb: favourites, settings list, about box, custom paper, stored form, layout"
+KTR_STORE=$out/native-store.db "$native/bin/ktr" form register "$out/label.ppm" --name Shelf -o "$out/form.ofe" >/dev/null
+# Wine draws the window frames itself (no window manager under Xvfb), so
+# that the pictures show the dialogs' captions; the server it starts ends
+# before the display's run.
+timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
+wineserver -w 2>/dev/null || true
+timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" \
+  wine "$host" paper-dialogs "$(winpath "$windows/bin")" Label "$(winpath "$out/shots")" "$(winpath "$out/form.ofe")"
+for bmp in "$out"/shots/*.bmp; do
+  convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
+done
+ls "$out/shots"
 wineserver -k 2>/dev/null || true

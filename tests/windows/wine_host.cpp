@@ -19,10 +19,13 @@
 //                                       DrvDocumentPropertySheets, drives the cut page
 //                                       with window messages, saves a picture of every
 //                                       page and checks the device mode handed back.
-//   ktr_wine_host paper-dialogs FOLDER PRINTER SHOTS
-//                                       opens the sheet in preferences mode, pictures
-//                                       the paper page's dialogs (396, 8000, 126 and
-//                                       ZRT45CP's), types the copies and checks them.
+//   ktr_wine_host paper-dialogs FOLDER PRINTER SHOTS FORM
+//                                       opens the sheet in preferences mode, drives the
+//                                       paper page and its dialogs (8000, 396, 126 and
+//                                       ZRT45CP's), the stored-forms page (printing over
+//                                       the form file FORM) and the layout page with
+//                                       window messages, pictures each and checks the
+//                                       device mode handed back.
 //   ktr_wine_host installer MEDIA       installs with MEDIA\installer.exe, answering its
 //                                       message boxes, checks the shell links, and
 //                                       uninstalls through the temporary copy.
@@ -208,7 +211,8 @@ int RunPorts();
 int RunMonitorScenario(const std::string& folder, const std::string& printer, const std::string& port,
                        const std::string& shots, const std::string& faultState);
 int RunInstallerScenario(const std::string& mediaFolder);
-int RunPaperDialogs(const std::string& folder, const std::string& printer, const std::string& shots);
+int RunPaperDialogs(const std::string& folder, const std::string& printer, const std::string& shots,
+                    const std::string& form);
 #endif
 
 int main(int argc, char** argv) {
@@ -224,7 +228,7 @@ int main(int argc, char** argv) {
     if (command == "ports") return RunPorts();
     if (command == "monitor" && argc == 7) return RunMonitorScenario(argv[2], argv[3], argv[4], argv[5], argv[6]);
     if (command == "installer" && argc == 3) return RunInstallerScenario(argv[2]);
-    if (command == "paper-dialogs" && argc == 5) return RunPaperDialogs(argv[2], argv[3], argv[4]);
+    if (command == "paper-dialogs" && argc == 6) return RunPaperDialogs(argv[2], argv[3], argv[4], argv[5]);
 #endif
     return Usage();
 }

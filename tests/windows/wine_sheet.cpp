@@ -9,7 +9,6 @@
 
 // The driver's records first: the system headers define some of their
 // names (DM_OUT_BUFFER ...) as macros of the same values.
-#include "outside/cp/custom_paper_dialog.h"
 #include "platform/dib.h"
 #include "platform/text.h"
 #include "ui/colour/colour_adjustment.h"
@@ -17,32 +16,15 @@
 #include "ui/colour/emulation_target.h"
 #include "ui/colour/receipt_registration.h"
 #include "ui/paper/cut_page.h"
-#include "ui/paper/favourites_manager.h"
-#include "ui/paper/paper_page.h"
-#include "ui/paper/settings_list_dialog.h"
 #include "ui/utility/user_media_dialog.h"
 #include "ui/utility/utility_page.h"
 #include "ui/zrt45ui.h"
 
-// clang-format off
-#include <windows.h>
-#include <commctrl.h>
-#include <prsht.h>
-#include <winspool.h>
-// clang-format on
+#include "tests/windows/wine_sheet.h"
+
+namespace ktr::wine {
 
 namespace {
-
-using namespace ktr;
-
-using SheetsFn = std::int32_t (*)(PROPSHEETUI_INFO*, std::intptr_t);
-
-struct Host {
-    SheetsFn sheets = nullptr;
-    PROPSHEETUI_INFO info{};
-    std::vector<HPROPSHEETPAGE> pages;
-    int results = 0;
-};
 
 std::intptr_t HostCallback(void* sheet, std::uint32_t function, std::intptr_t first, std::intptr_t second) {
     auto* host = static_cast<Host*>(sheet);
@@ -66,6 +48,8 @@ std::intptr_t HostCallback(void* sheet, std::uint32_t function, std::intptr_t fi
     return 0;
 }
 
+} // namespace
+
 void Pump(HWND sheet, DWORD milliseconds) {
     const DWORD end = ::GetTickCount() + milliseconds;
     MSG message;
@@ -80,7 +64,75 @@ void Pump(HWND sheet, DWORD milliseconds) {
     }
 }
 
-} // namespace
+bool Check(bool condition, const char* what) {
+    if (!condition) std::fprintf(stderr, "ktr_wine_host: %s (error %lu)\n", what, ::GetLastError());
+    return condition;
+}
+
+bool Open(OpenSheet& sheet, const std::string& folder, const std::string& printer, std::uint32_t mode,
+          const wchar_t* caption) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    const std::wstring path = std::wstring(folder.begin(), folder.end()) + L"\\ZRT45UI.dll";
+    sheet.ui = ::LoadLibraryW(path.c_str());
+    if (!Check(sheet.ui != nullptr, "cannot load ZRT45UI.dll")) return false;
+    Host& host = sheet.host;
+    host.sheets =
+        reinterpret_cast<SheetsFn>(reinterpret_cast<void*>(::GetProcAddress(sheet.ui, "DrvDocumentPropertySheets")));
+    if (!Check(host.sheets != nullptr, "no DrvDocumentPropertySheets")) return false;
+
+    sheet.printer = FromUtf8(printer);
+    sheet.header.cbSize = sizeof sheet.header;
+    sheet.header.pszPrinterName = sheet.printer.c_str();
+    sheet.header.pdmOut = &sheet.out;
+    sheet.header.cbOut = sizeof sheet.out;
+    sheet.header.fMode = mode;
+    host.info.cbSize = sizeof host.info;
+    host.info.Reason = PROPSHEETUI_REASON_INIT;
+    host.info.hComPropSheet = &host;
+    host.info.pfnComPropSheet = reinterpret_cast<void*>(&HostCallback);
+    host.info.lParamInit = reinterpret_cast<std::intptr_t>(&sheet.header);
+    if (!Check(host.sheets(&host.info, 0) == 1, "the start reason failed")) return false;
+
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_MODELESS | PSH_NOCONTEXTHELP;
+    header.pszCaption = caption;
+    header.nPages = static_cast<UINT>(host.pages.size());
+    header.phpage = host.pages.data();
+    sheet.window = reinterpret_cast<HWND>(::PropertySheetW(&header));
+    if (!Check(sheet.window != nullptr, "PropertySheetW failed")) return false;
+    ::SetWindowPos(sheet.window, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    // The pointer off the sheet: no tooltip in the pictures.
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    // A fresh Wine prefix can take a while to show the first window: wait
+    // (up to 20 s) until the sheet is up with its first page.
+    for (int i = 0; i < 100 && !(::IsWindowVisible(sheet.window) && PropSheet_GetCurrentPageHwnd(sheet.window)); ++i) {
+        Pump(sheet.window, 200);
+    }
+    Pump(sheet.window, 1000);
+    return Check(PropSheet_GetCurrentPageHwnd(sheet.window) != nullptr, "the sheet shows no page");
+}
+
+void Close(OpenSheet& sheet) {
+    if (sheet.window && ::IsWindow(sheet.window)) ::DestroyWindow(sheet.window);
+    sheet.window = nullptr;
+    if (!sheet.host.sheets) return;
+    sheet.host.info.Reason = PROPSHEETUI_REASON_DESTROY;
+    sheet.host.sheets(&sheet.host.info, 0);
+}
+
+HWND ShowPageWith(OpenSheet& sheet, int marker) {
+    for (std::size_t i = 0; i < sheet.host.pages.size(); ++i) {
+        PropSheet_SetCurSel(sheet.window, nullptr, static_cast<int>(i));
+        Pump(sheet.window, 300);
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet.window);
+        if (page && ::GetDlgItem(page, marker)) return page;
+    }
+    return nullptr;
+}
+
+} // namespace ktr::wine
 
 // The window as it shows on the screen, as a bitmap file (the monitor
 // step's pictures too).
@@ -90,7 +142,7 @@ bool SaveWindow(HWND window, const std::string& path) {
     const int width = r.right - r.left, height = r.bottom - r.top;
     HDC screen = ::GetDC(nullptr);
     HDC memory = ::CreateCompatibleDC(screen);
-    port::Dib dib = port::MakeDib(width, height);
+    ktr::port::Dib dib = ktr::port::MakeDib(width, height);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -107,7 +159,7 @@ bool SaveWindow(HWND window, const std::string& path) {
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
     ::ReleaseDC(nullptr, screen);
-    const auto file = port::EncodeBmp(dib);
+    const auto file = ktr::port::EncodeBmp(dib);
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return false;
     const bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
@@ -117,10 +169,8 @@ bool SaveWindow(HWND window, const std::string& path) {
 
 namespace {
 
-bool Check(bool condition, const char* what) {
-    if (!condition) std::fprintf(stderr, "ktr_wine_host: %s (error %lu)\n", what, ::GetLastError());
-    return condition;
-}
+using namespace ktr;
+using namespace ktr::wine;
 
 // The colour page's block: the page, the colour adjustment dialog driven
 // from a timer inside its modal loop (its ramps sampled on the screen, the
@@ -234,16 +284,11 @@ void TargetTick(HWND, UINT, UINT_PTR timer, DWORD) {
 
 INT_PTR CALLBACK TemplateOnly(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
-bool DriveColourPage(HWND sheet, std::size_t pages, HMODULE ui, const std::string& shots) {
+bool DriveColourPage(OpenSheet& opened, const std::string& shots) {
     bool ok = true;
-    HWND page = nullptr;
-    for (std::size_t i = 0; i < pages; ++i) {
-        PropSheet_SetCurSel(sheet, nullptr, static_cast<int>(i));
-        Pump(sheet, 300);
-        page = PropSheet_GetCurrentPageHwnd(sheet);
-        if (page && ::GetDlgItem(page, colour_page::kAdjustButton)) break;
-        page = nullptr;
-    }
+    HWND sheet = opened.window;
+    HMODULE ui = opened.ui;
+    HWND page = ShowPageWith(opened, colour_page::kAdjustButton);
     if (!Check(page != nullptr, "no colour page")) return false;
     ok &= Check(SaveWindow(sheet, shots + "\\colour-page.bmp"), "cannot save a picture");
 
@@ -346,16 +391,11 @@ void AnswerTick(HWND, UINT, UINT_PTR, DWORD) {
                    reinterpret_cast<LPARAM>(::GetDlgItem(box, answer)));
 }
 
-bool DriveUtilityPage(HWND sheet, std::size_t pages, HMODULE ui, const std::string& shots) {
+bool DriveUtilityPage(OpenSheet& opened, const std::string& shots) {
     bool ok = true;
-    HWND page = nullptr;
-    for (std::size_t i = 0; i < pages; ++i) {
-        PropSheet_SetCurSel(sheet, nullptr, static_cast<int>(i));
-        Pump(sheet, 300);
-        page = PropSheet_GetCurrentPageHwnd(sheet);
-        if (page && ::GetDlgItem(page, kCleaningButton)) break;
-        page = nullptr;
-    }
+    HWND sheet = opened.window;
+    HMODULE ui = opened.ui;
+    HWND page = ShowPageWith(opened, kCleaningButton);
     if (!Check(page != nullptr, "no utility page")) return false;
     ok &= Check(SaveWindow(sheet, shots + "\\utility-page.bmp"), "cannot save a picture");
 
@@ -400,47 +440,19 @@ bool DriveUtilityPage(HWND sheet, std::size_t pages, HMODULE ui, const std::stri
 } // namespace
 
 int RunSheet(const std::string& folder, const std::string& printer, const std::string& shots) {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
-    ::InitCommonControlsEx(&controls);
-    const std::wstring path = std::wstring(folder.begin(), folder.end()) + L"\\ZRT45UI.dll";
-    HMODULE ui = ::LoadLibraryW(path.c_str());
-    if (!Check(ui != nullptr, "cannot load ZRT45UI.dll")) return 1;
-    Host host;
-    host.sheets =
-        reinterpret_cast<SheetsFn>(reinterpret_cast<void*>(::GetProcAddress(ui, "DrvDocumentPropertySheets")));
-    if (!Check(host.sheets != nullptr, "no DrvDocumentPropertySheets")) return 1;
-
-    const std::u16string name = FromUtf8(printer);
-    DevMode out{};
-    DOCUMENTPROPERTYHEADER header{};
-    header.cbSize = sizeof header;
-    header.pszPrinterName = name.c_str();
-    header.pdmOut = &out;
-    header.cbOut = sizeof out;
-    header.fMode = DM_OUT_BUFFER;
-    host.info.cbSize = sizeof host.info;
-    host.info.Reason = PROPSHEETUI_REASON_INIT;
-    host.info.hComPropSheet = &host;
-    host.info.pfnComPropSheet = reinterpret_cast<void*>(&HostCallback);
-    host.info.lParamInit = reinterpret_cast<std::intptr_t>(&header);
-    if (!Check(host.sheets(&host.info, 0) == 1, "the start reason failed")) return 1;
-    if (!Check(host.pages.size() >= 4, "fewer than four pages")) return 1;
-
-    PROPSHEETHEADERW sheet{};
-    sheet.dwSize = sizeof sheet;
-    sheet.dwFlags = PSH_MODELESS | PSH_NOCONTEXTHELP;
-    sheet.pszCaption = L"Label Document Properties";
-    sheet.nPages = static_cast<UINT>(host.pages.size());
-    sheet.phpage = host.pages.data();
-    auto window = reinterpret_cast<HWND>(::PropertySheetW(&sheet));
-    if (!Check(window != nullptr, "PropertySheetW failed")) return 1;
-    ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-    // A fresh Wine prefix can take a while to show the first window: wait
-    // (up to 20 s) until the sheet is up with its first page.
-    for (int i = 0; i < 100 && !(::IsWindowVisible(window) && PropSheet_GetCurrentPageHwnd(window)); ++i) {
-        Pump(window, 200);
+    using namespace ktr::wine;
+    OpenSheet opened;
+    if (!Open(opened, folder, printer, DM_OUT_BUFFER, L"Label Document Properties")) {
+        Close(opened);
+        return 1;
     }
-    Pump(window, 1000);
+    if (!Check(opened.host.pages.size() >= 4, "fewer than four pages")) {
+        Close(opened);
+        return 1;
+    }
+    const Host& host = opened.host;
+    const DevMode& out = opened.out;
+    HWND window = opened.window;
 
     bool ok = true;
     for (std::size_t i = 0; i < host.pages.size(); ++i) {
@@ -450,10 +462,10 @@ int RunSheet(const std::string& folder, const std::string& printer, const std::s
     }
 
     // The colour page and its dialogs.
-    ok &= DriveColourPage(window, host.pages.size(), ui, shots);
+    ok &= DriveColourPage(opened, shots);
 
     // The utility page, dialog 402 and a cleaning job.
-    ok &= DriveUtilityPage(window, host.pages.size(), ui, shots);
+    ok &= DriveUtilityPage(opened, shots);
 
     // The cut page, as a person would use it.
     PropSheet_SetCurSel(window, nullptr, 2);
@@ -501,9 +513,7 @@ int RunSheet(const std::string& folder, const std::string& printer, const std::s
     ok &= Check(out.cutValue == 2, "the page-mode count handed back is not 2");
     ok &= Check(out.colourBlock.cyanBalance == -50, "the cyan balance handed back is not -50");
     ok &= Check((out.colourBlock.targetFlags & 1) != 0, "emulation is not on in the device mode handed back");
-    if (::IsWindow(window)) ::DestroyWindow(window);
-    host.info.Reason = PROPSHEETUI_REASON_DESTROY;
-    host.sheets(&host.info, 0);
+    Close(opened);
     std::printf("sheet: %zu pages, device mode handed back: cutControl %u cutFlags 0x%x cutValue %u cyanBalance %d\n",
                 host.pages.size(), out.cutControl, out.cutFlags, out.cutValue, out.colourBlock.cyanBalance);
     return ok ? 0 : 1;
@@ -586,110 +596,4 @@ int RunInstall(const std::string& printer) {
     }
     std::printf("install: printer data of %s written\n", printer.c_str());
     return 0;
-}
-
-// The paper page's dialogs under Wine: the sheet opened from the printer
-// folder (the user's default settings, where the favourites manager is
-// offered), each dialog opened with a click on its button, pictured and
-// cancelled; then the copies typed and the settings handed back checked.
-namespace {
-
-struct FoundDialog {
-    HWND sheet;
-    HWND found;
-};
-
-BOOL CALLBACK FindModal(HWND window, LPARAM parameter) {
-    auto* f = reinterpret_cast<FoundDialog*>(parameter);
-    if (window != f->sheet && ::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER)) {
-        f->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// Clicks `button` of `page` (posted: the dialog it opens runs its own
-// loop), waits for the modal dialog, saves its picture and cancels it.
-bool ShootModal(HWND sheet, HWND page, int button, const std::string& path, const char* what) {
-    HWND control = ::GetDlgItem(page, button);
-    if (!control || !::IsWindowEnabled(control)) {
-        std::fprintf(stderr, "ktr_wine_host: the button for %s is not enabled\n", what);
-        return false;
-    }
-    ::PostMessageW(control, BM_CLICK, 0, 0);
-    FoundDialog f{sheet, nullptr};
-    for (int i = 0; i < 50 && !f.found; ++i) {
-        Pump(sheet, 200);
-        ::EnumThreadWindows(::GetCurrentThreadId(), FindModal, reinterpret_cast<LPARAM>(&f));
-    }
-    if (!Check(f.found != nullptr, what)) return false;
-    Pump(sheet, 800);
-    const bool saved = Check(SaveWindow(f.found, path), "cannot save a picture");
-    ::PostMessageW(f.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    for (int i = 0; i < 50 && ::IsWindow(f.found) && ::IsWindowVisible(f.found); ++i) Pump(sheet, 100);
-    return saved;
-}
-
-} // namespace
-
-int RunPaperDialogs(const std::string& folder, const std::string& printer, const std::string& shots) {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
-    ::InitCommonControlsEx(&controls);
-    const std::wstring path = std::wstring(folder.begin(), folder.end()) + L"\\ZRT45UI.dll";
-    HMODULE ui = ::LoadLibraryW(path.c_str());
-    if (!Check(ui != nullptr, "cannot load ZRT45UI.dll")) return 1;
-    Host host;
-    host.sheets =
-        reinterpret_cast<SheetsFn>(reinterpret_cast<void*>(::GetProcAddress(ui, "DrvDocumentPropertySheets")));
-    if (!Check(host.sheets != nullptr, "no DrvDocumentPropertySheets")) return 1;
-
-    const std::u16string name = FromUtf8(printer);
-    DevMode out{};
-    DOCUMENTPROPERTYHEADER header{};
-    header.cbSize = sizeof header;
-    header.pszPrinterName = name.c_str();
-    header.pdmOut = &out;
-    header.cbOut = sizeof out;
-    header.fMode = DM_OUT_BUFFER | kModeReadOnly;
-    host.info.cbSize = sizeof host.info;
-    host.info.Reason = PROPSHEETUI_REASON_INIT;
-    host.info.hComPropSheet = &host;
-    host.info.pfnComPropSheet = reinterpret_cast<void*>(&HostCallback);
-    host.info.lParamInit = reinterpret_cast<std::intptr_t>(&header);
-    if (!Check(host.sheets(&host.info, 0) == 1, "the start reason failed")) return 1;
-
-    PROPSHEETHEADERW sheet{};
-    sheet.dwSize = sizeof sheet;
-    sheet.dwFlags = PSH_MODELESS | PSH_NOCONTEXTHELP;
-    sheet.pszCaption = L"Label Printing Preferences";
-    sheet.nPages = static_cast<UINT>(host.pages.size());
-    sheet.phpage = host.pages.data();
-    auto window = reinterpret_cast<HWND>(::PropertySheetW(&sheet));
-    if (!Check(window != nullptr, "PropertySheetW failed")) return 1;
-    ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-    for (int i = 0; i < 100 && !(::IsWindowVisible(window) && PropSheet_GetCurrentPageHwnd(window)); ++i) {
-        Pump(window, 200);
-    }
-    Pump(window, 1000);
-    HWND page = PropSheet_GetCurrentPageHwnd(window);
-
-    bool ok = true;
-    ok &= ShootModal(window, page, paper::kSettingsList, shots + "\\settings-list-396.bmp", "dialog 396");
-    ok &= ShootModal(window, page, paper::kManageFavourites, shots + "\\favourites-8000.bmp", "dialog 8000");
-    ok &= ShootModal(window, page, paper::kAbout, shots + "\\about-126.bmp", "dialog 126");
-    ok &= ShootModal(window, page, paper::kCustomPaper, shots + "\\custom-paper-zrt45cp.bmp", "the ZRT45CP dialog");
-
-    // Copies typed as a person would; the settings handed back on OK.
-    ::SetDlgItemTextW(page, paper::kCopies, L"3");
-    Pump(window, 300);
-    ok &= Check(SaveWindow(window, shots + "\\paper-page-driven.bmp"), "cannot save a picture");
-    PropSheet_PressButton(window, PSBTN_OK);
-    Pump(window, 500);
-    ok &= Check(host.results >= 1, "no page reported its result");
-    ok &= Check(out.dmCopies == 3, "the copies handed back are not 3");
-    if (::IsWindow(window)) ::DestroyWindow(window);
-    host.info.Reason = PROPSHEETUI_REASON_DESTROY;
-    host.sheets(&host.info, 0);
-    std::printf("paper dialogs: pictured; device mode handed back: dmCopies %d\n", out.dmCopies);
-    return ok ? 0 : 1;
 }
