@@ -84,6 +84,7 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         if (binding && binding->dialog) binding->controller.Posted(message, *mouse, {});
         return TRUE;
     }
+    if (RestoreNotifyIcons(window, message)) return TRUE;
     if (IsPostedMessage(message)) {
         // Workers post through PostWindowMessage: the bytes come in a block
         // of their own, freed here whether or not the dialog still listens.

@@ -1,12 +1,16 @@
 // Notification-area icons on Windows: Shell_NotifyIconW with the owner's
-// window, and a window property that tells its dialog procedure which
-// message is the icons' callback.
+// window, a window property that tells its dialog procedure which message
+// is the icons' callback, and the icons kept to be added again when the
+// shell restarts.
 #include "platform/win32/windows_api.h" // first: see there
 
 #include "platform/win32/notify_icon.h"
 
 #include <algorithm>
 #include <cwchar>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "platform/notify_icon.h"
 #include "platform/win32/wide.h"
@@ -45,6 +49,17 @@ void CopyTip(std::u16string_view tip, wchar_t (&field)[kTipField]) {
     field[end] = L'\0';
 }
 
+// The icons added and not removed, by window and id.
+struct AddedIcons {
+    std::mutex mutex;
+    std::map<std::pair<HWND, UINT>, NOTIFYICONDATAW> icons;
+};
+
+AddedIcons& Added() {
+    static AddedIcons added;
+    return added;
+}
+
 } // namespace
 
 bool AddNotifyIcon(Dialog& owner, const NotifyIcon& icon) {
@@ -56,7 +71,11 @@ bool AddNotifyIcon(Dialog& owner, const NotifyIcon& icon) {
     data.hIcon = static_cast<HICON>(icon.icon);
     CopyTip(icon.tip, data.szTip);
     ::SetPropW(window, kCallbackProperty, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(icon.message)));
-    if (::Shell_NotifyIconW(NIM_MODIFY, &data) || ::Shell_NotifyIconW(NIM_ADD, &data)) return true;
+    if (::Shell_NotifyIconW(NIM_MODIFY, &data) || ::Shell_NotifyIconW(NIM_ADD, &data)) {
+        std::lock_guard lock(Added().mutex);
+        Added().icons[{window, icon.id}] = data;
+        return true;
+    }
     ::RemovePropW(window, kCallbackProperty);
     return win32::Fail("cannot add the icon to the notification area");
 }
@@ -67,6 +86,8 @@ void RemoveNotifyIcon(Dialog& owner, std::uint32_t id) {
     NOTIFYICONDATAW data = IconData(window, id);
     ::Shell_NotifyIconW(NIM_DELETE, &data);
     ::RemovePropW(window, kCallbackProperty);
+    std::lock_guard lock(Added().mutex);
+    Added().icons.erase({window, id});
 }
 
 namespace win32 {
@@ -75,6 +96,16 @@ std::optional<std::uintptr_t> NotifyIconMouse(HWND window, UINT message, LPARAM 
     const auto callback = reinterpret_cast<std::uintptr_t>(::GetPropW(window, kCallbackProperty));
     if (callback == 0 || callback != message) return std::nullopt;
     return static_cast<std::uintptr_t>(LOWORD(lParam));
+}
+
+bool RestoreNotifyIcons(HWND window, UINT message) {
+    static const UINT areaCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+    if (areaCreated == 0 || message != areaCreated) return false;
+    std::lock_guard lock(Added().mutex);
+    for (auto& [key, data] : Added().icons) {
+        if (key.first == window) ::Shell_NotifyIconW(NIM_ADD, &data);
+    }
+    return true;
 }
 
 } // namespace win32

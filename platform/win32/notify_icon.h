@@ -14,4 +14,8 @@ namespace ktr::port::win32 {
 // when `message` is not the callback of an icon the window added.
 std::optional<std::uintptr_t> NotifyIconMouse(HWND window, UINT message, LPARAM lParam);
 
+// True when `message` tells that the notification area was made anew (the
+// shell restarted): the window's icons are added again.
+bool RestoreNotifyIcons(HWND window, UINT message);
+
 } // namespace ktr::port::win32

@@ -148,6 +148,16 @@ bool CheckNotificationArea(HWND window, const std::string& shots) {
         ::Sleep(500); // drawn
         ok &= Check(SaveWindow(area, shots + "\\monitor-tray.bmp"), "cannot save a picture");
     }
+    // The shell restarted: its new area has no icons until the windows add
+    // theirs again.
+    NOTIFYICONDATAW gone{};
+    gone.cbSize = sizeof gone;
+    gone.hWnd = window;
+    gone.uID = kTrayIconId;
+    ok &= ok && Check(::Shell_NotifyIconW(NIM_DELETE, &gone) && !HasTrayIcon(window), "cannot take the icon away");
+    ::PostMessageW(window, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    ok &= ok && Check(WaitUntil([&] { return HasTrayIcon(window); }), "the icon did not come back into a new area");
+    if (ok) std::printf("monitor: the icon came back into a new notification area\n");
     ::PostMessageW(window, kMessageTrayIcon, kTrayIconId, WM_LBUTTONDBLCLK);
     ok &= Check(WaitForUp(window), "a double click on the icon did not bring the window back");
     ok &= Check(!HasTrayIcon(window), "the icon stayed in the notification area");
