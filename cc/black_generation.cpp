@@ -1,5 +1,7 @@
 #include "cc/black_generation.h"
 
+#include "cc/vector_clones.h"
+
 namespace ktr::cc {
 
 namespace {
@@ -7,15 +9,6 @@ namespace {
 // Pixels per pass of the row loop: the values looked up by gray level for
 // one pass stay in the first-level cache.
 constexpr std::size_t kChunk = 256;
-
-// Where the loader picks a function's version by the processor, the row
-// loop is also built for AVX2 (twice the width; AVX2 brings no fused
-// multiply-add, so the results stay the same).
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-#define KTR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define KTR_VECTOR_CLONES
-#endif
 
 // What the rule looks up by the gray component, gathered for a pass so that
 // the arithmetic reads contiguous arrays only.

@@ -214,9 +214,12 @@ void SeparateColourAuto(Mcc4Context& ctx) {
     }
     ChromaticBlackRow(queued, queuedCount, ctx.ucabg, ctx.chromatic);
     for (std::uint32_t s = 0; s < queuedCount; ++s) {
-        const Inks v = ToneAndLimit<kInkLimit>(ctx, {queued.c[s], queued.m[s], queued.y[s], queued.k[s]});
-        CacheStore(CacheEntry(ctx, queuedKey[s]), queuedKey[s], v);
+        const Inks v = ApplyToneCurves(ctx.trc, {queued.c[s], queued.m[s], queued.y[s], queued.k[s]});
         queued.c[s] = v.c, queued.m[s] = v.m, queued.y[s] = v.y, queued.k[s] = v.k;
+    }
+    if constexpr (kInkLimit) LimitTotalInkRow(queued.c, queued.m, queued.y, queued.k, queuedCount);
+    for (std::uint32_t s = 0; s < queuedCount; ++s) {
+        CacheStore(CacheEntry(ctx, queuedKey[s]), queuedKey[s], {queued.c[s], queued.m[s], queued.y[s], queued.k[s]});
     }
     for (std::uint32_t i = 0; i < waitingCount; ++i) {
         const std::uint32_t s = waitingSlot[i];

@@ -236,6 +236,48 @@ TEST(InkLimit, SixHundredScaledToFiveHundredTen) {
     ExpectInks(atLimit, {255, 255, 0, 0}, "510");
 }
 
+// The limit in integers, pixel by pixel, as it was before it ran over rows.
+Inks LimitTotalInkRef(Inks v) {
+    const int total = v.c + v.m + v.y + v.k;
+    if (total <= 510) return v;
+    return {v.c * 510 / total, v.m * 510 / total, v.y * 510 / total, v.k * 510 / total};
+}
+
+TEST(InkLimit, RowGivesTheIntegerQuotientForEveryPixel) {
+    // Every pair of cyan and magenta against yellow and black at the ends
+    // and between, so that every ink meets every total over the limit; then
+    // random pixels.
+    std::vector<Inks> pixels;
+    for (int c = 0; c < 256; ++c) {
+        for (int m = 0; m < 256; ++m) {
+            for (int y : {0, 1, 127, 254, 255}) {
+                for (int k : {0, 128, 255}) pixels.push_back({c, m, y, k});
+            }
+        }
+    }
+    std::mt19937 rng(510);
+    std::uniform_int_distribution<int> value(0, 255);
+    for (int i = 0; i < 100'003; ++i) pixels.push_back({value(rng), value(rng), value(rng), value(rng)});
+    std::vector<std::int32_t> c, m, y, k;
+    for (const Inks& v : pixels) c.push_back(v.c), m.push_back(v.m), y.push_back(v.y), k.push_back(v.k);
+    LimitTotalInkRow(c.data(), m.data(), y.data(), k.data(), pixels.size());
+    int mismatches = 0;
+    for (std::size_t i = 0; i < pixels.size() && mismatches < 10; ++i) {
+        const Inks want = LimitTotalInkRef(pixels[i]);
+        Inks single = pixels[i];
+        LimitTotalInk(single);
+        if (c[i] != want.c || m[i] != want.m || y[i] != want.y || k[i] != want.k || single.c != want.c ||
+            single.m != want.m || single.y != want.y || single.k != want.k) {
+            ++mismatches;
+            const Inks& p = pixels[i];
+            ADD_FAILURE() << "pixel " << p.c << " " << p.m << " " << p.y << " " << p.k << " gives " << c[i] << " "
+                          << m[i] << " " << y[i] << " " << k[i] << " in the row, " << single.c << " " << single.m << " "
+                          << single.y << " " << single.k << " alone, not " << want.c << " " << want.m << " " << want.y
+                          << " " << want.k;
+        }
+    }
+}
+
 Mcc4ReceiptColour Entry(std::uint8_t flags, std::array<std::uint8_t, 3> from, std::array<std::uint8_t, 3> to) {
     return {flags, {from[0], from[1], from[2]}, {to[0], to[1], to[2]}, 1};
 }
