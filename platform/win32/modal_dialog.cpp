@@ -10,6 +10,7 @@
 #include "platform/keep_awake.h"
 #include "platform/modal_dialog.h"
 #include "platform/scroll_value.h"
+#include "platform/win32/delayed_clipboard.h"
 #include "platform/win32/gdi_canvas.h"
 #include "platform/win32/posted_data.h"
 #include "platform/win32/scroll_bar_brushes.h"
@@ -76,6 +77,7 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         binding->controller.Initialise(*binding->dialog);
         return TRUE;
     }
+    if (HandleClipboardRequest(window, message, wParam)) return TRUE;
     auto* binding = reinterpret_cast<ModalBinding*>(::GetWindowLongPtrW(window, DWLP_USER));
     if (IsPostedMessage(message)) {
         // Workers post through PostWindowMessage: the bytes come in a block
@@ -131,6 +133,7 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     case WM_DESTROY:
+        ForgetClipboardOffer(window);
         controller.Destroy();
         binding->scrollBars.Release();
         binding->dialog.reset();
