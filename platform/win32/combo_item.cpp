@@ -31,14 +31,14 @@ void DrawComboItem(const DRAWITEMSTRUCT& item) {
     if (item.itemID == static_cast<UINT>(-1)) return; // an empty box
     const auto index = static_cast<WPARAM>(item.itemID);
     const LRESULT data = ::SendMessageW(item.hwndItem, CB_GETITEMDATA, index, 0);
-    const int iconWidth = ::GetSystemMetrics(SM_CXSMICON);
-    int left = area.left + kPadding;
+    const LONG iconWidth = ::GetSystemMetrics(SM_CXSMICON);
+    LONG left = area.left + kPadding;
     if (data != CB_ERR && data != 0) {
         auto* icon = reinterpret_cast<HICON>(data);
         const Size size = IconSize(icon);
-        const int top = area.top + std::max(0, (area.bottom - area.top - size.height) / 2);
-        ::DrawIconEx(item.hDC, left, top, icon, 0, 0, 0, nullptr, DI_NORMAL);
-        left += std::max<int>(size.width, iconWidth) + kPadding * 2;
+        const LONG top = area.top + std::max<LONG>(0, (area.bottom - area.top - size.height) / 2);
+        ::DrawIconEx(item.hDC, static_cast<int>(left), static_cast<int>(top), icon, 0, 0, 0, nullptr, DI_NORMAL);
+        left += std::max<LONG>(size.width, iconWidth) + kPadding * 2;
     } else {
         left += iconWidth + kPadding * 2;
     }
