@@ -18,6 +18,14 @@ enum class Notification {
     FocusLost,
 };
 
+// What the system tells a dialog's window: the machine going to sleep or
+// waking up, and the user's session ending (log-off or shutdown).
+enum class SystemEvent {
+    Suspend,
+    Resume,
+    SessionEnd,
+};
+
 // Results of Apply, as the sheet host takes them.
 inline constexpr std::int32_t kApplyOk = 0;
 inline constexpr std::int32_t kApplyRefused = 2; // stay on the page
@@ -40,6 +48,7 @@ public:
     // Context help or the context menu's help item on a control.
     virtual void ContextHelp(ControlId) {}
     virtual void Timer(std::uint32_t) {}
+    virtual void System(SystemEvent) {}
     // A message another thread posted to this dialog's MessageWindow()
     // with PostWindowMessage: its parameter and the bytes its long
     // parameter points at (its own copy; empty for none).

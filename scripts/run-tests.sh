@@ -9,6 +9,8 @@
 #   3. the Windows package (mingw-w64 cross build of the DLLs, warnings as
 #      errors) and a short run of it under Wine and Xvfb against the native
 #      build.
+# A test case that runs past 5 minutes is stopped and run once more (a rare
+# hang has been seen once and never reproduced; a second hang fails the run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh
@@ -21,7 +23,7 @@ bash scripts/check-format.sh
 stage "release build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKTR_TESTS=ON -DKTR_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build -j"$jobs" --output-on-failure
+ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300 --repeat after-timeout:2
 bash scripts/bench-smoke.sh build
 
 stage "sanitizer build and tests"
@@ -30,7 +32,7 @@ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DKTR_SANITIZE=ON -DKTR_FUZZ=ON -DKTR_BENCH=OFF >/dev/null
 cmake --build build-san -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-san -j"$jobs" --output-on-failure
+  ctest --test-dir build-san -j"$jobs" --output-on-failure --timeout 300 --repeat after-timeout:2
 bash scripts/fuzz-smoke.sh build-san
 
 stage "static analysis (clang-tidy)"

@@ -191,6 +191,18 @@ public:
 
     void Destroy() override { Close(); }
 
+    void System(port::SystemEvent event) override {
+        switch (event) {
+        case port::SystemEvent::Suspend:
+            if (s_.thread) s_.thread->Suspend();
+            return;
+        case port::SystemEvent::Resume:
+            if (s_.thread) s_.thread->Resume();
+            return;
+        case port::SystemEvent::SessionEnd: Close(); return;
+        }
+    }
+
 private:
     void Decode(std::int32_t kind, std::span<const std::uint8_t> data) {
         if (s_.decoder.decode) {

@@ -127,6 +127,15 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         // A dialog procedure hands the brush back as its result.
         return reinterpret_cast<INT_PTR>(binding->scrollBars.For(reinterpret_cast<HWND>(lParam), controller));
     case WM_TIMER: controller.Timer(static_cast<std::uint32_t>(wParam)); return TRUE;
+    case WM_POWERBROADCAST:
+        if (wParam == PBT_APMSUSPEND) controller.System(SystemEvent::Suspend);
+        if (wParam == PBT_APMRESUMESUSPEND || wParam == PBT_APMRESUMEAUTOMATIC) controller.System(SystemEvent::Resume);
+        ::SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+    case WM_ENDSESSION:
+        // The session ends once this returns: no later message arrives.
+        if (wParam) controller.System(SystemEvent::SessionEnd);
+        return TRUE;
     case WM_HELP: {
         const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
         controller.ContextHelp(static_cast<ControlId>(info->iCtrlId));

@@ -148,7 +148,7 @@ std::int32_t Win32Dialog::SelectedItem(ControlId id) const {
 }
 void Win32Dialog::SetColumns(ControlId id, const std::vector<ListColumn>& columns) {
     HWND list = Item(id);
-    ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         std::u16string title = columns[i].title;
         LVCOLUMNW column{};
@@ -176,8 +176,12 @@ std::int32_t Win32Dialog::AddRow(ControlId id, const std::vector<std::u16string>
     return row;
 }
 void Win32Dialog::ClearRows(ControlId id) { ::SendMessageW(Item(id), LVM_DELETEALLITEMS, 0, 0); }
+// Only lists whose rows are checked show check boxes; the first checked row turns them on.
 void Win32Dialog::SetRowChecked(ControlId id, std::int32_t row, bool checked) {
-    ListView_SetCheckState(Item(id), row, checked);
+    HWND list = Item(id);
+    const DWORD style = ListView_GetExtendedListViewStyle(list);
+    if ((style & LVS_EX_CHECKBOXES) == 0) ListView_SetExtendedListViewStyle(list, style | LVS_EX_CHECKBOXES);
+    ListView_SetCheckState(list, row, checked);
 }
 bool Win32Dialog::IsRowChecked(ControlId id, std::int32_t row) const { return ListView_GetCheckState(Item(id), row); }
 

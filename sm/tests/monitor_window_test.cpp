@@ -203,6 +203,21 @@ TEST_F(MonitorWindowTest, ClosingKeepsTheChoicesAndThePositionForTheNextStart) {
     EXPECT_FALSE(dialog_->IsShown(port::kWindow));
 }
 
+TEST_F(MonitorWindowTest, LogOffSavesTheChoicesAndThePositionAsAClose) {
+    ASSERT_TRUE(dialog_->SendCommand(kMenuDisplayMinimised));
+    const port::Rect placed{40, 30, 440, 330};
+    ASSERT_TRUE(dialog_->PlaceWindow(placed));
+    dialog_->SendSystemEvent(port::SystemEvent::Suspend);
+    dialog_->SendSystemEvent(port::SystemEvent::Resume);
+    dialog_->SendSystemEvent(port::SystemEvent::SessionEnd);
+    an::WakeUpChoices saved{};
+    ASSERT_EQ(GetWakeUpModeRegistratop(u"Label", &saved), 1);
+    EXPECT_EQ(saved.displayMode, an::kDisplayMinimised);
+    an::WindowPoint point{};
+    ASSERT_EQ(GetWindowPoint(u"Label", &point, sizeof point), 1);
+    EXPECT_EQ((port::Rect{point.left, point.top, point.right, point.bottom}), placed);
+}
+
 TEST_F(MonitorWindowTest, AutoStartMakesAndDeletesTheStartupEntry) {
     ASSERT_TRUE(dialog_->SendCommand(kMenuAutoStartOn));
     ASSERT_TRUE(port::AutoStartExists(u"Label"));

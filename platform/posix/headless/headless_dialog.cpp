@@ -334,6 +334,9 @@ bool HeadlessDialog::ResizeWindow(port::Size size) {
     window_ = size;
     return true;
 }
+void HeadlessDialog::SendSystemEvent(port::SystemEvent event) {
+    if (controller_) controller_->System(event);
+}
 port::Rect HeadlessDialog::WindowRect() const {
     return {origin_.x, origin_.y, origin_.x + window_.width, origin_.y + window_.height};
 }

@@ -70,6 +70,8 @@ public:
     // Cancel (Escape or the Close item), or a command another window sends.
     // False when the Close item is greyed and `id` is Cancel.
     bool SendCommand(port::ControlId id);
+    // The system's power and session events, as the window would hear them.
+    void SendSystemEvent(port::SystemEvent event);
     std::int32_t PressApply();
     // The sheet's Cancel button; false when the page keeps the sheet open.
     bool PressCancel();
