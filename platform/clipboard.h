@@ -19,6 +19,6 @@ KTR_PORT_API std::optional<std::u16string> ClipboardText();
 // owner closes while the text is still offered. `render` must stay valid
 // until the owner closes. (Where the clipboard cannot wait, the text is
 // made at once.)
-KTR_PORT_API bool OfferClipboardText(Dialog& owner, std::function<std::u16string()> render);
+KTR_PORT_API bool OfferClipboardText(Dialog& owner, const std::function<std::u16string()>& render);
 
 } // namespace ktr::port

@@ -75,13 +75,13 @@ void ForgetClipboardOffer(HWND window) {
 
 namespace ktr::port {
 
-bool OfferClipboardText(Dialog& owner, std::function<std::u16string()> render) {
+bool OfferClipboardText(Dialog& owner, const std::function<std::u16string()>& render) {
     HWND window = win32::WindowOf(&owner);
     if (!window || !render || !::OpenClipboard(window)) return false;
     ::EmptyClipboard(); // the previous owner forgets its offer
     {
         std::lock_guard lock(win32::offerMutex);
-        win32::offer = {window, std::move(render)};
+        win32::offer = {window, render};
     }
     // A format offered without data gives no handle back: the error says.
     ::SetLastError(ERROR_SUCCESS);

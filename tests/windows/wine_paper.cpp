@@ -207,6 +207,13 @@ bool DrivePaperPage(OpenSheet& sheet, const std::string& shots) {
         "dialog 8000 did not save the favourite and close");
     Pump(window, 300);
     ok &= Check(ChosenText(page, paper::kFavourites) == kFavouriteName, "the saved favourite is not chosen");
+    // The drop-down open, each entry with its icon.
+    HWND favourites = ::GetDlgItem(page, paper::kFavourites);
+    ::SendMessageW(favourites, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump(window, 400);
+    ok &= Check(SaveWindow(window, shots + "\\favourites-drop-down.bmp"), "cannot save a picture");
+    ::SendMessageW(favourites, CB_SHOWDROPDOWN, FALSE, 0);
+    Pump(window, 200);
 
     // Changed again, then the favourite picked from the drop-down.
     WithDialogs(window, 0, {}, [&] {

@@ -184,7 +184,7 @@ std::optional<std::u16string> ClipboardText() {
     return State().clipboard;
 }
 // The headless clipboard holds text alone: it is made at once.
-bool OfferClipboardText(Dialog&, std::function<std::u16string()> render) {
+bool OfferClipboardText(Dialog&, const std::function<std::u16string()>& render) {
     return render && SetClipboardText(render());
 }
 
