@@ -1,5 +1,7 @@
 #include "cc/error_diffusion.h"
 
+#include <type_traits>
+
 #include "cc/bit_packing.h"
 
 namespace ktr::cc {
@@ -23,6 +25,21 @@ constexpr int kMaxFadeShift = 31;
 // Quiet runs shorter than this are diffused pixel by pixel.
 constexpr std::uint32_t kQuietRunMin = 2;
 
+// The first pixel of a line in scan direction.
+template <int kStep>
+std::uint32_t FirstPixel(std::uint32_t width) {
+    return kStep > 0 ? 0 : width - 1;
+}
+
+// Calls run with the scan step (1 or -1) as a compile-time constant.
+template <typename Run>
+void InScanDirection(bool leftToRight, Run run) {
+    if (leftToRight)
+        run(std::integral_constant<int, 1>{});
+    else
+        run(std::integral_constant<int, -1>{});
+}
+
 // Per-plane state of a binary diffusion along one line.
 struct Carry {
     std::int32_t right = 0; // to the next pixel
@@ -38,109 +55,92 @@ inline std::int32_t ScaledAmount(std::uint8_t a, std::uint8_t d) {
     return static_cast<std::int32_t>((std::uint32_t(a) * kErrorUnit * d) / 255u);
 }
 
-// Pixels from the current one on, in scan order, with no ink and no error
-// carried in from the line before: while nothing is carried along the line
-// either, each of them makes no dot and carries nothing on, and only the
-// error entries of the two pixels behind the first are overwritten (with 0;
-// the others are 0 already). Their run is passed over in one step.
-template <int kStep, int kPlanes>
-inline std::uint32_t QuietRun(const std::uint8_t* const (&amount)[kPlanes], std::int32_t* const (&entry)[kPlanes],
-                              std::uint32_t x, std::uint32_t left) {
-    std::uint32_t m = 0;
-    for (; m < left; ++m) {
-        const std::ptrdiff_t d = static_cast<std::ptrdiff_t>(m) * kStep;
-        bool quiet = true;
-        for (int p = 0; p < kPlanes; ++p)
-            quiet = quiet && amount[p][static_cast<std::ptrdiff_t>(x) + d] == 0 && entry[p][d] == 0;
-        if (!quiet) break;
-    }
-    return m;
-}
-
+// A plane of the plain binary diffusion along one line: its inputs, the
+// error row entry of the current pixel, its carry and its dots.
 template <int kStep>
-void Diffuse(const std::uint8_t* amount, const std::uint8_t* duty, std::int32_t* row, std::uint32_t width,
-             const ErrorTables& tables, std::uint8_t* out) {
-    const std::int32_t* t0 = tables.t[0];
-    const std::int32_t* t1 = tables.t[1];
-    const std::int32_t* t2 = tables.t[2];
-    const std::int32_t* t3 = tables.t[3];
-    if (width == 0) return;
-    BitPacker<(kStep > 0)> packer(out, width);
-    Carry c;
-    std::uint32_t x = kStep > 0 ? 0 : width - 1;
-    std::int32_t* entry = row + kErrorRowGuard + x;
-    for (std::uint32_t n = 0; n < width; ++n, x += kStep, entry += kStep) {
-        if (c.Clear()) {
-            const std::uint8_t* const amounts[1] = {amount};
-            std::int32_t* const entries[1] = {entry};
-            const std::uint32_t m = QuietRun<kStep, 1>(amounts, entries, x, width - n);
-            if (m >= kQuietRunMin) {
-                packer.Flush(x);
-                entry[-2 * kStep] = 0;
-                entry[-kStep] = 0;
-                n += m - 1;
-                x += (m - 1) * kStep;
-                entry += static_cast<std::ptrdiff_t>(m - 1) * kStep;
-                continue;
-            }
-        }
-        std::int32_t acc = ScaledAmount(amount[x], duty[x]) + *entry + c.right + c.f2;
+class BinaryPlane {
+public:
+    BinaryPlane(const DiffusedPlane& p, std::uint32_t width, std::uint32_t x, const ErrorTables& tables)
+        : amount_(p.amount), duty_(p.duty), entry_(p.row + kErrorRowGuard + x), t_(tables.t), bits_(p.out, width) {}
+
+    bool Clear() const { return c_.Clear(); }
+    // Pixel x + d (d in scan direction) has no ink and no error from the line before.
+    bool QuietAt(std::uint32_t x, std::ptrdiff_t d) const {
+        return amount_[static_cast<std::ptrdiff_t>(x) + d] == 0 && entry_[d] == 0;
+    }
+
+    [[gnu::always_inline]] void Decide(std::uint32_t x) {
+        std::int32_t acc = ScaledAmount(amount_[x], duty_[x]) + *entry_ + c_.right + c_.f2;
         const bool dot = acc >= kDotThreshold;
         if (dot) acc -= kFullDot;
-        packer.Put(x, dot);
+        bits_.Put(x, dot);
         const int i = (acc >> 12) & 255;
-        c.right = t0[i];
-        entry[-2 * kStep] = c.p2 + t3[i];
-        c.p2 = c.p1 + t2[i];
-        c.p1 = t1[i];
-        c.f2 = c.f1;
-        c.f1 = acc % kErrorUnit;
+        c_.right = t_[0][i];
+        entry_[-2 * kStep] = c_.p2 + t_[3][i];
+        c_.p2 = c_.p1 + t_[2][i];
+        c_.p1 = t_[1][i];
+        c_.f2 = c_.f1;
+        c_.f1 = acc % kErrorUnit;
+        entry_ += kStep;
     }
-    entry -= kStep;
-    entry[0] = c.p1;
-    entry[-kStep] = c.p2;
-}
+
+    // Passes over `m` (at least 2) quiet pixels from x on.
+    void PassQuiet(std::uint32_t x, std::uint32_t m) {
+        bits_.Flush(x);
+        entry_[-2 * kStep] = 0;
+        entry_[-kStep] = 0;
+        entry_ += static_cast<std::ptrdiff_t>(m) * kStep;
+    }
+
+    // Stores the carry of the line's last pixel.
+    void Finish() {
+        entry_[-kStep] = c_.p1;
+        entry_[-2 * kStep] = c_.p2;
+    }
+
+private:
+    const std::uint8_t* amount_;
+    const std::uint8_t* duty_;
+    std::int32_t* entry_;
+    const std::int32_t (*t_)[256];
+    BitPacker<(kStep > 0)> bits_;
+    Carry c_;
+};
 
 // Distributes the error e of one plane in the joint pass.
 inline void Spread(Carry& c, std::int32_t* entry, int step, std::int32_t e, std::int32_t remainder) {
-    c.right = kFineNext * e / 100;
-    entry[-2 * step] = c.p2 + kFineBackTwo * e / 100;
-    c.p2 = c.p1 + kFineBackOne * e / 100;
-    c.p1 = kFineBelow * e / 100;
+    const PercentOf share(e);
+    c.right = share(kFineNext);
+    entry[-2 * step] = c.p2 + share(kFineBackTwo);
+    c.p2 = c.p1 + share(kFineBackOne);
+    c.p1 = share(kFineBelow);
     c.f2 = c.f1;
     c.f1 = remainder;
 }
 
+// Cyan and magenta of the fine diffusion along one line, decided together.
 template <int kStep>
-void DiffuseJoint(const JointPlanes& p, std::uint32_t width, int shift) {
-    if (width == 0) return;
-    BitPacker<(kStep > 0)> cyanBits(p.out[0], width);
-    BitPacker<(kStep > 0)> magentaBits(p.out[1], width);
-    Carry cc, cm;
-    std::uint32_t x = kStep > 0 ? 0 : width - 1;
-    std::int32_t* entryC = p.row[0] + kErrorRowGuard + x;
-    std::int32_t* entryM = p.row[1] + kErrorRowGuard + x;
-    for (std::uint32_t n = 0; n < width; ++n, x += kStep, entryC += kStep, entryM += kStep) {
-        if (cc.Clear() && cm.Clear()) {
-            const std::uint8_t* const amounts[2] = {p.amount[0], p.amount[1]};
-            std::int32_t* const entries[2] = {entryC, entryM};
-            const std::uint32_t m = QuietRun<kStep, 2>(amounts, entries, x, width - n);
-            if (m >= kQuietRunMin) {
-                cyanBits.Flush(x);
-                magentaBits.Flush(x);
-                entryC[-2 * kStep] = entryC[-kStep] = 0;
-                entryM[-2 * kStep] = entryM[-kStep] = 0;
-                n += m - 1;
-                x += (m - 1) * kStep;
-                entryC += static_cast<std::ptrdiff_t>(m - 1) * kStep;
-                entryM += static_cast<std::ptrdiff_t>(m - 1) * kStep;
-                continue;
-            }
-        }
-        const std::int32_t amountC = ScaledAmount(p.amount[0][x], p.duty[0][x]);
-        const std::int32_t amountM = ScaledAmount(p.amount[1][x], p.duty[1][x]);
-        std::int32_t accC = amountC + (*entryC >> shift) + cc.right + cc.f2;
-        std::int32_t accM = amountM + (*entryM >> shift) + cm.right + cm.f2;
+class JointPlanePair {
+public:
+    JointPlanePair(const JointPlanes& p, std::uint32_t width, std::uint32_t x, int shift)
+        : p_(p),
+          entryC_(p.row[0] + kErrorRowGuard + x),
+          entryM_(p.row[1] + kErrorRowGuard + x),
+          shift_(shift),
+          cyanBits_(p.out[0], width),
+          magentaBits_(p.out[1], width) {}
+
+    bool Clear() const { return cc_.Clear() && cm_.Clear(); }
+    bool QuietAt(std::uint32_t x, std::ptrdiff_t d) const {
+        const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(x) + d;
+        return p_.amount[0][i] == 0 && p_.amount[1][i] == 0 && entryC_[d] == 0 && entryM_[d] == 0;
+    }
+
+    [[gnu::always_inline]] void Decide(std::uint32_t x) {
+        const std::int32_t amountC = ScaledAmount(p_.amount[0][x], p_.duty[0][x]);
+        const std::int32_t amountM = ScaledAmount(p_.amount[1][x], p_.duty[1][x]);
+        std::int32_t accC = amountC + (*entryC_ >> shift_) + cc_.right + cc_.f2;
+        std::int32_t accM = amountM + (*entryM_ >> shift_) + cm_.right + cm_.f2;
         const std::int32_t sum = accC + accM;
         bool dotC = false, dotM = false;
         if (sum >= kBothDotsThreshold) {
@@ -154,20 +154,69 @@ void DiffuseJoint(const JointPlanes& p, std::uint32_t width, int shift) {
         }
         if (dotC) accC -= kFullDot;
         if (dotM) accM -= kFullDot;
-        cyanBits.Put(x, dotC);
-        magentaBits.Put(x, dotM);
+        cyanBits_.Put(x, dotC);
+        magentaBits_.Put(x, dotM);
         const std::int32_t remC = accC % kErrorUnit;
         const std::int32_t remM = accM % kErrorUnit;
         // Where a plane has no ink its fraction travels only as remainder.
-        Spread(cc, entryC, kStep, amountC == 0 ? accC - remC : accC, remC);
-        Spread(cm, entryM, kStep, amountM == 0 ? accM - remM : accM, remM);
+        Spread(cc_, entryC_, kStep, amountC == 0 ? accC - remC : accC, remC);
+        Spread(cm_, entryM_, kStep, amountM == 0 ? accM - remM : accM, remM);
+        entryC_ += kStep;
+        entryM_ += kStep;
     }
-    entryC -= kStep;
-    entryM -= kStep;
-    entryC[0] = cc.p1;
-    entryC[-kStep] = cc.p2;
-    entryM[0] = cm.p1;
-    entryM[-kStep] = cm.p2;
+
+    void PassQuiet(std::uint32_t x, std::uint32_t m) {
+        cyanBits_.Flush(x);
+        magentaBits_.Flush(x);
+        entryC_[-2 * kStep] = entryC_[-kStep] = 0;
+        entryM_[-2 * kStep] = entryM_[-kStep] = 0;
+        entryC_ += static_cast<std::ptrdiff_t>(m) * kStep;
+        entryM_ += static_cast<std::ptrdiff_t>(m) * kStep;
+    }
+
+    void Finish() {
+        entryC_[-kStep] = cc_.p1;
+        entryC_[-2 * kStep] = cc_.p2;
+        entryM_[-kStep] = cm_.p1;
+        entryM_[-2 * kStep] = cm_.p2;
+    }
+
+private:
+    const JointPlanes& p_;
+    std::int32_t* entryC_;
+    std::int32_t* entryM_;
+    int shift_;
+    BitPacker<(kStep > 0)> cyanBits_;
+    BitPacker<(kStep > 0)> magentaBits_;
+    Carry cc_, cm_;
+};
+
+// One line of diffusion over independent planes in one pass: each plane's
+// dots and error are those of its own pass. A pixel with no ink and no
+// error carried in, while nothing is carried along the line either, makes
+// no dot, carries nothing on and leaves only zeros behind it; runs of such
+// pixels in every plane at once are passed over in one step. The planes'
+// dependency chains interleave, so the processor works on them together.
+template <int kStep, typename... Planes>
+void DiffuseLine(std::uint32_t width, Planes&... planes) {
+    std::uint32_t x = FirstPixel<kStep>(width);
+    for (std::uint32_t n = 0; n < width;) {
+        if ((planes.QuietAt(x, 0) && ...) && (planes.Clear() && ...)) {
+            const std::uint32_t left = width - n;
+            std::uint32_t m = 1;
+            while (m < left && (planes.QuietAt(x, static_cast<std::ptrdiff_t>(m) * kStep) && ...)) ++m;
+            if (m >= kQuietRunMin) {
+                (planes.PassQuiet(x, m), ...);
+                n += m;
+                x += m * kStep;
+                continue;
+            }
+        }
+        (planes.Decide(x), ...);
+        ++n;
+        x += kStep;
+    }
+    (planes.Finish(), ...);
 }
 
 } // namespace
@@ -187,17 +236,27 @@ void BuildErrorTables(ErrorTables& tables) {
 
 void DiffusePlane(const std::uint8_t* amount, const std::uint8_t* duty, std::int32_t* row, std::uint32_t width,
                   bool leftToRight, const ErrorTables& tables, std::uint8_t* out) {
-    if (leftToRight)
-        Diffuse<1>(amount, duty, row, width, tables, out);
-    else
-        Diffuse<-1>(amount, duty, row, width, tables, out);
+    DiffusePlanePair(DiffusedPlane{amount, duty, row, out}, std::nullopt, width, leftToRight, tables);
+}
+
+void DiffusePlanePair(const DiffusedPlane& a, const std::optional<DiffusedPlane>& b, std::uint32_t width,
+                      bool leftToRight, const ErrorTables& tables) {
+    if (width == 0) return;
+    InScanDirection(leftToRight, [&]<int kStep>(std::integral_constant<int, kStep>) {
+        const std::uint32_t x = FirstPixel<kStep>(width);
+        BinaryPlane<kStep> first(a, width, x, tables);
+        if (!b) return DiffuseLine<kStep>(width, first);
+        BinaryPlane<kStep> second(*b, width, x, tables);
+        DiffuseLine<kStep>(width, first, second);
+    });
 }
 
 void DiffuseCyanMagenta(const JointPlanes& planes, std::uint32_t width, bool leftToRight, int shift) {
-    if (leftToRight)
-        DiffuseJoint<1>(planes, width, shift);
-    else
-        DiffuseJoint<-1>(planes, width, shift);
+    if (width == 0) return;
+    InScanDirection(leftToRight, [&]<int kStep>(std::integral_constant<int, kStep>) {
+        JointPlanePair<kStep> joint(planes, width, FirstPixel<kStep>(width), shift);
+        DiffuseLine<kStep>(width, joint);
+    });
 }
 
 int JointFadeShift(std::uint32_t lastLine, std::uint32_t lineIndex) {

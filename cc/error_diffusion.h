@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace ktr::cc {
 
@@ -28,6 +29,28 @@ struct ErrorTables {
 
 void BuildErrorTables(ErrorTables& tables);
 
+// percent * e / 100, truncated toward zero as C++ divides, for percent in
+// 0..100 and any e whose product does not overflow. The magnitude is taken
+// once for several percentages; each is then a multiply by percent times
+// ceil(2^37 / 100) and a shift, which is floor division by 100 for every
+// product below 2^32.
+class PercentOf {
+public:
+    explicit PercentOf(std::int32_t e)
+        : sign_(e < 0 ? -1 : 0), magnitude_(static_cast<std::uint32_t>((e ^ sign_) - sign_)) {}
+    std::int32_t operator()(int percent) const {
+        const auto q =
+            static_cast<std::int32_t>((magnitude_ * (static_cast<std::uint64_t>(percent) * kMagic)) >> kShift);
+        return (q ^ sign_) - sign_;
+    }
+
+private:
+    static constexpr int kShift = 37;
+    static constexpr std::uint64_t kMagic = ((std::uint64_t{1} << kShift) + 99) / 100;
+    std::int32_t sign_;
+    std::uint64_t magnitude_;
+};
+
 // Scan direction of a line: halftoning runs left to right on even lines,
 // the node quantisation on odd ones.
 inline bool HalftoneLeftToRight(std::uint32_t lineIndex) { return (lineIndex & 1u) == 0; }
@@ -48,6 +71,20 @@ struct JointPlanes {
     std::uint8_t* out[2];
 };
 void DiffuseCyanMagenta(const JointPlanes& planes, std::uint32_t width, bool leftToRight, int shift);
+
+// One plane of a binary diffusion: amounts, duties, error row, dots.
+struct DiffusedPlane {
+    const std::uint8_t* amount;
+    const std::uint8_t* duty;
+    std::int32_t* row;
+    std::uint8_t* out;
+};
+
+// Binary error diffusion of plane a, and of plane b when given, in one
+// pass: each gets the dots and error row of its own pass, and the work of
+// the two overlaps.
+void DiffusePlanePair(const DiffusedPlane& a, const std::optional<DiffusedPlane>& b, std::uint32_t width,
+                      bool leftToRight, const ErrorTables& tables);
 
 // The fade of the joint pass: 0 unless the last joint line is known (not 0)
 // and is not the line before; at most 31 bits.

@@ -29,6 +29,11 @@ KTR_PORT_API bool EndModalDialog(Dialog& dialog, std::int32_t code);
 // Greys (or restores) the Close item of the dialog's system menu.
 KTR_PORT_API void EnableCloseCommand(Dialog& dialog, bool enabled);
 
+// Minimises the dialog's window to the task bar, where the user finds it
+// again; restores it (shown, its normal size, in front).
+KTR_PORT_API void MinimiseWindow(Dialog& dialog);
+KTR_PORT_API void RestoreWindow(Dialog& dialog);
+
 // Command ids every dialog knows: the default button, Cancel (Escape and
 // the Close item), and the "Yes" answer some workers send.
 inline constexpr ControlId kCommandOk = 1;

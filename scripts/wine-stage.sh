@@ -25,7 +25,10 @@
 #   7. the status monitor ZRT45SM.exe under Xvfb for that printer on a raw
 #      socket port of the native simulated printer: its state read through
 #      ZRT45PC.dll, a fault made to show, pictures of its window and about
-#      box, and its auto-start shell link made and removed.
+#      box, and its auto-start shell link made and removed; the window hidden
+#      behind its notification-area icon and brought back by a double click
+#      on it (the area pictured where Wine shows one), and a second start
+#      handing over to the running monitor.
 #   8. the paper-side pages under Xvfb, the sheet opened in preferences mode:
 #      a favourite saved in dialog 8000 and applied again, the settings list
 #      (396) copied to the clipboard, the about box, a user paper added
@@ -147,7 +150,7 @@ WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" timeout 240 xvfb-run 
   wine "$host" installer "$(winpath "$media")"
 wineserver -k 2>/dev/null || true
 
-step "status monitor: ZRT45SM.exe against the simulated printer, auto-start link"
+step "status monitor: ZRT45SM.exe against the simulated printer, auto-start link, notification area, second start"
 simulator_log=$out/simulator.log
 "$native/bin/ktr" printer simulate --listen 127.0.0.1:0 --state "$out/simulator-state" \
   --output "$out/simulator-output" 2>"$simulator_log" &
@@ -181,6 +184,8 @@ rm -f "$out/shots/monitor-ready" "$out/shots/fault-sent"
 for bmp in "$out"/shots/monitor-*.bmp; do
   convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
 done
+# The notification area is a small strip: four times as large to be seen.
+[ ! -e "$out/shots/monitor-tray.png" ] || convert "$out/shots/monitor-tray.png" -scale 400% "$out/shots/monitor-tray.png"
 ls "$out"/shots/monitor-*
 wineserver -k 2>/dev/null || true
 

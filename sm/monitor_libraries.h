@@ -18,7 +18,6 @@ inline constexpr char16_t kDecoderLibrary[] = u"ZRT45AN";
 inline constexpr char16_t kResourceLibrary[] = u"ZRT45RS";
 inline constexpr char16_t kPortLibraryName[] = u"ZRT45PC";
 inline constexpr char16_t kTextLibrary[] = u"ZRT45DI";
-inline constexpr std::uint32_t kMonitorIcon = 129;
 
 class MonitorLibraries {
 public:

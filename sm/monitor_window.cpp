@@ -9,6 +9,7 @@
 #include "platform/help.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
+#include "platform/notify_icon.h"
 #include "platform/text.h"
 #include "sm/about_box.h"
 #include "sm/command_line.h"
@@ -176,7 +177,8 @@ public:
             break;
         case kMsgDisplay:
             if (wParam == 1) ApplyDisplay();
-            if (wParam == 2 || wParam == 3) dialog_->Show(port::kWindow, false);
+            if (wParam == 2) port::MinimiseWindow(*dialog_);
+            if (wParam == 3) dialog_->Show(port::kWindow, false);
             break;
         case kMsgRelayout: dialog_->SetColumns(kErrorList, {port::ListColumn{u"", 0}}); break;
         case kMsgSlowRead: DecodeState(kSlowCode); break;
@@ -239,20 +241,41 @@ private:
     // The window comes up: restored, and out of the notification area.
     void BringUp() {
         dialog_->StopTimer(kHideTimer);
+        HideTrayIcon();
+        port::RestoreWindow(*dialog_);
+    }
+
+    // Puts the icon into the notification area; false when there is none.
+    bool ShowTrayIcon() {
+        const std::u16string tip = TrayTip(s_.printer, s_.text ? s_.text(kTextTray) : u"", s_.port);
+        if (!port::AddNotifyIcon(*dialog_, {kTrayIconId, kMsgTrayIcon, s_.icon, tip})) return false;
+        inTray_ = true;
+        dialog_->SetText(kTrayIcon, tip);
+        dialog_->Show(kTrayIcon, true);
+        return true;
+    }
+
+    void HideTrayIcon() {
         dialog_->Show(kTrayIcon, false);
-        dialog_->Show(port::kWindow, true);
+        if (!inTray_) return;
+        port::RemoveNotifyIcon(*dialog_, kTrayIconId);
+        inTray_ = false;
     }
 
     void ApplyDisplay() {
         switch (choices_.displayMode) {
         case an::kDisplayTrayOnly:
-            dialog_->SetText(kTrayIcon, TrayTip(s_.printer, s_.text ? s_.text(kTextTray) : u"", s_.port));
-            dialog_->Show(kTrayIcon, true);
-            dialog_->StartTimer(kHideTimer, kHideDelayMs);
+            // The window hides only behind an icon that brings it back;
+            // without a notification area it stays on the task bar.
+            if (ShowTrayIcon()) {
+                dialog_->StartTimer(kHideTimer, kHideDelayMs);
+            } else {
+                port::MinimiseWindow(*dialog_);
+            }
             break;
         case an::kDisplayMinimised:
-            dialog_->Show(kTrayIcon, false);
-            dialog_->Show(port::kWindow, false);
+            HideTrayIcon();
+            port::MinimiseWindow(*dialog_);
             break;
         default:
             choices_.displayMode = an::kDisplayAlways;
@@ -301,7 +324,7 @@ private:
         }
         if (s_.thread) s_.thread->Stop();
         dialog_->StopTimer(kHideTimer);
-        dialog_->Show(kTrayIcon, false);
+        HideTrayIcon();
         port::EndModalDialog(*dialog_, 0);
     }
 
@@ -407,6 +430,9 @@ private:
     bool askingCancel_ = false;
     bool cancelled_ = false;
     bool closed_ = false;
+    // The icon is in the notification area (a control inside a hidden
+    // window does not tell).
+    bool inTray_ = false;
     bool onTop_ = false;
     an::WakeUpChoices choices_{an::kDisplayAlways, an::kAutoStartOff};
 };

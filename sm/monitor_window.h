@@ -33,8 +33,10 @@ inline constexpr port::ControlId kInkChoice = 1041;
 // auto-start, on top, the printer commands), for faces without a menu bar.
 inline constexpr port::ControlId kMenuText = 1033;
 // The notification-area icon: shown while it is in the area, its text the
-// icon's tip.
+// icon's tip. In the area itself the icon's number is that of its image.
 inline constexpr port::ControlId kTrayIcon = 1034;
+inline constexpr std::uint32_t kMonitorIcon = 129;
+inline constexpr std::uint32_t kTrayIconId = kMonitorIcon;
 inline constexpr std::uint32_t kMonitorDialogId = 101;
 const port::DialogTemplate& MonitorDialogTemplate();
 

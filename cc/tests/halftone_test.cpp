@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "cc/bit_packing.h"
@@ -118,6 +121,88 @@ TEST(ErrorDiffusion, DutyOf102GivesAboutFortyPercent) {
         for (auto byte : out) dots += std::popcount(unsigned(byte));
     }
     EXPECT_NEAR(dots / 100000.0, 0.40, 0.01);
+}
+
+TEST(ErrorDiffusion, PercentOfDividesAsCpp) {
+    // The fine diffusion's shares, and the ends of the range; e over a band
+    // around zero wider than any error, and near the largest products.
+    for (int percent : {0, 1, 8, 14, 28, 49, 50, 99, 100}) {
+        for (std::int32_t e = -3'000'000; e <= 3'000'000; ++e) {
+            if (PercentOf(e)(percent) != percent * e / 100) {
+                ADD_FAILURE() << percent << "% of " << e;
+                break;
+            }
+        }
+        const std::int32_t top = percent == 0 ? INT32_MAX : INT32_MAX / percent;
+        for (std::int32_t e : {top, top - 1, top - 99, -top, -top + 1, -top + 99})
+            EXPECT_EQ(PercentOf(e)(percent), percent * e / 100) << percent << "% of " << e;
+    }
+}
+
+// Binary error diffusion one pixel at a time, every pixel decided: the rule
+// the passes over quiet runs and over two planes at once must reproduce.
+void ReferenceDiffusion(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& d,
+                        std::vector<std::int32_t>& row, bool leftToRight, const ErrorTables& t,
+                        std::vector<std::uint8_t>& out) {
+    const auto w = static_cast<std::int32_t>(a.size());
+    const int step = leftToRight ? 1 : -1;
+    std::int32_t right = 0, p1 = 0, p2 = 0, f1 = 0, f2 = 0;
+    std::int32_t x = leftToRight ? 0 : w - 1;
+    for (std::int32_t n = 0; n < w; ++n, x += step) {
+        std::int32_t acc = a[x] * 4096 * d[x] / 255 + row[x + 2] + right + f2;
+        if (acc >= 128 * 4096) {
+            acc -= 255 * 4096;
+            out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        }
+        const int i = (acc >> 12) & 255;
+        right = t.t[0][i];
+        row[x + 2 - 2 * step] = p2 + t.t[3][i];
+        p2 = p1 + t.t[2][i];
+        p1 = t.t[1][i];
+        f2 = f1;
+        f1 = acc % 4096;
+    }
+    x -= step;
+    row[x + 2] = p1;
+    row[x + 2 - step] = p2;
+}
+
+TEST(ErrorDiffusion, PlanesTogetherMatchThePixelByPixelRule) {
+    // Two planes of runs of ink and of none (so that the quiet runs of the
+    // two start and end apart), over lines in both directions.
+    const ErrorTables t = Tables();
+    constexpr std::uint32_t w = 203;
+    std::mt19937 rng(17);
+    std::vector<std::int32_t> refRow[2], row[2], soloRow[2];
+    for (int p = 0; p < 2; ++p) refRow[p] = row[p] = soloRow[p] = std::vector<std::int32_t>(ErrorRowLength(w), 0);
+    for (std::uint32_t line = 0; line < 400; ++line) {
+        std::vector<std::uint8_t> a[2], d[2], ref[2], out[2], solo[2];
+        for (int p = 0; p < 2; ++p) {
+            a[p].resize(w), d[p].resize(w);
+            for (std::uint32_t x = 0; x < w;) {
+                const auto run = static_cast<std::uint32_t>(1 + rng() % 12);
+                const bool ink = line % 7 != 3 && rng() % 3 != 0;
+                // Faint ink leaves small errors that die out just before a quiet run.
+                const std::uint8_t flat = static_cast<std::uint8_t>(rng() % 2 ? rng() % 6 : rng());
+                for (std::uint32_t i = 0; i < run && x < w; ++i, ++x) {
+                    a[p][x] = ink ? (rng() % 4 ? flat : static_cast<std::uint8_t>(rng())) : 0;
+                    d[p][x] = static_cast<std::uint8_t>(rng() % 4 ? 255 : rng());
+                }
+            }
+            ref[p] = out[p] = solo[p] = std::vector<std::uint8_t>(PlaneBytes(w), 0);
+            ReferenceDiffusion(a[p], d[p], refRow[p], HalftoneLeftToRight(line), t, ref[p]);
+            DiffusePlane(a[p].data(), d[p].data(), soloRow[p].data(), w, HalftoneLeftToRight(line), t, solo[p].data());
+        }
+        DiffusePlanePair(DiffusedPlane{a[0].data(), d[0].data(), row[0].data(), out[0].data()},
+                         DiffusedPlane{a[1].data(), d[1].data(), row[1].data(), out[1].data()}, w,
+                         HalftoneLeftToRight(line), t);
+        for (int p = 0; p < 2; ++p) {
+            ASSERT_EQ(solo[p], ref[p]) << "one plane, line " << line << ", plane " << p;
+            ASSERT_EQ(soloRow[p], refRow[p]) << "one plane, line " << line << ", plane " << p;
+            ASSERT_EQ(out[p], ref[p]) << "two planes, line " << line << ", plane " << p;
+            ASSERT_EQ(row[p], refRow[p]) << "two planes, line " << line << ", plane " << p;
+        }
+    }
 }
 
 struct JointCase {

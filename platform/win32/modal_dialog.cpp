@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/keep_awake.h"
@@ -12,6 +13,7 @@
 #include "platform/scroll_value.h"
 #include "platform/win32/delayed_clipboard.h"
 #include "platform/win32/gdi_canvas.h"
+#include "platform/win32/notify_icon.h"
 #include "platform/win32/posted_data.h"
 #include "platform/win32/scroll_bar_brushes.h"
 #include "platform/win32/win32_dialog.h"
@@ -79,6 +81,12 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     if (HandleClipboardRequest(window, message, wParam)) return TRUE;
     auto* binding = reinterpret_cast<ModalBinding*>(::GetWindowLongPtrW(window, DWLP_USER));
+    if (const std::optional<std::uintptr_t> mouse = NotifyIconMouse(window, message, lParam)) {
+        // The notification area's callback carries no posted block.
+        if (binding && binding->dialog) binding->controller.Posted(message, *mouse, {});
+        return TRUE;
+    }
+    if (RestoreNotifyIcons(window, message)) return TRUE;
     if (IsPostedMessage(message)) {
         // Workers post through PostWindowMessage: the bytes come in a block
         // of their own, freed here whether or not the dialog still listens.
@@ -177,6 +185,17 @@ void EnableCloseCommand(Dialog& dialog, bool enabled) {
     if (HWND window = win32::WindowOf(&dialog)) {
         ::EnableMenuItem(::GetSystemMenu(window, FALSE), SC_CLOSE,
                          MF_BYCOMMAND | static_cast<UINT>(enabled ? MF_ENABLED : MF_GRAYED));
+    }
+}
+
+void MinimiseWindow(Dialog& dialog) {
+    if (HWND window = win32::WindowOf(&dialog)) ::ShowWindow(window, SW_MINIMIZE);
+}
+
+void RestoreWindow(Dialog& dialog) {
+    if (HWND window = win32::WindowOf(&dialog)) {
+        ::ShowWindow(window, SW_RESTORE);
+        ::SetForegroundWindow(window);
     }
 }
 

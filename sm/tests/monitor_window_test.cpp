@@ -163,17 +163,33 @@ TEST_F(MonitorWindowTest, DisplayModesAndTheNotificationArea) {
 
     ASSERT_TRUE(dialog_->SendCommand(kMenuDisplayMinimised));
     EXPECT_FALSE(dialog_->IsShown(port::kWindow));
+    EXPECT_TRUE(dialog_->IsMinimised()) << "minimised, not hidden: the task bar brings it back";
     EXPECT_FALSE(dialog_->IsShown(kTrayIcon));
     Post(kMsgDisplay, 1); // apply the current mode again
     EXPECT_FALSE(dialog_->IsShown(port::kWindow));
     ASSERT_TRUE(dialog_->SendCommand(kMenuDisplayAlways));
     EXPECT_TRUE(dialog_->IsShown(port::kWindow));
+    Post(kMsgDisplay, 2);
+    EXPECT_TRUE(dialog_->IsMinimised());
+    Post(kMsgSecondStart, 1);
     Post(kMsgDisplay, 3);
     EXPECT_FALSE(dialog_->IsShown(port::kWindow));
+    EXPECT_FALSE(dialog_->IsMinimised()) << "hidden";
 
     const std::u16string tip = TrayTip(std::u16string(200, u'P'), u"Status", u"USB001");
     EXPECT_EQ(tip.size(), 128u);
     EXPECT_EQ(tip.substr(125), u"...");
+}
+
+TEST_F(MonitorWindowTest, WithoutANotificationAreaTheWindowStaysReachable) {
+    headless::SetNotificationArea(false);
+    ASSERT_TRUE(dialog_->SendCommand(kMenuDisplayTray));
+    EXPECT_FALSE(dialog_->IsShown(kTrayIcon));
+    EXPECT_EQ(dialog_->timers().count(kHideTimer), 0u) << "no icon to come back by: the window is not hidden";
+    EXPECT_TRUE(dialog_->IsMinimised());
+    Post(kMsgSecondStart, 1);
+    EXPECT_TRUE(dialog_->IsShown(port::kWindow));
+    EXPECT_FALSE(dialog_->IsMinimised());
 }
 
 TEST_F(MonitorWindowTest, ClosingKeepsTheChoicesAndThePositionForTheNextStart) {

@@ -2,8 +2,8 @@
 // its libraries copied into the printer's driver folder and started for a printer on
 // a raw socket port, its window (dialog 101) read and pictured, a printer
 // fault waited for, the about box (131) opened and pictured, the auto-start
-// shell link made and removed from the window's menu commands, and the
-// monitor closed.
+// shell link made and removed from the window's menu commands, the
+// notification-area icon and a second start tried, and the monitor closed.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,7 +28,12 @@ constexpr WORD kStateText = 1030;
 constexpr WORD kMenuAbout = 104;
 constexpr WORD kMenuAutoStartOff = 40008;
 constexpr WORD kMenuAutoStartOn = 40009;
+constexpr WORD kMenuDisplayAlways = 40010;
+constexpr WORD kMenuDisplayMinimised = 40011;
+constexpr WORD kMenuDisplayTray = 40012;
 constexpr UINT kMessageClose = 0x8004;
+constexpr UINT kMessageTrayIcon = 0x8006;
+constexpr UINT kTrayIconId = 129;
 constexpr DWORD kWaitMs = 20000;
 constexpr DWORD kPollMs = 100;
 
@@ -93,6 +98,95 @@ bool WaitForFile(const std::wstring& path, bool present) {
         ::Sleep(kPollMs);
     }
     return false;
+}
+
+template <class Done>
+bool WaitUntil(Done done) {
+    for (DWORD waited = 0; waited < kWaitMs; waited += kPollMs) {
+        if (done()) return true;
+        ::Sleep(kPollMs);
+    }
+    return false;
+}
+
+bool IsUp(HWND window) { return ::IsWindowVisible(window) && !::IsIconic(window); }
+// Waits until the window is up (shown and not minimised).
+bool WaitForUp(HWND window) {
+    return WaitUntil([&] { return IsUp(window); });
+}
+
+// True while the window has its icon in the notification area: the area
+// changes only an icon it holds.
+bool HasTrayIcon(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = kTrayIconId;
+    return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+// The notification-area mode: the window hides behind its icon, and a
+// double click on the icon (the area's callback, the mouse message in the
+// long parameter) brings it back. Without a notification area the window
+// must stay on the task bar instead; that is told, not failed.
+bool CheckNotificationArea(HWND window, const std::string& shots) {
+    ::PostMessageW(window, WM_COMMAND, kMenuDisplayTray, 0);
+    if (!WaitUntil([&] { return !::IsWindowVisible(window) || ::IsIconic(window); })) {
+        return Check(false, "the window stayed up in the notification-area mode");
+    }
+    if (::IsWindowVisible(window)) {
+        std::printf("monitor: no notification area here; the window stays minimised on the task bar\n");
+        ::PostMessageW(window, WM_COMMAND, kMenuDisplayAlways, 0);
+        return Check(WaitForUp(window), "the window did not come back from the task bar");
+    }
+    bool ok = Check(HasTrayIcon(window), "the window hid without an icon in the notification area");
+    if (ok) std::printf("monitor: hidden behind its icon in the notification area\n");
+    // Where the X desktop has no notification area, Wine shows one as a
+    // small window of its own.
+    HWND area = ::FindWindowW(L"__winex11_standalone_tray", nullptr);
+    if (ok && area && ::IsWindowVisible(area)) {
+        ::Sleep(500); // drawn
+        ok &= Check(SaveWindow(area, shots + "\\monitor-tray.bmp"), "cannot save a picture");
+    }
+    // The shell restarted: its new area has no icons until the windows add
+    // theirs again.
+    NOTIFYICONDATAW gone{};
+    gone.cbSize = sizeof gone;
+    gone.hWnd = window;
+    gone.uID = kTrayIconId;
+    ok &= ok && Check(::Shell_NotifyIconW(NIM_DELETE, &gone) && !HasTrayIcon(window), "cannot take the icon away");
+    ::PostMessageW(window, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    ok &= ok && Check(WaitUntil([&] { return HasTrayIcon(window); }), "the icon did not come back into a new area");
+    if (ok) std::printf("monitor: the icon came back into a new notification area\n");
+    ::PostMessageW(window, kMessageTrayIcon, kTrayIconId, WM_LBUTTONDBLCLK);
+    ok &= Check(WaitForUp(window), "a double click on the icon did not bring the window back");
+    ok &= Check(!HasTrayIcon(window), "the icon stayed in the notification area");
+    if (ok) std::printf("monitor: a double click on the icon brought the window back\n");
+    return ok;
+}
+
+// A second start for the same printer and port hands over to the running
+// monitor, which comes back from the task bar, and ends.
+bool CheckSecondStart(HWND window, const std::wstring& program, std::wstring commandLine) {
+    ::PostMessageW(window, WM_COMMAND, kMenuDisplayMinimised, 0);
+    bool ok = Check(WaitUntil([&] { return ::IsIconic(window) != FALSE; }), "the minimised mode did not minimise");
+    STARTUPINFOW startInfo{};
+    startInfo.cb = sizeof startInfo;
+    PROCESS_INFORMATION second{};
+    ok = ok && Check(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                      &startInfo, &second),
+                     "cannot start ZRT45SM.exe a second time");
+    if (!ok) return false;
+    ::CloseHandle(second.hThread);
+    ok &= Check(::WaitForSingleObject(second.hProcess, kWaitMs) == WAIT_OBJECT_0, "the second start did not end");
+    if (::WaitForSingleObject(second.hProcess, 0) != WAIT_OBJECT_0) ::TerminateProcess(second.hProcess, 1);
+    DWORD code = 1;
+    ::GetExitCodeProcess(second.hProcess, &code);
+    ::CloseHandle(second.hProcess);
+    ok &= Check(WaitForUp(window), "the second start did not bring the running window back");
+    ::PostMessageW(window, WM_COMMAND, kMenuDisplayAlways, 0);
+    if (ok) std::printf("monitor: a second start ended (code %lu) and brought the window back\n", code);
+    return ok;
 }
 
 // The target and arguments of a shell link.
@@ -218,6 +312,10 @@ int RunMonitorScenario(const std::string& folder, const std::string& printer, co
         ok &= ok && Check(WaitForFile(link, false), "the auto-start link stayed after auto-start off");
         ::CoUninitialize();
     }
+    if (ok) ok &= CheckNotificationArea(window, shots);
+    ::Sleep(500); // drawn
+    if (ok) ok &= Check(SaveWindow(window, shots + "\\monitor-restored.bmp"), "cannot save a picture");
+    if (ok) ok &= CheckSecondStart(window, program, commandLine);
     if (window) ::PostMessageW(window, kMessageClose, 0, 0);
     DWORD code = 1;
     ok &= Check(::WaitForSingleObject(process.hProcess, kWaitMs) == WAIT_OBJECT_0, "the monitor did not close");

@@ -225,7 +225,10 @@ bool HeadlessDialog::IsEnabled(ControlId id) const {
     return c && c->enabled;
 }
 void HeadlessDialog::Show(ControlId id, bool shown) {
-    if (id == port::kWindow) windowShown_ = shown;
+    if (id == port::kWindow) {
+        windowShown_ = shown;
+        if (shown) minimised_ = false;
+    }
     if (auto* c = Find(id)) c->shown = shown;
 }
 bool HeadlessDialog::IsShown(ControlId id) const {

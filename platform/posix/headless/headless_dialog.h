@@ -100,6 +100,13 @@ public:
     std::map<std::uint32_t, std::uint32_t> timers() const { return timers_; }
     bool closeCommandEnabled() const { return closeCommand_; }
     void EnableCloseCommand(bool enabled) { closeCommand_ = enabled; }
+    // The window made small (to the task bar): off the screen, but there
+    // for the user to bring back. Showing it again restores it.
+    void Minimise() {
+        windowShown_ = false;
+        minimised_ = true;
+    }
+    bool IsMinimised() const { return minimised_; }
     // Window frame added around the client area by WindowSizeFor.
     static constexpr port::Size kFrame{16, 39};
 
@@ -162,6 +169,7 @@ private:
     std::map<std::uint32_t, std::uint32_t> timers_;
     port::PostedMessageQueue posted_;
     bool windowShown_ = true; // the window itself (kWindow): shown or hidden
+    bool minimised_ = false;
     bool closeCommand_ = true;
     std::u16string title_; // the window's own text (kWindow)
 };

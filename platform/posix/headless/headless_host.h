@@ -35,6 +35,9 @@ KTR_PORT_API void SetScreenResolution(std::optional<port::Resolution> resolution
 KTR_PORT_API void SetDecimalSeparator(char16_t separator);
 KTR_PORT_API void SetRunningPrograms(std::optional<std::vector<std::u16string>> names);
 KTR_PORT_API void SetDocumentsFolder(std::u16string folder);
+// Whether a notification area takes icons (AddNotifyIcon); by default it
+// does.
+KTR_PORT_API void SetNotificationArea(bool present);
 
 // Message boxes take their answers from this queue in order; an empty queue
 // answers with the box's first button (OK or Yes).

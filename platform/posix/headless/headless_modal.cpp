@@ -107,4 +107,14 @@ void EnableCloseCommand(Dialog& dialog, bool enabled) {
     if (auto* headless = dynamic_cast<HeadlessDialog*>(&dialog)) headless->EnableCloseCommand(enabled);
 }
 
+void MinimiseWindow(Dialog& dialog) {
+    if (auto* headless = dynamic_cast<HeadlessDialog*>(&dialog)) {
+        headless->Minimise();
+    } else {
+        dialog.Show(kWindow, false);
+    }
+}
+
+void RestoreWindow(Dialog& dialog) { dialog.Show(kWindow, true); }
+
 } // namespace ktr::port

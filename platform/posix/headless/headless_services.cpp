@@ -14,8 +14,10 @@
 #include "platform/help.h"
 #include "platform/locale.h"
 #include "platform/message_box.h"
+#include "platform/notify_icon.h"
 #include "platform/posix/headless/headless_host.h"
 #include "platform/posix/headless/headless_state.h"
+#include "platform/posix/last_error.h"
 #include "platform/process_list.h"
 #include "platform/text.h"
 
@@ -34,6 +36,7 @@ struct HostState {
     bool programsScripted = false;
     std::optional<std::vector<std::u16string>> programs;
     std::optional<std::u16string> documents;
+    bool notificationArea = true;
     std::deque<std::int32_t> answers;
     std::vector<ShownMessage> shown;
     std::deque<std::optional<std::u16string>> files;
@@ -130,6 +133,11 @@ void SetDocumentsFolder(std::u16string folder) {
     std::lock_guard lock(mutex);
     State().documents = std::move(folder);
 }
+void SetNotificationArea(bool present) {
+    std::lock_guard lock(mutex);
+    State().notificationArea = present;
+}
+
 void ScriptMessageBoxAnswers(std::vector<std::int32_t> answers) {
     std::lock_guard lock(mutex);
     State().answers.assign(answers.begin(), answers.end());
@@ -221,6 +229,14 @@ std::u16string DocumentsFolder() {
     const char* home = std::getenv("HOME");
     return home && *home ? FromUtf8((std::filesystem::path(home) / "Documents").string()) : std::u16string();
 }
+
+// No notification area here: a face shows the icon by its own means, so
+// adding it only asks whether there is an area.
+bool AddNotifyIcon(Dialog&, const NotifyIcon&) {
+    std::lock_guard lock(mutex);
+    return State().notificationArea || posix::Fail("no notification area");
+}
+void RemoveNotifyIcon(Dialog&, std::uint32_t) {}
 
 SheetPageHandle AddSheetPage(PropertySheetCallback callback, void* sheet, const SheetPage& page) {
     if (!callback) return nullptr;
