@@ -53,6 +53,9 @@ public:
     virtual std::int32_t AddItem(ControlId id, std::u16string_view text) = 0;
     virtual void SelectItem(ControlId id, std::int32_t index) = 0;
     virtual std::int32_t SelectedItem(ControlId id) const = 0;
+    // An icon shown before a combo box item (a drop-down with pictures);
+    // the caller keeps the icon alive while the item shows it.
+    virtual void SetItemIcon(ControlId id, std::int32_t index, IconHandle icon) = 0;
 
     // List views with check boxes and columns.
     virtual void SetColumns(ControlId id, const std::vector<ListColumn>& columns) = 0;

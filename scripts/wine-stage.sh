@@ -17,8 +17,10 @@
 #      to -50 and found in the device mode handed back), emulation switched
 #      on and the emulation-target dialog shown, and the receipt-colour
 #      registration dialog's template, each as a PNG there too; the utility
-#      page, dialog 402 from its Z button, and its C button answered Yes,
-#      whose cleaning job is compared byte for byte with ktr maintain's.
+#      page, dialog 402 from its Z button, the head alignment 5110 from its
+#      H button and the detail alignment's template, and its C button
+#      answered Yes, whose cleaning job is compared byte for byte with ktr
+#      maintain's.
 #   6. installer.exe under Xvfb: install from a media folder (its message
 #      boxes answered), the shell links read back, a second run handed to the
 #      installed copy, and the uninstall through the temporary copy.

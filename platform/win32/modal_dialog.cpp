@@ -11,6 +11,7 @@
 #include "platform/keep_awake.h"
 #include "platform/modal_dialog.h"
 #include "platform/scroll_value.h"
+#include "platform/win32/delayed_clipboard.h"
 #include "platform/win32/gdi_canvas.h"
 #include "platform/win32/notify_icon.h"
 #include "platform/win32/posted_data.h"
@@ -78,6 +79,7 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         binding->controller.Initialise(*binding->dialog);
         return TRUE;
     }
+    if (HandleClipboardRequest(window, message, wParam)) return TRUE;
     auto* binding = reinterpret_cast<ModalBinding*>(::GetWindowLongPtrW(window, DWLP_USER));
     if (const std::optional<std::uintptr_t> mouse = NotifyIconMouse(window, message, lParam)) {
         // The notification area's callback carries no posted block.
@@ -148,6 +150,7 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     case WM_DESTROY:
+        ForgetClipboardOffer(window);
         controller.Destroy();
         binding->scrollBars.Release();
         binding->dialog.reset();

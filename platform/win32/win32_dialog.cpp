@@ -7,6 +7,7 @@
 #include "platform/edit_filter.h"
 #include "platform/locale.h"
 #include "platform/property_sheet.h"
+#include "platform/win32/combo_item.h"
 #include "platform/win32/gdi_canvas.h"
 #include "platform/win32/posted_data.h"
 
@@ -114,6 +115,11 @@ void Win32Dialog::ClearItems(ControlId id) { ::SendMessageW(Item(id), CB_RESETCO
 std::int32_t Win32Dialog::AddItem(ControlId id, std::u16string_view text) {
     std::u16string t(text);
     return static_cast<std::int32_t>(::SendMessageW(Item(id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(t))));
+}
+void Win32Dialog::SetItemIcon(ControlId id, std::int32_t index, IconHandle icon) {
+    HWND item = Item(id);
+    ::SendMessageW(item, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(icon));
+    ::InvalidateRect(item, nullptr, FALSE);
 }
 namespace {
 bool IsListView(HWND item) {
@@ -322,6 +328,14 @@ INT_PTR CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (binding->controller) binding->controller->Initialise(*binding->dialog);
         return TRUE;
     }
+    if (message == WM_MEASUREITEM) {
+        // Owner-drawn drop-downs are measured while the page is created,
+        // before WM_INITDIALOG.
+        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (measure->CtlType != ODT_COMBOBOX) return FALSE;
+        MeasureComboItem(window, *measure);
+        return TRUE;
+    }
     auto* binding = reinterpret_cast<PageBinding*>(::GetWindowLongPtrW(window, DWLP_USER));
     DialogController* controller = binding ? binding->controller.get() : nullptr;
     if (IsPostedMessage(message)) {
@@ -365,6 +379,10 @@ INT_PTR CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         return TRUE;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlType == ODT_COMBOBOX) {
+            DrawComboItem(*item);
+            return TRUE;
+        }
         GdiCanvas canvas(item->hDC, {item->rcItem.right - item->rcItem.left, item->rcItem.bottom - item->rcItem.top});
         controller->Draw(item->CtlID, canvas);
         return TRUE;

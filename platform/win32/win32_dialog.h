@@ -29,6 +29,7 @@ public:
     bool IsShown(ControlId id) const override;
     void ClearItems(ControlId id) override;
     std::int32_t AddItem(ControlId id, std::u16string_view text) override;
+    void SetItemIcon(ControlId id, std::int32_t index, IconHandle icon) override;
     void SelectItem(ControlId id, std::int32_t index) override;
     std::int32_t SelectedItem(ControlId id) const override;
     void SetColumns(ControlId id, const std::vector<ListColumn>& columns) override;

@@ -181,7 +181,7 @@ Dib FavouriteIcon(int symbol) {
         if (symbol == 3) c.Line({4, 4}, {28, 28}, {{200, 0, 0}, 3, true});
         break;
     }
-    return Indexed(dib);
+    return dib; // icons are stored with 24-bit colour
 }
 
 // A sheet holding `columns` x `rows` pages, each with a heading bar and

@@ -169,6 +169,11 @@ std::string ClipboardText() {
     return text;
 }
 
+bool HoldsSettingsList(const std::string& text) {
+    return text.find("Copies : 3\r\n") != std::string::npos &&
+           text.find("Orientation : Landscape\r\n") != std::string::npos;
+}
+
 constexpr wchar_t kFavouriteName[] = L"ThreeCopies"; // the name edit refuses spaces
 constexpr wchar_t kUserPaperName[] = L"Shelf label 60 x 40 mm";
 constexpr char16_t kUserPaperName16[] = u"Shelf label 60 x 40 mm";
@@ -202,6 +207,13 @@ bool DrivePaperPage(OpenSheet& sheet, const std::string& shots) {
         "dialog 8000 did not save the favourite and close");
     Pump(window, 300);
     ok &= Check(ChosenText(page, paper::kFavourites) == kFavouriteName, "the saved favourite is not chosen");
+    // The drop-down open, each entry with its icon.
+    HWND favourites = ::GetDlgItem(page, paper::kFavourites);
+    ::SendMessageW(favourites, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump(window, 400);
+    ok &= Check(SaveWindow(window, shots + "\\favourites-drop-down.bmp"), "cannot save a picture");
+    ::SendMessageW(favourites, CB_SHOWDROPDOWN, FALSE, 0);
+    Pump(window, 200);
 
     // Changed again, then the favourite picked from the drop-down.
     WithDialogs(window, 0, {}, [&] {
@@ -221,15 +233,20 @@ bool DrivePaperPage(OpenSheet& sheet, const std::string& shots) {
             ok &= Check(SaveWindow(dialog, shots + "\\settings-list-396.bmp"), "cannot save a picture");
             const LRESULT rows = ::SendMessageW(::GetDlgItem(dialog, settings_list::kList), LVM_GETITEMCOUNT, 0, 0);
             ok &= Check(rows > 20, "the settings list is not filled");
+            // The text is made when this program asks for it ...
             Click(dialog, settings_list::kCopy);
             const std::string copied = ClipboardText();
             std::printf("paper dialogs: %zu characters on the clipboard\n", copied.size());
-            ok &= Check(copied.find("Copies : 3\r\n") != std::string::npos &&
-                            copied.find("Orientation : Landscape\r\n") != std::string::npos,
-                        "the clipboard does not hold the settings list");
+            ok &= Check(HoldsSettingsList(copied), "the clipboard does not hold the settings list");
+            // ... or when the dialog closes with it still offered.
+            ::OpenClipboard(nullptr);
+            ::EmptyClipboard();
+            ::CloseClipboard();
+            Click(dialog, settings_list::kCopy);
             Click(dialog, settings_list::kCancel);
         },
         "dialog 396 was not shown and closed");
+    ok &= Check(HoldsSettingsList(ClipboardText()), "the settings list left the clipboard with dialog 396");
 
     ok &= ClickOpening(
         window, page, paper::kAbout, about::kCancel,

@@ -16,6 +16,7 @@
 #include "ui/colour/emulation_target.h"
 #include "ui/colour/receipt_registration.h"
 #include "ui/paper/cut_page.h"
+#include "ui/utility/alignment_dialogs.h"
 #include "ui/utility/user_media_dialog.h"
 #include "ui/utility/utility_page.h"
 #include "ui/zrt45ui.h"
@@ -326,38 +327,119 @@ bool DriveColourPage(OpenSheet& opened, const std::string& shots) {
     return ok;
 }
 
-// The utility page's block: the page, dialog 402 from the Z button (the
-// document sheet hides the button; its command still reaches the page), and
+// The utility page's block: the page, dialog 402 from the Z button and the
+// head alignment 5110 from the H button (the document sheet hides both; their
+// commands still reach the page), the detail alignment's template, and
 // the C button with its question answered Yes, whose job goes to the
 // printer's file port for the stage to compare with the native one.
-constexpr int kCleaningButton = 1075, kMediaButton = 1092;
+constexpr int kCleaningButton = 1075, kMediaButton = 1092, kAlignmentButton = 6006;
 
 struct UtilityScenario {
     std::string shots;
     bool ok = true;
     bool done = false;
     int ticks = 0;
+    int marker = 0, close = 0; // the dialog to find and its close button
+    std::string picture;
+    HWND dialog = nullptr;
     HWND sheet = nullptr;
     std::vector<std::wstring> boxes; // the texts of the message boxes answered
 };
 UtilityScenario* utilityScenario = nullptr;
 
-void CALLBACK MediaTick(HWND, UINT, UINT_PTR timer, DWORD) {
+// A dialog as its template stands in the library, without its controller.
+bool ShootTemplate(HWND sheet, HMODULE ui, const std::string& shots, std::uint32_t dialogId,
+                   const std::string& picture) {
+    HWND dialog = ::CreateDialogParamW(ui, MAKEINTRESOURCEW(dialogId), sheet, TemplateOnly, 0);
+    if (!Check(dialog != nullptr, "no dialog template")) return false;
+    ::SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    Pump(sheet, 600);
+    const bool saved = Check(SaveWindow(dialog, shots + "\\" + picture + ".bmp"), "cannot save a picture");
+    ::DestroyWindow(dialog);
+    Pump(sheet, 200);
+    return saved;
+}
+
+// A message box of this thread: its text has the id 0xFFFF.
+HWND FindMessageBox() {
+    HWND found = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND w, LPARAM out) -> BOOL {
+            if (!::IsWindowVisible(w) || !::GetDlgItem(w, 0xFFFF) ||
+                !(::GetDlgItem(w, IDYES) || ::GetDlgItem(w, IDOK))) {
+                return TRUE;
+            }
+            *reinterpret_cast<HWND*>(out) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Finds the dialog holding `marker`, keeps its picture and closes it,
+// answering Yes to the question its closing may ask.
+void CALLBACK DialogShotTick(HWND, UINT, UINT_PTR timer, DWORD) {
     UtilityScenario& sc = *utilityScenario;
-    HWND dialog = FindDialogWith(static_cast<int>(media_dialog::kList));
-    if (!dialog) {
-        if (++sc.ticks > 60) ::KillTimer(nullptr, timer);
+    if (++sc.ticks > 60) {
+        ::KillTimer(nullptr, timer);
         return;
     }
+    if (!sc.dialog) {
+        sc.dialog = FindDialogWith(sc.marker);
+        if (!sc.dialog) {
+            // A refusal instead of the dialog: told, and answered.
+            if (HWND box = FindMessageBox()) {
+                wchar_t text[512] = {};
+                ::GetDlgItemTextW(box, 0xFFFF, text, 512);
+                std::printf("utility: \"%ls\" instead of the dialog\n", text);
+                ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+            }
+            return;
+        }
+        Pump(nullptr, 600);
+        sc.ok &= Check(::IsWindowEnabled(::GetDlgItem(sc.dialog, sc.close)) != FALSE,
+                       "the dialog has no enabled close button");
+        sc.ok &= Check(SaveWindow(sc.dialog, sc.shots + "\\" + sc.picture + ".bmp"), "cannot save a picture");
+        // Posted, so that a question it asks runs its loop outside this tick.
+        ::PostMessageW(sc.dialog, WM_COMMAND, MAKEWPARAM(sc.close, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(sc.dialog, sc.close)));
+        return;
+    }
+    if (HWND box = FindMessageBox()) {
+        const int answer = ::GetDlgItem(box, IDYES) ? IDYES : IDOK;
+        ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(box, answer)));
+        return;
+    }
+    if (!::IsWindow(sc.dialog)) {
+        ::KillTimer(nullptr, timer);
+        sc.done = true;
+    }
+}
+
+// Clicks `button` on the page and keeps a picture of the dialog it opens;
+// a dialog not reached from the page is shown from its template instead.
+bool ShootDialogOf(HWND sheet, HWND page, HMODULE ui, const std::string& shots, int button, std::uint32_t dialogId,
+                   int marker, int close, const std::string& picture) {
+    UtilityScenario sc;
+    sc.shots = shots;
+    sc.marker = marker;
+    sc.close = close;
+    sc.picture = picture;
+    utilityScenario = &sc;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 300, DialogShotTick);
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(page, button)));
+    Pump(sheet, 300);
     ::KillTimer(nullptr, timer);
-    Pump(nullptr, 600);
-    sc.ok &= Check(::IsWindowEnabled(::GetDlgItem(dialog, static_cast<int>(media_dialog::kClose))) != FALSE,
-                   "dialog 402 has no enabled close button");
-    sc.ok &= Check(SaveWindow(dialog, sc.shots + "\\user-media.bmp"), "cannot save a picture");
-    const int close = static_cast<int>(media_dialog::kClose);
-    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(close, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, close)));
-    sc.done = true;
+    utilityScenario = nullptr;
+    if (sc.dialog && !::IsWindow(sc.dialog)) sc.done = true;
+    if (sc.done) return sc.ok;
+    if (sc.dialog) return Check(false, "the dialog did not close");
+    std::printf("utility: dialog %u did not open from its button; its template is shown instead\n", dialogId);
+    return ShootTemplate(sheet, ui, shots, dialogId, picture);
 }
 
 // Answers every message box: Yes where it asks, else OK.
@@ -399,30 +481,14 @@ bool DriveUtilityPage(OpenSheet& opened, const std::string& shots) {
     if (!Check(page != nullptr, "no utility page")) return false;
     ok &= Check(SaveWindow(sheet, shots + "\\utility-page.bmp"), "cannot save a picture");
 
-    UtilityScenario media;
-    media.shots = shots;
-    utilityScenario = &media;
-    const UINT_PTR mediaTimer = ::SetTimer(nullptr, 0, 300, MediaTick);
-    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(kMediaButton, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(page, kMediaButton)));
-    Pump(sheet, 300);
-    ::KillTimer(nullptr, mediaTimer);
-    utilityScenario = nullptr;
-    if (!media.done) {
-        // Not reached from the page: the template as the library holds it.
-        std::printf("utility: dialog 402 did not open from the Z button; its template is shown instead\n");
-        HWND dialog = ::CreateDialogParamW(ui, MAKEINTRESOURCEW(media_dialog::kTemplate), sheet, TemplateOnly, 0);
-        if (Check(dialog != nullptr, "no dialog 402 template")) {
-            ::SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-            Pump(sheet, 600);
-            ok &= Check(SaveWindow(dialog, shots + "\\user-media.bmp"), "cannot save a picture");
-            ::DestroyWindow(dialog);
-            Pump(sheet, 200);
-        } else {
-            ok = false;
-        }
-    }
-    ok &= media.ok;
+    ok &= ShootDialogOf(sheet, page, ui, shots, kMediaButton, media_dialog::kTemplate,
+                        static_cast<int>(media_dialog::kList), static_cast<int>(media_dialog::kClose), "user-media");
+    // The head alignment (H, hidden in this sheet like Z) and its detail
+    // dialog, which opens only after a set on long paper: its template.
+    ok &= ShootDialogOf(sheet, page, ui, shots, kAlignmentButton, align_dialog::kTemplate,
+                        static_cast<int>(align_dialog::kSlider), static_cast<int>(align_dialog::kClose),
+                        "head-alignment");
+    ok &= ShootTemplate(sheet, ui, shots, detail_dialog::kTemplate, "detail-alignment");
 
     UtilityScenario cleaning;
     cleaning.shots = shots;

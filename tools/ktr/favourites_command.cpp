@@ -59,6 +59,39 @@ bool Store(const char* command, const Opened& o, int& code) {
     return false;
 }
 
+// A sub-command that changes the favourites: its command line, then the
+// printer opened to administer it. Empty, with `code` set, when either
+// stops the command.
+std::optional<ParsedArguments> ParseAndOpen(const char* command, std::string_view help, Arguments args,
+                                            std::span<const OptionSpec> options, std::size_t positional, Opened& o,
+                                            int& code) {
+    auto parsed = ParseCommandLine(command, help, args, options, positional, positional, code);
+    if (!parsed) return std::nullopt;
+    code = Open(command, *parsed, port::PrinterAccess::Administer, o);
+    if (code != kExitOk) return std::nullopt;
+    return parsed;
+}
+
+// A name for a favourite from the command line, under the manager's rules.
+std::optional<std::u16string> NewName(const char* command, const Opened& o, std::string_view text, const char* what,
+                                      int& code) {
+    std::u16string name;
+    std::string error;
+    if (!ParseName(text, what, name, error)) {
+        code = UsageError(command, error);
+        return std::nullopt;
+    }
+    switch (CheckFavouriteName(name, o.model.get())) {
+    case FavouriteNameProblem::None: return name;
+    case FavouriteNameProblem::Empty: code = Failure(command, Message(o, kMessageNoName)); break;
+    case FavouriteNameProblem::Reserved: code = Failure(command, Message(o, kMessageReservedName)); break;
+    case FavouriteNameProblem::Invalid:
+        code = Failure(command, "a favourite's name has at most 16 characters, no spaces and no tabs");
+        break;
+    }
+    return std::nullopt;
+}
+
 // The slot of a favourite named on the command line.
 std::optional<std::size_t> Named(const char* command, const Opened& o, std::string_view text, int& code) {
     std::u16string name;
@@ -115,22 +148,12 @@ constexpr OptionSpec kSaveOptions[] = {{"overwrite", false}};
 int Save(Arguments args) {
     const char* command = "favourites save";
     int code = 0;
-    const auto parsed = ParseCommandLine(command, kSaveHelp, args, kSaveOptions, 2, 2, code);
-    if (!parsed) return code;
     Opened o;
-    if (const int opened = Open(command, *parsed, port::PrinterAccess::Administer, o); opened != kExitOk) {
-        return opened;
-    }
-    std::u16string name;
-    std::string error;
-    if (!ParseName(parsed->positional[1], "the favourite's name", name, error)) return UsageError(command, error);
-    switch (CheckFavouriteName(name, o.model.get())) {
-    case FavouriteNameProblem::None: break;
-    case FavouriteNameProblem::Empty: return Failure(command, Message(o, kMessageNoName));
-    case FavouriteNameProblem::Reserved: return Failure(command, Message(o, kMessageReservedName));
-    case FavouriteNameProblem::Invalid:
-        return Failure(command, "a favourite's name has at most 16 characters, no spaces and no tabs");
-    }
+    const auto parsed = ParseAndOpen(command, kSaveHelp, args, kSaveOptions, 2, o, code);
+    if (!parsed) return code;
+    const auto newName = NewName(command, o, parsed->positional[1], "the favourite's name", code);
+    if (!newName) return code;
+    const std::u16string& name = *newName;
     if (const auto slot = o.favourites.Find(name)) {
         if (!parsed->Has("overwrite")) {
             return Failure(command, Message(o, kMessageOverwrite, name) + " (use --overwrite)");
@@ -157,12 +180,9 @@ constexpr std::string_view kApplyHelp =
 int Apply(Arguments args) {
     const char* command = "favourites apply";
     int code = 0;
-    const auto parsed = ParseCommandLine(command, kApplyHelp, args, {}, 2, 2, code);
-    if (!parsed) return code;
     Opened o;
-    if (const int opened = Open(command, *parsed, port::PrinterAccess::Administer, o); opened != kExitOk) {
-        return opened;
-    }
+    const auto parsed = ParseAndOpen(command, kApplyHelp, args, {}, 2, o, code);
+    if (!parsed) return code;
     std::int64_t position = 0;
     if (!ParseInteger(parsed->positional[1], 0, kFixedEntries + kSlots - 1, position)) {
         const auto slot = Named(command, o, parsed->positional[1], code);
@@ -192,24 +212,15 @@ constexpr std::string_view kRenameHelp =
 int Rename(Arguments args) {
     const char* command = "favourites rename";
     int code = 0;
-    const auto parsed = ParseCommandLine(command, kRenameHelp, args, {}, 3, 3, code);
-    if (!parsed) return code;
     Opened o;
-    if (const int opened = Open(command, *parsed, port::PrinterAccess::Administer, o); opened != kExitOk) {
-        return opened;
-    }
+    const auto parsed = ParseAndOpen(command, kRenameHelp, args, {}, 3, o, code);
+    if (!parsed) return code;
     const auto slot = Named(command, o, parsed->positional[1], code);
     if (!slot) return code;
-    std::u16string name;
+    const auto newName = NewName(command, o, parsed->positional[2], "the new name", code);
+    if (!newName) return code;
+    const std::u16string& name = *newName;
     std::string error;
-    if (!ParseName(parsed->positional[2], "the new name", name, error)) return UsageError(command, error);
-    switch (CheckFavouriteName(name, o.model.get())) {
-    case FavouriteNameProblem::None: break;
-    case FavouriteNameProblem::Empty: return Failure(command, Message(o, kMessageNoName));
-    case FavouriteNameProblem::Reserved: return Failure(command, Message(o, kMessageReservedName));
-    case FavouriteNameProblem::Invalid:
-        return Failure(command, "a favourite's name has at most 16 characters, no spaces and no tabs");
-    }
     if (const auto other = o.favourites.Find(name); other && *other != *slot) {
         return Failure(command, "a favourite named '" + std::string(parsed->positional[2]) + "' exists already");
     }
@@ -233,12 +244,9 @@ constexpr std::string_view kRemoveHelp =
 int Remove(Arguments args) {
     const char* command = "favourites remove";
     int code = 0;
-    const auto parsed = ParseCommandLine(command, kRemoveHelp, args, {}, 2, 2, code);
-    if (!parsed) return code;
     Opened o;
-    if (const int opened = Open(command, *parsed, port::PrinterAccess::Administer, o); opened != kExitOk) {
-        return opened;
-    }
+    const auto parsed = ParseAndOpen(command, kRemoveHelp, args, {}, 2, o, code);
+    if (!parsed) return code;
     const auto slot = Named(command, o, parsed->positional[1], code);
     if (!slot) return code;
     const std::u16string name = o.favourites.Name(*slot);

@@ -25,16 +25,9 @@ constexpr port::ControlTemplate kControls[] = {
     {kOk, ControlKind::Button, 188, 194, 85, 24, u"OK"},
     {kCancel, ControlKind::Button, 283, 194, 85, 24, u"Cancel"},
 };
-constexpr ControlPlacement kPlacements[] = {
-    {kDriverText, 12, 12, 356, 90, 0},
-    {kPrinterVersion, 12, 110, 356, 16, 0},
-    {kPrinterDetail, 12, 130, 356, 48, 0},
-    {kAskPrinter, 12, 194, 150, 24, 0},
-    {kOk, 188, 194, 85, 24, 0},
-    {kCancel, 283, 194, 85, 24, 0},
-};
+constexpr auto kPlacements = PlacementsOf(kControls);
 constexpr port::DialogTemplate kTemplateOf{kTemplate, kDesignWidth, kDesignHeight, kControls, std::size(kControls)};
-constexpr DialogLayout kLayout{kDesignWidth, kDesignHeight, kPlacements, std::size(kPlacements)};
+constexpr DialogLayout kLayout{kDesignWidth, kDesignHeight, kPlacements.data(), kPlacements.size()};
 
 class AboutBox : public port::DialogController {
 public:

@@ -6,10 +6,12 @@
 // failed, -2 when a window, handle or table is missing.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/dialog.h"
+#include "platform/dialog_controller.h"
 #include "platform/library.h"
 #include "ui/core/screen_dpi.h"
 
@@ -33,6 +35,23 @@ struct DialogLayout {
     const ControlPlacement* rows;
     std::size_t rowCount;
 };
+
+// The placements that put each control of a template where the template
+// has it (no icons): the layout of a dialog designed as its template.
+template <std::size_t N>
+constexpr std::array<ControlPlacement, N> PlacementsOf(const port::ControlTemplate (&controls)[N]) {
+    std::array<ControlPlacement, N> rows{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const port::ControlTemplate& c = controls[i];
+        rows[i] = {c.id,
+                   static_cast<std::uint32_t>(c.left),
+                   static_cast<std::uint32_t>(c.top),
+                   static_cast<std::uint32_t>(c.width),
+                   static_cast<std::uint32_t>(c.height),
+                   0};
+    }
+    return rows;
+}
 
 // Every page of the document sheet.
 inline constexpr std::int32_t kPageDesignWidth = 590;

@@ -24,31 +24,25 @@ using namespace favourites_manager;
 using namespace favourites;
 using port::ControlKind;
 
-#define KTR_MANAGER_CONTROLS(X)                             \
-    X(kEntriesGroup, Group, 10, 8, 361, 190, u"Entries")    \
-    X(kEntriesLabel, Text, 20, 26, 200, 14, u"Favorites:")  \
-    X(kEntries, Combo, 20, 42, 240, 146, u"")               \
-    X(kRename, Button, 270, 42, 90, 24, u"Rename")          \
-    X(kNameLabel, Text, 10, 208, 60, 14, u"Name:")          \
-    X(kName, Edit, 72, 204, 188, 20, u"")                   \
-    X(kSave, Button, 270, 202, 90, 24, u"Save")             \
-    X(kDelete, Button, 270, 232, 90, 24, u"Delete")         \
-    X(kSettingsLabel, Text, 10, 262, 200, 14, u"Settings:") \
-    X(kSettings, ListView, 10, 278, 361, 146, u"")          \
-    X(kOk, Button, 101, 436, 85, 24, u"OK")                 \
-    X(kCancel, Button, 193, 436, 85, 24, u"Cancel")         \
-    X(kHelp, Button, 286, 436, 85, 24, u"Help")
-
-#define KTR_TEMPLATE_ROW(id, kind, l, t, w, h, caption) {id, ControlKind::kind, l, t, w, h, caption},
-#define KTR_PLACEMENT_ROW(id, kind, l, t, w, h, caption) {id, l, t, w, h, 0},
-constexpr port::ControlTemplate kControls[] = {KTR_MANAGER_CONTROLS(KTR_TEMPLATE_ROW)};
-constexpr ControlPlacement kPlacements[] = {KTR_MANAGER_CONTROLS(KTR_PLACEMENT_ROW)};
-#undef KTR_TEMPLATE_ROW
-#undef KTR_PLACEMENT_ROW
-#undef KTR_MANAGER_CONTROLS
+constexpr port::ControlTemplate kControls[] = {
+    {kEntriesGroup, ControlKind::Group, 10, 8, 361, 190, u"Entries"},
+    {kEntriesLabel, ControlKind::Text, 20, 26, 200, 14, u"Favorites:"},
+    {kEntries, ControlKind::Combo, 20, 42, 240, 146, u""},
+    {kRename, ControlKind::Button, 270, 42, 90, 24, u"Rename"},
+    {kNameLabel, ControlKind::Text, 10, 208, 60, 14, u"Name:"},
+    {kName, ControlKind::Edit, 72, 204, 188, 20, u""},
+    {kSave, ControlKind::Button, 270, 202, 90, 24, u"Save"},
+    {kDelete, ControlKind::Button, 270, 232, 90, 24, u"Delete"},
+    {kSettingsLabel, ControlKind::Text, 10, 262, 200, 14, u"Settings:"},
+    {kSettings, ControlKind::ListView, 10, 278, 361, 146, u""},
+    {kOk, ControlKind::Button, 101, 436, 85, 24, u"OK"},
+    {kCancel, ControlKind::Button, 193, 436, 85, 24, u"Cancel"},
+    {kHelp, ControlKind::Button, 286, 436, 85, 24, u"Help"},
+};
+constexpr auto kPlacements = PlacementsOf(kControls);
 
 constexpr port::DialogTemplate kTemplateOf{kTemplate, kDesignWidth, kDesignHeight, kControls, std::size(kControls)};
-constexpr DialogLayout kLayout{kDesignWidth, kDesignHeight, kPlacements, std::size(kPlacements)};
+constexpr DialogLayout kLayout{kDesignWidth, kDesignHeight, kPlacements.data(), kPlacements.size()};
 
 constexpr ControlText kCaptions[] = {
     {kRename, 4348}, {kEntriesGroup, 4339}, {kEntriesLabel, 4340}, {kNameLabel, 4341}, {kSettingsLabel, 4342},

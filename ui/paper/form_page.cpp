@@ -26,37 +26,31 @@ namespace {
 
 using port::ControlKind;
 
-#define KTR_FORM_CONTROLS(X)                                              \
-    X(kSettingsNameLabel, Text, 12, 10, 90, 14, u"Settings name:", false) \
-    X(kSettingsName, Text, 104, 10, 300, 14, u"", false)                  \
-    X(kFunction, CheckBox, 12, 32, 300, 16, u"Use stored forms", false)   \
-    X(kGroup, Group, 10, 54, 570, 298, u"Stored Form", false)             \
-    X(kPrintMode, Radio, 24, 74, 260, 16, u"Print", true)                 \
-    X(kRegisterMode, Radio, 24, 94, 260, 16, u"Register", false)          \
-    X(kPathLabel, Text, 24, 120, 200, 14, u"Form file:", false)           \
-    X(kPrintPath, Edit, 24, 136, 440, 20, u"", false)                     \
-    X(kRegisterPath, Edit, 24, 136, 440, 20, u"", false)                  \
-    X(kBrowse, Button, 470, 134, 96, 24, u"Browse", false)                \
-    X(kNameLabel, Text, 24, 168, 100, 14, u"Form name:", false)           \
-    X(kName, Edit, 126, 164, 240, 20, u"", false)                         \
-    X(kInfoLabel, Text, 24, 194, 200, 14, u"Form information:", false)    \
-    X(kInfo, Edit, 24, 210, 300, 110, u"", false)                         \
-    X(kPreviewOn, CheckBox, 340, 194, 226, 16, u"Preview", false)         \
-    X(kPreview, Picture, 340, 210, 226, 110, u"", false)                  \
-    X(kOverlay, CheckBox, 24, 328, 300, 16, u"Overlay", false)            \
-    X(kDefaults, Button, 476, 324, 90, 24, u"Defaults", false)
-
-#define KTR_TEMPLATE_ROW(id, kind, l, t, w, h, caption, group) {id, ControlKind::kind, l, t, w, h, caption, group},
-#define KTR_PLACEMENT_ROW(id, kind, l, t, w, h, caption, group) {id, l, t, w, h, 0},
-constexpr port::ControlTemplate kControls[] = {KTR_FORM_CONTROLS(KTR_TEMPLATE_ROW)};
-constexpr ControlPlacement kPlacements[] = {KTR_FORM_CONTROLS(KTR_PLACEMENT_ROW)};
-#undef KTR_TEMPLATE_ROW
-#undef KTR_PLACEMENT_ROW
-#undef KTR_FORM_CONTROLS
+constexpr port::ControlTemplate kControls[] = {
+    {kSettingsNameLabel, ControlKind::Text, 12, 10, 90, 14, u"Settings name:", false},
+    {kSettingsName, ControlKind::Text, 104, 10, 300, 14, u"", false},
+    {kFunction, ControlKind::CheckBox, 12, 32, 300, 16, u"Use stored forms", false},
+    {kGroup, ControlKind::Group, 10, 54, 570, 298, u"Stored Form", false},
+    {kPrintMode, ControlKind::Radio, 24, 74, 260, 16, u"Print", true},
+    {kRegisterMode, ControlKind::Radio, 24, 94, 260, 16, u"Register", false},
+    {kPathLabel, ControlKind::Text, 24, 120, 200, 14, u"Form file:", false},
+    {kPrintPath, ControlKind::Edit, 24, 136, 440, 20, u"", false},
+    {kRegisterPath, ControlKind::Edit, 24, 136, 440, 20, u"", false},
+    {kBrowse, ControlKind::Button, 470, 134, 96, 24, u"Browse", false},
+    {kNameLabel, ControlKind::Text, 24, 168, 100, 14, u"Form name:", false},
+    {kName, ControlKind::Edit, 126, 164, 240, 20, u"", false},
+    {kInfoLabel, ControlKind::Text, 24, 194, 200, 14, u"Form information:", false},
+    {kInfo, ControlKind::Edit, 24, 210, 300, 110, u"", false},
+    {kPreviewOn, ControlKind::CheckBox, 340, 194, 226, 16, u"Preview", false},
+    {kPreview, ControlKind::Picture, 340, 210, 226, 110, u"", false},
+    {kOverlay, ControlKind::CheckBox, 24, 328, 300, 16, u"Overlay", false},
+    {kDefaults, ControlKind::Button, 476, 324, 90, 24, u"Defaults", false},
+};
+constexpr auto kPlacements = PlacementsOf(kControls);
 
 constexpr port::DialogTemplate kFormTemplate{form_page::kTemplate, kPageDesignWidth, kPageDesignHeight, kControls,
                                              std::size(kControls)};
-constexpr DialogLayout kLayout{kPageDesignWidth, kPageDesignHeight, kPlacements, std::size(kPlacements)};
+constexpr DialogLayout kLayout{kPageDesignWidth, kPageDesignHeight, kPlacements.data(), kPlacements.size()};
 
 constexpr ControlText kCaptions[] = {
     {kFunction, 4468},          {kDefaults, 4483},  {kGroup, 4467},     {kPrintMode, 4470}, {kRegisterMode, 4471},

@@ -26,42 +26,36 @@ namespace {
 
 using port::ControlKind;
 
-#define KTR_LAYOUT_CONTROLS(X)                                            \
-    X(kSettingsNameLabel, Text, 12, 10, 90, 14, u"Settings name:", false) \
-    X(kSettingsName, Text, 104, 10, 300, 14, u"", false)                  \
-    X(kSizePreview, Picture, 10, 32, 236, 150, u"", false)                \
-    X(kPicture, Picture, 10, 190, 236, 160, u"", false)                   \
-    X(kPagesLabel, Text, 262, 32, 150, 14, u"Pages per sheet:", false)    \
-    X(kPages, Combo, 262, 48, 200, 200, u"", false)                       \
-    X(kPagesIcon, Icon, 470, 44, 0, 0, u"", false)                        \
-    X(kBorder, CheckBox, 262, 76, 200, 16, u"Borders", false)             \
-    X(kBorderIcon, Icon, 470, 72, 0, 0, u"", false)                       \
-    X(kOrderGroup, Group, 262, 100, 318, 76, u"Page Order", false)        \
-    X(kNormalOrder, Radio, 274, 122, 200, 16, u"Normal", true)            \
-    X(kReverseOrder, Radio, 274, 146, 200, 16, u"Reverse", false)         \
-    X(kNormalIcon, Icon, 500, 118, 0, 0, u"", false)                      \
-    X(kReverseIcon, Icon, 500, 142, 0, 0, u"", false)                     \
-    X(kSpeedGroup, Group, 262, 184, 318, 128, u"Print Speed", false)      \
-    X(kAutomatic, CheckBox, 274, 204, 200, 16, u"Automatic", false)       \
-    X(kSpeed, TrackBar, 300, 232, 240, 28, u"", false)                    \
-    X(kSpeedText, Text, 300, 266, 240, 14, u"", false)                    \
-    X(kSlowIcon, Icon, 274, 236, 0, 0, u"", false)                        \
-    X(kFastIcon, Icon, 546, 236, 0, 0, u"", false)                        \
-    X(kAutoSlowIcon, Icon, 274, 236, 0, 0, u"", false)                    \
-    X(kAutoFastIcon, Icon, 546, 236, 0, 0, u"", false)                    \
-    X(kDefaults, Button, 482, 322, 98, 24, u"Defaults", false)
-
-#define KTR_TEMPLATE_ROW(id, kind, l, t, w, h, caption, group) {id, ControlKind::kind, l, t, w, h, caption, group},
-#define KTR_PLACEMENT_ROW(id, kind, l, t, w, h, caption, group) {id, l, t, w, h, 0},
-constexpr port::ControlTemplate kControls[] = {KTR_LAYOUT_CONTROLS(KTR_TEMPLATE_ROW)};
-constexpr ControlPlacement kPlacements[] = {KTR_LAYOUT_CONTROLS(KTR_PLACEMENT_ROW)};
-#undef KTR_TEMPLATE_ROW
-#undef KTR_PLACEMENT_ROW
-#undef KTR_LAYOUT_CONTROLS
+constexpr port::ControlTemplate kControls[] = {
+    {kSettingsNameLabel, ControlKind::Text, 12, 10, 90, 14, u"Settings name:", false},
+    {kSettingsName, ControlKind::Text, 104, 10, 300, 14, u"", false},
+    {kSizePreview, ControlKind::Picture, 10, 32, 236, 150, u"", false},
+    {kPicture, ControlKind::Picture, 10, 190, 236, 160, u"", false},
+    {kPagesLabel, ControlKind::Text, 262, 32, 150, 14, u"Pages per sheet:", false},
+    {kPages, ControlKind::Combo, 262, 48, 200, 200, u"", false},
+    {kPagesIcon, ControlKind::Icon, 470, 44, 0, 0, u"", false},
+    {kBorder, ControlKind::CheckBox, 262, 76, 200, 16, u"Borders", false},
+    {kBorderIcon, ControlKind::Icon, 470, 72, 0, 0, u"", false},
+    {kOrderGroup, ControlKind::Group, 262, 100, 318, 76, u"Page Order", false},
+    {kNormalOrder, ControlKind::Radio, 274, 122, 200, 16, u"Normal", true},
+    {kReverseOrder, ControlKind::Radio, 274, 146, 200, 16, u"Reverse", false},
+    {kNormalIcon, ControlKind::Icon, 500, 118, 0, 0, u"", false},
+    {kReverseIcon, ControlKind::Icon, 500, 142, 0, 0, u"", false},
+    {kSpeedGroup, ControlKind::Group, 262, 184, 318, 128, u"Print Speed", false},
+    {kAutomatic, ControlKind::CheckBox, 274, 204, 200, 16, u"Automatic", false},
+    {kSpeed, ControlKind::TrackBar, 300, 232, 240, 28, u"", false},
+    {kSpeedText, ControlKind::Text, 300, 266, 240, 14, u"", false},
+    {kSlowIcon, ControlKind::Icon, 274, 236, 0, 0, u"", false},
+    {kFastIcon, ControlKind::Icon, 546, 236, 0, 0, u"", false},
+    {kAutoSlowIcon, ControlKind::Icon, 274, 236, 0, 0, u"", false},
+    {kAutoFastIcon, ControlKind::Icon, 546, 236, 0, 0, u"", false},
+    {kDefaults, ControlKind::Button, 482, 322, 98, 24, u"Defaults", false},
+};
+constexpr auto kPlacements = PlacementsOf(kControls);
 
 constexpr port::DialogTemplate kLayoutTemplate{layout_page::kTemplate, kPageDesignWidth, kPageDesignHeight, kControls,
                                                std::size(kControls)};
-constexpr DialogLayout kLayout{kPageDesignWidth, kPageDesignHeight, kPlacements, std::size(kPlacements)};
+constexpr DialogLayout kLayout{kPageDesignWidth, kPageDesignHeight, kPlacements.data(), kPlacements.size()};
 
 constexpr ControlText kCaptions[] = {
     {kPagesLabel, 4447}, {kBorder, 4454},    {kOrderGroup, 4455}, {kNormalOrder, 4456},       {kReverseOrder, 4457},

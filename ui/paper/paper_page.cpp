@@ -7,7 +7,9 @@
 #include "outside/di/zrt45di.h"
 #include "platform/edit_filter.h"
 #include "platform/message_box.h"
+#include "platform/resources.h"
 #include "platform/text.h"
+#include "rd/resource_ids.h"
 #include "ui/colour/paper_summary.h"
 #include "ui/core/devmode_defaults.h"
 #include "ui/core/numeric_edit.h"
@@ -75,6 +77,7 @@ public:
         }
         LoadLayoutIcons(dpi, ctx_ ? ctx_->resources : nullptr, dialog_, &PaperPageLayout(), &status);
         if (!ctx_) return;
+        LoadFavouriteIcons(dpi);
         showing_ = true;
         const PrinterSettings settings(ctx_->printer);
         scalingAvailable_ = settings.Dword(pd::APUI_BSCALING, 0) != 0;
@@ -131,6 +134,11 @@ public:
     void Destroy() override {
         std::int32_t status = 0;
         if (dialog_) ReleaseLayoutIcons(dialog_, &PaperPageLayout(), &status);
+        if (dialog_) dialog_->ClearItems(kFavourites);
+        for (port::IconHandle& icon : favouriteIcons_) {
+            if (icon) port::DestroyIcon(icon);
+            icon = nullptr;
+        }
     }
 
     void Command(port::ControlId id, port::Notification what) override {
@@ -270,10 +278,29 @@ private:
             return;
         }
         dialog_->Enable(kFavourites, true);
-        dialog_->AddItem(kFavourites, LoadUiText(kTextCurrentSettings));
-        dialog_->AddItem(kFavourites, LoadUiText(kTextDefaultSettings));
-        for (std::size_t i = 0; i < favourites_->count; ++i) dialog_->AddItem(kFavourites, favourites_->Name(i));
+        const auto entry = [this](const std::u16string& name, FavouriteIcon icon) {
+            const std::int32_t index = dialog_->AddItem(kFavourites, name);
+            if (index >= 0) dialog_->SetItemIcon(kFavourites, index, favouriteIcons_[icon]);
+        };
+        entry(LoadUiText(kTextCurrentSettings), kIconCurrent);
+        entry(LoadUiText(kTextDefaultSettings), kIconDefaults);
+        for (std::size_t i = 0; i < favourites_->count; ++i) {
+            const bool available = FavouritePaperAvailable(favourites_->block.slots[i].settings, smallMargin_);
+            entry(favourites_->Name(i), available ? kIconStored : kIconUnavailable);
+        }
         SelectFavourite();
+    }
+
+    // The drop-down's pictures, 16 x 16 design pixels on this screen.
+    enum FavouriteIcon { kIconCurrent, kIconDefaults, kIconStored, kIconUnavailable, kIconCount };
+    void LoadFavouriteIcons(ScreenDpi dpi) {
+        static constexpr std::uint32_t kIds[kIconCount] = {rd::kIconFavouriteCurrent, rd::kIconFavouriteDefaults,
+                                                           rd::kIconFavourite, rd::kIconFavouriteUnavailable};
+        const port::Size size{ScaleToScreen(dpi.x, kFavouriteIconSize), ScaleToScreen(dpi.y, kFavouriteIconSize)};
+        for (std::size_t i = 0; i < kIconCount; ++i) {
+            if (favouriteIcons_[i]) port::DestroyIcon(favouriteIcons_[i]);
+            favouriteIcons_[i] = port::LoadIconResource(ctx_->resources, kIds[i], size);
+        }
     }
 
     void SelectFavourite() {
@@ -547,6 +574,7 @@ private:
     std::vector<PaperRecord> papers_;
     std::vector<MediaRecord> media_;
     std::optional<Favourites> favourites_;
+    port::IconHandle favouriteIcons_[kIconCount] = {};
     bool scalingAvailable_ = false;
     bool smallMargin_ = false;
     bool fullAccess_ = false;

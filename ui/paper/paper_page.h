@@ -46,6 +46,7 @@ inline constexpr port::ControlId kAbout = 1296;
 inline constexpr port::ControlId kDefaults = 1125;
 
 inline constexpr std::int32_t kPreviewView = 2;
+inline constexpr std::int32_t kFavouriteIconSize = 16; // design pixels
 inline constexpr std::int32_t kMinCopies = 1;
 inline constexpr std::size_t kCopiesDigits = 4;
 inline constexpr std::size_t kScaleDigits = 3;

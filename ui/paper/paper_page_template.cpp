@@ -17,50 +17,41 @@ constexpr port::ControlId kPaperHelp = 1130, kMediaHelp = 1123, kPortraitHelp = 
                           kRotateHelp = 1149, kCopiesHelp = 1041, kFavouritesHelp = 1001, kOrientationHelp = 1374,
                           kScalingLabel = 1519, kCutterOn = 12290, kCutterOff = 1230;
 
-#define KTR_PAPER_CONTROLS(X)                                       \
-    X(kSizePreview, Picture, 10, 10, 236, 150, u"")                 \
-    X(kPicturePreview, Picture, 10, 166, 236, 112, u"")             \
-    X(kFavouritesLabel, Text, 10, 288, 236, 14, u"Favorites:")      \
-    X(kFavourites, Combo, 10, 304, 170, 200, u"")                   \
-    X(kManageFavourites, Button, 186, 302, 60, 24, u"Manage")       \
-    X(kSettingsNameLabel, Text, 10, 336, 90, 14, u"Settings name:") \
-    X(kSettingsName, Text, 102, 336, 144, 14, u"")                  \
-    X(kPaperLabel, Text, 262, 10, 220, 14, u"Paper size:")          \
-    X(kPaper, Combo, 262, 26, 216, 300, u"")                        \
-    X(kCustomPaper, Button, 484, 24, 96, 24, u"Custom")             \
-    X(kMediaLabel, Text, 262, 56, 220, 14, u"Media type:")          \
-    X(kMedia, Combo, 262, 72, 216, 200, u"")                        \
-    X(kCopiesLabel, Text, 262, 106, 70, 14, u"Copies:")             \
-    X(kCopies, Edit, 336, 102, 50, 20, u"1")                        \
-    X(kCopiesSpin, UpDown, 386, 102, 16, 20, u"")                   \
-    X(kScaleGroup, Group, 262, 128, 318, 52, u"Scaling")            \
-    X(kScaling, CheckBox, 272, 148, 110, 16, u"Scaling")            \
-    X(kScaleLabel, Text, 390, 150, 80, 14, u"Scale (%):")           \
-    X(kScale, Edit, 472, 146, 50, 20, u"100")                       \
-    X(kOrientationGroup, Group, 262, 186, 318, 90, u"Orientation")  \
-    X(kPortrait, Radio, 274, 206, 130, 16, u"Portrait", true)       \
-    X(kLandscape, Radio, 274, 228, 130, 16, u"Landscape")           \
-    X(kRotate, CheckBox, 274, 252, 180, 16, u"Rotate")              \
-    X(kOrientationLock, CheckBox, 420, 206, 150, 16, u"Lock")       \
-    X(kSpecialSetting, CheckBox, 262, 284, 318, 16, u"Special")     \
-    X(kSettingsList, Button, 262, 322, 100, 24, u"Settings List")   \
-    X(kAbout, Button, 372, 322, 100, 24, u"About")                  \
-    X(kDefaults, Button, 482, 322, 98, 24, u"Defaults")
-
-#define KTR_TEMPLATE_ROW(id, kind, l, t, w, h, caption, ...) \
-    {id, ControlKind::kind, l, t, w, h, caption __VA_OPT__(, ) __VA_ARGS__},
-#define KTR_PLACEMENT_ROW(id, kind, l, t, w, h, ...) {id, l, t, w, h, 0},
-
-constexpr port::ControlTemplate kControls[] = {KTR_PAPER_CONTROLS(KTR_TEMPLATE_ROW)};
-constexpr ControlPlacement kPlacements[] = {KTR_PAPER_CONTROLS(KTR_PLACEMENT_ROW)};
-
-#undef KTR_TEMPLATE_ROW
-#undef KTR_PLACEMENT_ROW
-#undef KTR_PAPER_CONTROLS
+constexpr port::ControlTemplate kControls[] = {
+    {kSizePreview, ControlKind::Picture, 10, 10, 236, 150, u""},
+    {kPicturePreview, ControlKind::Picture, 10, 166, 236, 112, u""},
+    {kFavouritesLabel, ControlKind::Text, 10, 288, 236, 14, u"Favorites:"},
+    {kFavourites, ControlKind::Combo, 10, 304, 170, 200, u""},
+    {kManageFavourites, ControlKind::Button, 186, 302, 60, 24, u"Manage"},
+    {kSettingsNameLabel, ControlKind::Text, 10, 336, 90, 14, u"Settings name:"},
+    {kSettingsName, ControlKind::Text, 102, 336, 144, 14, u""},
+    {kPaperLabel, ControlKind::Text, 262, 10, 220, 14, u"Paper size:"},
+    {kPaper, ControlKind::Combo, 262, 26, 216, 300, u""},
+    {kCustomPaper, ControlKind::Button, 484, 24, 96, 24, u"Custom"},
+    {kMediaLabel, ControlKind::Text, 262, 56, 220, 14, u"Media type:"},
+    {kMedia, ControlKind::Combo, 262, 72, 216, 200, u""},
+    {kCopiesLabel, ControlKind::Text, 262, 106, 70, 14, u"Copies:"},
+    {kCopies, ControlKind::Edit, 336, 102, 50, 20, u"1"},
+    {kCopiesSpin, ControlKind::UpDown, 386, 102, 16, 20, u""},
+    {kScaleGroup, ControlKind::Group, 262, 128, 318, 52, u"Scaling"},
+    {kScaling, ControlKind::CheckBox, 272, 148, 110, 16, u"Scaling"},
+    {kScaleLabel, ControlKind::Text, 390, 150, 80, 14, u"Scale (%):"},
+    {kScale, ControlKind::Edit, 472, 146, 50, 20, u"100"},
+    {kOrientationGroup, ControlKind::Group, 262, 186, 318, 90, u"Orientation"},
+    {kPortrait, ControlKind::Radio, 274, 206, 130, 16, u"Portrait", true},
+    {kLandscape, ControlKind::Radio, 274, 228, 130, 16, u"Landscape"},
+    {kRotate, ControlKind::CheckBox, 274, 252, 180, 16, u"Rotate"},
+    {kOrientationLock, ControlKind::CheckBox, 420, 206, 150, 16, u"Lock"},
+    {kSpecialSetting, ControlKind::CheckBox, 262, 284, 318, 16, u"Special"},
+    {kSettingsList, ControlKind::Button, 262, 322, 100, 24, u"Settings List"},
+    {kAbout, ControlKind::Button, 372, 322, 100, 24, u"About"},
+    {kDefaults, ControlKind::Button, 482, 322, 98, 24, u"Defaults"},
+};
+constexpr auto kPlacements = PlacementsOf(kControls);
 
 constexpr port::DialogTemplate kPaperTemplate{paper::kTemplate, kPageDesignWidth, kPageDesignHeight, kControls,
                                               std::size(kControls)};
-constexpr DialogLayout kLayout{kPageDesignWidth, kPageDesignHeight, kPlacements, std::size(kPlacements)};
+constexpr DialogLayout kLayout{kPageDesignWidth, kPageDesignHeight, kPlacements.data(), kPlacements.size()};
 
 constexpr ControlText kCaptions[] = {
     {kManageFavourites, 4330},

@@ -22,14 +22,9 @@ constexpr port::ControlTemplate kControls[] = {
     {kOk, ControlKind::Button, 155, 237, 85, 24, u"OK"},
     {kCancel, ControlKind::Button, 250, 237, 85, 24, u"Cancel"},
 };
-constexpr ControlPlacement kPlacements[] = {
-    {kList, 10, 10, 325, 215, 0},
-    {kCopy, 10, 237, 100, 24, 0},
-    {kOk, 155, 237, 85, 24, 0},
-    {kCancel, 250, 237, 85, 24, 0},
-};
+constexpr auto kPlacements = PlacementsOf(kControls);
 constexpr port::DialogTemplate kTemplateOf{kTemplate, kDesignWidth, kDesignHeight, kControls, std::size(kControls)};
-constexpr DialogLayout kLayout{kDesignWidth, kDesignHeight, kPlacements, std::size(kPlacements)};
+constexpr DialogLayout kLayout{kDesignWidth, kDesignHeight, kPlacements.data(), kPlacements.size()};
 
 class SettingsListDialog : public port::DialogController {
 public:
@@ -49,8 +44,11 @@ public:
     void Command(port::ControlId id, port::Notification what) override {
         if (what != port::Notification::Clicked || !dialog_) return;
         if (id == kCopy) {
+            // The text is made when a program pastes it (or when this
+            // dialog closes), from the settings shown here.
             if (const PropertySheetContext* ctx = CurrentSheet()) {
-                port::SetClipboardText(BuildSettingsText(ctx->model, ctx->printer, dm_, ctx->media));
+                port::OfferClipboardText(
+                    *dialog_, [this, ctx] { return BuildSettingsText(ctx->model, ctx->printer, dm_, ctx->media); });
             }
         } else if (id == kOk || id == kCancel) {
             port::EndModalDialog(*dialog_, static_cast<std::int32_t>(id));

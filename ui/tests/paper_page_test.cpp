@@ -5,6 +5,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/message_box.h"
+#include "platform/resources.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/paper/about_box.h"
 #include "ui/paper/custom_size_record.h"
@@ -257,6 +258,15 @@ TEST_F(PaperPage, AFavouriteIsAppliedFromTheDropDown) {
     auto& page = Open();
     EXPECT_EQ(Items(page, kFavourites),
               (std::vector<std::u16string>{u"Current Settings", u"Default Settings", u"Small", u"Narrow"}));
+    // Icons: the current settings, the defaults, a favourite, and one whose
+    // paper cannot be printed, each its own, 16 x 16 on a 96-dpi screen.
+    const auto& icons = page.State(kFavourites)->itemIcons;
+    ASSERT_EQ(icons.size(), 4u);
+    for (port::IconHandle icon : icons) EXPECT_EQ(port::IconSize(icon), (port::Size{16, 16}));
+    EXPECT_NE(icons[0], icons[1]);
+    EXPECT_NE(icons[0], icons[2]);
+    EXPECT_NE(icons[1], icons[2]);
+    EXPECT_NE(icons[2], icons[3]) << "the favourite whose paper cannot be printed";
     ASSERT_TRUE(page.Pick(kFavourites, 2));
     EXPECT_EQ(Working().dmCopies, 7);
     EXPECT_EQ(Working().dmPaperSize, 300);

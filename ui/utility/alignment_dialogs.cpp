@@ -97,7 +97,7 @@ constexpr auto MakeAlignControls() {
     std::size_t n = 0;
     c[n++] = {ad::kInstruction, ControlKind::Text, 10, 10, 580, 30, u""};
     for (std::size_t i = 0; i < 3; ++i) {
-        c[n++] = {ad::kClassCaptions[i], ControlKind::Text, 10 + 150 * static_cast<std::int32_t>(i), 44, 140, 16, u""};
+        c[n++] = {ad::kClassCaptions[i], ControlKind::Text, 10 + 150 * static_cast<std::int32_t>(i), 40, 140, 28, u""};
     }
     c[n++] = {1361, ControlKind::Text, 290, 72, 200, 16, u"1. Print the pattern."};
     c[n++] = {ad::kPrint, ControlKind::Button, 500, 68, 80, 24, u"Print"};
@@ -376,7 +376,7 @@ constexpr auto MakeDetailControls() {
     std::size_t n = 0;
     c[n++] = {dd::kInstruction, ControlKind::Text, 10, 10, 580, 30, u""};
     for (std::size_t i = 0; i < 3; ++i) {
-        c[n++] = {dd::kClassCaptions[i], ControlKind::Text, 10 + 150 * static_cast<std::int32_t>(i), 44, 140, 16, u""};
+        c[n++] = {dd::kClassCaptions[i], ControlKind::Text, 10 + 150 * static_cast<std::int32_t>(i), 40, 140, 28, u""};
     }
     c[n++] = {6513, ControlKind::Text, 290, 72, 200, 16, u"1. Print the pattern."};
     c[n++] = {dd::kPrint, ControlKind::Button, 500, 68, 80, 24, u"Print"};

@@ -239,6 +239,7 @@ bool HeadlessDialog::IsShown(ControlId id) const {
 void HeadlessDialog::ClearItems(ControlId id) {
     if (auto* c = Find(id)) {
         c->items.clear();
+        c->itemIcons.clear();
         c->selected = -1;
     }
 }
@@ -246,7 +247,14 @@ std::int32_t HeadlessDialog::AddItem(ControlId id, std::u16string_view text) {
     auto* c = Find(id);
     if (!c) return -1;
     c->items.emplace_back(text);
+    c->itemIcons.push_back(nullptr);
     return static_cast<std::int32_t>(c->items.size() - 1);
+}
+void HeadlessDialog::SetItemIcon(ControlId id, std::int32_t index, port::IconHandle icon) {
+    auto* c = Find(id);
+    if (c && index >= 0 && static_cast<std::size_t>(index) < c->itemIcons.size()) {
+        c->itemIcons[static_cast<std::size_t>(index)] = icon;
+    }
 }
 void HeadlessDialog::SelectItem(ControlId id, std::int32_t index) {
     // A list view selects a row, a combo or list box an item.

@@ -25,6 +25,7 @@ struct ControlState {
     bool shown = true;
     bool groupStart = false;
     std::vector<std::u16string> items;
+    std::vector<port::IconHandle> itemIcons; // one per item, null for none
     std::int32_t selected = -1;
     std::vector<port::ListColumn> columns;
     std::vector<std::vector<std::u16string>> rows;
@@ -120,6 +121,7 @@ public:
     bool IsShown(port::ControlId id) const override;
     void ClearItems(port::ControlId id) override;
     std::int32_t AddItem(port::ControlId id, std::u16string_view text) override;
+    void SetItemIcon(port::ControlId id, std::int32_t index, port::IconHandle icon) override;
     void SelectItem(port::ControlId id, std::int32_t index) override;
     std::int32_t SelectedItem(port::ControlId id) const override;
     void SetColumns(port::ControlId id, const std::vector<port::ListColumn>& columns) override;

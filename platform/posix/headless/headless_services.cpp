@@ -191,6 +191,10 @@ std::optional<std::u16string> ClipboardText() {
     std::lock_guard lock(mutex);
     return State().clipboard;
 }
+// The headless clipboard holds text alone: it is made at once.
+bool OfferClipboardText(Dialog&, const std::function<std::u16string()>& render) {
+    return render && SetClipboardText(render());
+}
 
 bool ShowHelpTopic(Dialog*, std::u16string_view helpFile, std::u16string_view topic) {
     std::lock_guard lock(mutex);
