@@ -260,7 +260,8 @@ public:
         // cyan first on a tie.
         const bool both = sum >= kBothDotsThreshold;
         const bool one = sum >= kDotThreshold;
-        const bool toCyan = accM < accC ? accM < kDotThreshold : accC >= kDotThreshold;
+        const bool magentaSmaller = accM < accC;
+        const bool toCyan = (magentaSmaller & (accM < kDotThreshold)) | (!magentaSmaller & (accC >= kDotThreshold));
         const bool dotC = both | (one & toCyan);
         const bool dotM = both | (one & !toCyan);
         accC -= dotC ? kFullDot : 0;
