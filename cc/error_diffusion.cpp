@@ -93,6 +93,7 @@ struct PlaneLine {
 // pixels, kept between lines of a thread.
 constexpr int kMaxPlanes = 4;
 struct LineScratch {
+    std::uint32_t width = 0; // the widest line so far
     std::vector<std::int32_t> amounts, errors;
     std::vector<std::uint8_t> dots, indices, busy;
 };
@@ -102,7 +103,8 @@ constexpr std::size_t DotStride(std::uint32_t width) { return (std::size_t(width
 LineScratch& Scratch(std::uint32_t width) {
     thread_local LineScratch scratch;
     const std::size_t stride = DotStride(width), row = ErrorRowLength(width);
-    if (scratch.busy.size() < stride) {
+    if (width > scratch.width) {
+        scratch.width = width;
         scratch.amounts.resize(kMaxPlanes * stride);
         scratch.dots.resize(kMaxPlanes * stride);
         scratch.errors.resize(2 * row);

@@ -33,15 +33,16 @@ void BuildErrorTables(ErrorTables& tables);
 // 0..100 and any e whose product does not overflow. Each share is one
 // multiply by percent times ceil(2^37 / 100) and an arithmetic shift,
 // which is floor division by 100 for every product below 2^32 in
-// magnitude. For a negative e that comes out one below the truncated
-// quotient, whether or not the division is exact (the multiplier is
-// above 2^37 / 100), so the sign bit is added back.
+// magnitude. For a negative e and a percent above 0 that comes out one
+// below the truncated quotient, whether or not the division is exact (the
+// multiplier is above 2^37 / 100), so the sign bit is added back.
 class PercentOf {
 public:
     explicit PercentOf(std::int32_t e)
         : e_(e), negative_(static_cast<std::int32_t>(static_cast<std::uint32_t>(e) >> 31)) {}
     std::int32_t operator()(int percent) const {
-        return static_cast<std::int32_t>((std::int64_t{e_} * (percent * kMagic)) >> kShift) + negative_;
+        const auto floor = static_cast<std::int32_t>((std::int64_t{e_} * (percent * kMagic)) >> kShift);
+        return percent == 0 ? floor : floor + negative_;
     }
 
 private:
