@@ -164,36 +164,41 @@ void PackDots(const std::uint8_t* dots, std::uint32_t width, std::uint8_t* out) 
 // share "below" of its own pixel, "one back" of the next pixel in scan
 // direction and "two back" of the one after. Left to right, that is every
 // column from two before the line to its end; right to left, from its
-// start to two past its end.
-template <int kStep>
-constexpr std::uint32_t FirstRowEntry() {
-    return kStep > 0 ? 0 : kErrorRowGuard;
+// start to two past its end. `share(k, e)` is share k (1..3) of error e.
+template <int kStep, typename Error, typename Share>
+[[gnu::always_inline]] inline void NextRow(const Error* __restrict error, std::int32_t* __restrict row,
+                                           std::uint32_t width, Share share) {
+    const std::size_t first = kStep > 0 ? 0 : kErrorRowGuard;
+    const Error* below = error + first;
+    const Error* oneBack = below + kStep;
+    const Error* twoBack = below + 2 * kStep;
+    std::int32_t* out = row + first;
+    for (std::size_t i = 0; i < std::size_t(width) + kErrorRowGuard; ++i)
+        out[i] = share(1, below[i]) + share(2, oneBack[i]) + share(3, twoBack[i]);
 }
 
 // The plain binary diffusion's shares, by error index.
-template <int kStep>
-KTR_VECTOR_CLONES void BinaryNextRow(const std::uint8_t* __restrict index, std::int32_t* __restrict row,
-                                     std::uint32_t width) {
-    const std::uint8_t* below = index + FirstRowEntry<kStep>();
-    const std::uint8_t* oneBack = below + kStep;
-    const std::uint8_t* twoBack = below + 2 * kStep;
-    std::int32_t* out = row + FirstRowEntry<kStep>();
-    for (std::size_t i = 0; i < std::size_t(width) + kErrorRowGuard; ++i) {
-        out[i] = BinaryShare(kBelowPermille, below[i]) + BinaryShare(kBackOnePermille, oneBack[i]) +
-                 BinaryShare(kBackTwoPermille, twoBack[i]);
-    }
+KTR_VECTOR_CLONES
+void BinaryNextRow(const std::uint8_t* index, std::int32_t* row, std::uint32_t width, bool leftToRight) {
+    const auto share = [](int k, std::uint8_t i) {
+        return BinaryShare(k == 1 ? kBelowPermille : k == 2 ? kBackOnePermille : kBackTwoPermille, i);
+    };
+    if (leftToRight)
+        NextRow<1>(index, row, width, share);
+    else
+        NextRow<-1>(index, row, width, share);
 }
 
 // The fine diffusion's shares, in percent of the error itself.
-template <int kStep>
-KTR_VECTOR_CLONES void FineNextRow(const std::int32_t* __restrict error, std::int32_t* __restrict row,
-                                   std::uint32_t width) {
-    const std::int32_t* below = error + FirstRowEntry<kStep>();
-    const std::int32_t* oneBack = below + kStep;
-    const std::int32_t* twoBack = below + 2 * kStep;
-    std::int32_t* out = row + FirstRowEntry<kStep>();
-    for (std::size_t i = 0; i < std::size_t(width) + kErrorRowGuard; ++i)
-        out[i] = kFineBelow * below[i] / 100 + kFineBackOne * oneBack[i] / 100 + kFineBackTwo * twoBack[i] / 100;
+KTR_VECTOR_CLONES
+void FineNextRow(const std::int32_t* error, std::int32_t* row, std::uint32_t width, bool leftToRight) {
+    const auto share = [](int k, std::int32_t e) {
+        return (k == 1 ? kFineBelow : k == 2 ? kFineBackOne : kFineBackTwo) * e / 100;
+    };
+    if (leftToRight)
+        NextRow<1>(error, row, width, share);
+    else
+        NextRow<-1>(error, row, width, share);
 }
 
 // A plane of the plain binary diffusion along one line.
@@ -223,7 +228,7 @@ public:
 
     void Finish() {
         PackDots(line_.dots, width_, out_);
-        BinaryNextRow<kStep>(line_.error, row_, width_);
+        BinaryNextRow(line_.error, row_, width_, kStep > 0);
     }
 
 private:
@@ -280,8 +285,8 @@ public:
     void Finish() {
         PackDots(cyan_.dots, width_, outC_);
         PackDots(magenta_.dots, width_, outM_);
-        FineNextRow<kStep>(cyan_.error, rowC_, width_);
-        FineNextRow<kStep>(magenta_.error, rowM_, width_);
+        FineNextRow(cyan_.error, rowC_, width_, kStep > 0);
+        FineNextRow(magenta_.error, rowM_, width_, kStep > 0);
     }
 
 private:
