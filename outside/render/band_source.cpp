@@ -17,6 +17,17 @@ inline void ClearBit(std::uint8_t* row, std::uint32_t bit) {
     row[bit / 8] &= static_cast<std::uint8_t>(~(0x80u >> (bit % 8)));
 }
 
+// One row of three-byte pixels as four-byte ones, the fourth ignored. The
+// row and the band never overlap, which lets the compiler widen the loop.
+void ExpandToFourBytes(const std::uint8_t* __restrict rgb, std::uint8_t* __restrict out, std::uint32_t width) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+        out[kColourPixelBytes * x] = rgb[3 * x];
+        out[kColourPixelBytes * x + 1] = rgb[3 * x + 1];
+        out[kColourPixelBytes * x + 2] = rgb[3 * x + 2];
+        out[kColourPixelBytes * x + 3] = kIgnoredByte;
+    }
+}
+
 } // namespace
 
 std::uint32_t BandShape::RowBytes() const {
@@ -38,13 +49,7 @@ void BandBuilder::PutLine(std::uint32_t j, const std::uint8_t* rgb) {
     std::uint8_t* band = band_.data();
     if (!s.oneBit) {
         if (s.layout == BandLayout::Lines) {
-            std::uint8_t* o = band + j * rowBytes;
-            for (std::uint32_t x = 0; x < s.width; ++x, rgb += 3, o += kColourPixelBytes) {
-                o[0] = rgb[0];
-                o[1] = rgb[1];
-                o[2] = rgb[2];
-                o[3] = kIgnoredByte;
-            }
+            ExpandToFourBytes(rgb, band + j * rowBytes, s.width);
         } else {
             std::uint8_t* o = band + std::size_t{lines_ - 1 - j} * kColourPixelBytes;
             for (std::uint32_t x = 0; x < s.width; ++x, rgb += 3, o += rowBytes) {
