@@ -1,5 +1,6 @@
 #include "outside/render/band_source.h"
 
+#include <bit>
 #include <cstring>
 
 #include "outside/render/ink_rule.h"
@@ -17,10 +18,22 @@ inline void ClearBit(std::uint8_t* row, std::uint32_t bit) {
     row[bit / 8] &= static_cast<std::uint8_t>(~(0x80u >> (bit % 8)));
 }
 
-// One row of three-byte pixels as four-byte ones, the fourth ignored. The
-// row and the band never overlap, which lets the compiler widen the loop.
+// One row of three-byte pixels as four-byte ones, the fourth ignored: on a
+// little-endian machine each pixel goes as one 32-bit word read over its
+// three bytes and the next (the last pixel, which has none after it, byte
+// by byte).
 void ExpandToFourBytes(const std::uint8_t* __restrict rgb, std::uint8_t* __restrict out, std::uint32_t width) {
-    for (std::uint32_t x = 0; x < width; ++x) {
+    std::size_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint32_t kIgnoredTop = std::uint32_t{kIgnoredByte} << 24;
+        for (; x + 1 < width; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, rgb + 3 * x, sizeof word);
+            word |= kIgnoredTop;
+            std::memcpy(out + kColourPixelBytes * x, &word, sizeof word);
+        }
+    }
+    for (; x < width; ++x) {
         out[kColourPixelBytes * x] = rgb[3 * x];
         out[kColourPixelBytes * x + 1] = rgb[3 * x + 1];
         out[kColourPixelBytes * x + 2] = rgb[3 * x + 2];
