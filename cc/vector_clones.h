@@ -8,3 +8,11 @@
 #else
 #define KTR_VECTOR_CLONES
 #endif
+
+// Before a row loop whose arrays never overlap one another: gcc then
+// vectorises it without a run-time check for every pair of them.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KTR_INDEPENDENT_ITERATIONS _Pragma("GCC ivdep")
+#else
+#define KTR_INDEPENDENT_ITERATIONS
+#endif
