@@ -1,8 +1,11 @@
 #include "cc/error_diffusion.h"
 
+#include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "cc/bit_packing.h"
+#include "cc/vector_clones.h"
 
 namespace ktr::cc {
 
@@ -10,9 +13,9 @@ namespace {
 
 // Shares of the binary methods' error in thousandths (T1..T3; T0 is a half)
 // and of the node quantisation in 1/4096 (T4..T7, summing to 4096).
-constexpr int kBelowPermille = 277;
-constexpr int kBackOnePermille = 145;
-constexpr int kBackTwoPermille = 78;
+constexpr std::uint32_t kBelowPermille = 277;
+constexpr std::uint32_t kBackOnePermille = 145;
+constexpr std::uint32_t kBackTwoPermille = 78;
 constexpr std::int32_t kNodeShares[4] = {2048, 1136, 592, 320};
 
 // Fine diffusion shares in percent: next pixel, below, one and two back.
@@ -22,8 +25,28 @@ constexpr int kFineBackOne = 14;
 constexpr int kFineBackTwo = 8;
 
 constexpr int kMaxFadeShift = 31;
-// Quiet runs shorter than this are diffused pixel by pixel.
-constexpr std::uint32_t kQuietRunMin = 2;
+
+// Share `permille` of a binary decision's error in whole ink steps, by the
+// error's index: the integer part & 255, standing for e = i (i < 128) or
+// e = i - 255. The division by 1000 is a multiply-and-shift, exact for
+// every product up to 277 * 127, so that row loops stay in 32-bit lanes.
+constexpr std::int32_t BinaryShare(std::uint32_t permille, std::uint32_t index) {
+    const bool negative = index >= 128;
+    const std::uint32_t magnitude = negative ? 255 - index : index;
+    const auto steps = static_cast<std::int32_t>((permille * magnitude * 33555u) >> 25);
+    return (negative ? -steps : steps) * kErrorUnit;
+}
+
+constexpr bool BinaryShareDividesExactly() {
+    for (const std::uint32_t permille : {kBelowPermille, kBackOnePermille, kBackTwoPermille}) {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            const int e = i < 128 ? int(i) : int(i) - 255;
+            if (BinaryShare(permille, i) != int(permille) * e / 1000 * kErrorUnit) return false;
+        }
+    }
+    return true;
+}
+static_assert(BinaryShareDividesExactly());
 
 // The first pixel of a line in scan direction.
 template <int kStep>
@@ -40,177 +63,266 @@ void InScanDirection(bool leftToRight, Run run) {
         run(std::integral_constant<int, -1>{});
 }
 
-// Per-plane state of a binary diffusion along one line.
+// Along one line every plane keeps its carry to the next pixel and the
+// sub-step remainders of the last two pixels; what goes to the next line
+// is worked out once the line is done, from each pixel's error (see
+// NextRow below).
 struct Carry {
     std::int32_t right = 0; // to the next pixel
-    std::int32_t p1 = 0;    // next line, this column so far
-    std::int32_t p2 = 0;    // next line, one column back so far
     std::int32_t f1 = 0;    // sub-step remainder of this pixel
     std::int32_t f2 = 0;    // ... of the pixel before, due two pixels on
 
-    bool Clear() const { return (right | p1 | p2 | f1 | f2) == 0; }
+    bool Clear() const { return (right | f1 | f2) == 0; }
 };
 
-inline std::int32_t ScaledAmount(std::uint8_t a, std::uint8_t d) {
-    return static_cast<std::int32_t>((std::uint32_t(a) * kErrorUnit * d) / 255u);
+// A plane's line as the pixel loop reads and writes it, each in a pass of
+// its own that the compiler vectorises: the amounts scaled by the duties
+// before the line; a byte per decision (0 or 1) and the error each pixel
+// leaves for the next line, turned into dots and the next error row after
+// it. `error` has two entries of guard at each end, so the pixel x is at
+// x + kErrorRowGuard, as in the error row.
+template <typename Error>
+struct PlaneLine {
+    std::int32_t* amount;
+    std::uint8_t* dots;
+    Error* error;
+};
+
+// The scratch lines of the planes, by slot (the binary planes' errors
+// kept as indices, the joint planes' as they are), and the line's busy
+// pixels, kept between lines of a thread.
+constexpr int kMaxPlanes = 4;
+struct LineScratch {
+    std::uint32_t width = 0; // the widest line so far
+    std::vector<std::int32_t> amounts, errors;
+    std::vector<std::uint8_t> dots, indices, busy;
+};
+
+constexpr std::size_t DotStride(std::uint32_t width) { return (std::size_t(width) + 7) & ~std::size_t{7}; }
+
+LineScratch& Scratch(std::uint32_t width) {
+    thread_local LineScratch scratch;
+    const std::size_t stride = DotStride(width), row = ErrorRowLength(width);
+    if (width > scratch.width) {
+        scratch.width = width;
+        scratch.amounts.resize(kMaxPlanes * stride);
+        scratch.dots.resize(kMaxPlanes * stride);
+        scratch.errors.resize(2 * row);
+        scratch.indices.resize(kMaxPlanes * row);
+        scratch.busy.resize(stride);
+    }
+    return scratch;
 }
 
-// A plane of the plain binary diffusion along one line: its inputs, the
-// error row entry of the current pixel, its carry and its dots.
+// a * 4096 * d / 255 as 16ad + 16ad / 255 (4096 = 16 * 255 + 16), the
+// division by 255 as a multiply-and-shift exact below 2^20, so that the
+// loop stays in 32-bit lanes.
+KTR_VECTOR_CLONES
+void ScaleAmounts(const std::uint8_t* __restrict amount, const std::uint8_t* __restrict duty,
+                  std::int32_t* __restrict out, std::uint32_t width) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint32_t m = 16u * amount[x] * duty[x];
+        const std::uint32_t t = (m + 1) * 257u;
+        out[x] = static_cast<std::int32_t>(m + ((t + (t >> 16)) >> 16));
+    }
+}
+
+// Marks the pixels with ink or with error from the line before.
+KTR_VECTOR_CLONES
+void MarkBusy(const std::int32_t* __restrict amount, const std::int32_t* __restrict row, std::uint8_t* __restrict busy,
+              std::uint32_t width) {
+    for (std::uint32_t x = 0; x < width; ++x) busy[x] |= static_cast<std::uint8_t>((amount[x] | row[x]) != 0);
+}
+
+template <typename Error>
+PlaneLine<Error> StartLine(std::vector<Error>& errors, LineScratch& scratch, int plane, const DiffusedPlane& p,
+                           std::uint32_t width) {
+    const std::size_t stride = DotStride(width), row = ErrorRowLength(width);
+    const PlaneLine<Error> line{scratch.amounts.data() + plane * stride, scratch.dots.data() + plane * stride,
+                                errors.data() + plane * row};
+    ScaleAmounts(p.amount, p.duty, line.amount, width);
+    std::memset(line.dots, 0, stride);
+    std::memset(line.error, 0, row * sizeof(Error));
+    MarkBusy(line.amount, p.row + kErrorRowGuard, scratch.busy.data(), width);
+    return line;
+}
+
+// Eight decisions (bytes 0 or 1, first pixel lowest) as one byte, first
+// pixel in the top bit: the multiply moves byte j's bit to bit 63 - j
+// without carries.
+inline std::uint8_t PackEight(const std::uint8_t* dots) {
+    std::uint64_t v;
+    std::memcpy(&v, dots, sizeof v);
+    return static_cast<std::uint8_t>((v * 0x8040201008040201ull) >> 56);
+}
+
+void PackDots(const std::uint8_t* dots, std::uint32_t width, std::uint8_t* out) {
+    for (std::uint32_t i = 0; i < PlaneBytes(width); ++i) out[i] |= PackEight(dots + 8 * std::size_t(i));
+}
+
+// The entries of the error row that a line writes: each column gets the
+// share "below" of its own pixel, "one back" of the next pixel in scan
+// direction and "two back" of the one after. Left to right, that is every
+// column from two before the line to its end; right to left, from its
+// start to two past its end. `share(k, e)` is share k (1..3) of error e.
+template <int kStep, typename Error, typename Share>
+[[gnu::always_inline]] inline void NextRow(const Error* __restrict error, std::int32_t* __restrict row,
+                                           std::uint32_t width, Share share) {
+    const std::size_t first = kStep > 0 ? 0 : kErrorRowGuard;
+    const Error* below = error + first;
+    const Error* oneBack = below + kStep;
+    const Error* twoBack = below + 2 * kStep;
+    std::int32_t* out = row + first;
+    for (std::size_t i = 0; i < std::size_t(width) + kErrorRowGuard; ++i)
+        out[i] = share(1, below[i]) + share(2, oneBack[i]) + share(3, twoBack[i]);
+}
+
+// The plain binary diffusion's shares, by error index.
+KTR_VECTOR_CLONES
+void BinaryNextRow(const std::uint8_t* index, std::int32_t* row, std::uint32_t width, bool leftToRight) {
+    const auto share = [](int k, std::uint8_t i) {
+        return BinaryShare(k == 1 ? kBelowPermille : k == 2 ? kBackOnePermille : kBackTwoPermille, i);
+    };
+    if (leftToRight)
+        NextRow<1>(index, row, width, share);
+    else
+        NextRow<-1>(index, row, width, share);
+}
+
+// The fine diffusion's shares, in percent of the error itself.
+KTR_VECTOR_CLONES
+void FineNextRow(const std::int32_t* error, std::int32_t* row, std::uint32_t width, bool leftToRight) {
+    const auto share = [](int k, std::int32_t e) {
+        return (k == 1 ? kFineBelow : k == 2 ? kFineBackOne : kFineBackTwo) * e / 100;
+    };
+    if (leftToRight)
+        NextRow<1>(error, row, width, share);
+    else
+        NextRow<-1>(error, row, width, share);
+}
+
+// A plane of the plain binary diffusion along one line.
 template <int kStep>
 class BinaryPlane {
 public:
-    BinaryPlane(const DiffusedPlane& p, std::uint32_t width, std::uint32_t x, const ErrorTables& tables)
-        : amount_(p.amount), duty_(p.duty), entry_(p.row + kErrorRowGuard + x), t_(tables.t), bits_(p.out, width) {}
+    BinaryPlane(const DiffusedPlane& p, LineScratch& scratch, int plane, std::uint32_t width, const ErrorTables& tables)
+        : line_(StartLine(scratch.indices, scratch, plane, p, width)),
+          row_(p.row),
+          t_(tables.t),
+          out_(p.out),
+          width_(width) {}
 
     bool Clear() const { return c_.Clear(); }
-    // Pixel x + d (d in scan direction) has no ink and no error from the line before.
-    bool QuietAt(std::uint32_t x, std::ptrdiff_t d) const {
-        return amount_[static_cast<std::ptrdiff_t>(x) + d] == 0 && entry_[d] == 0;
-    }
 
     [[gnu::always_inline]] void Decide(std::uint32_t x) {
-        std::int32_t acc = ScaledAmount(amount_[x], duty_[x]) + *entry_ + c_.right + c_.f2;
+        std::int32_t acc = line_.amount[x] + row_[x + kErrorRowGuard] + c_.right + c_.f2;
         const bool dot = acc >= kDotThreshold;
-        if (dot) acc -= kFullDot;
-        bits_.Put(x, dot);
-        const int i = (acc >> 12) & 255;
+        acc -= dot ? kFullDot : 0;
+        line_.dots[x] = dot;
+        const auto i = static_cast<std::uint8_t>(acc >> 12);
+        line_.error[x + kErrorRowGuard] = i;
         c_.right = t_[0][i];
-        entry_[-2 * kStep] = c_.p2 + t_[3][i];
-        c_.p2 = c_.p1 + t_[2][i];
-        c_.p1 = t_[1][i];
         c_.f2 = c_.f1;
         c_.f1 = acc % kErrorUnit;
-        entry_ += kStep;
     }
 
-    // Passes over `m` (at least 2) quiet pixels from x on.
-    void PassQuiet(std::uint32_t x, std::uint32_t m) {
-        bits_.Flush(x);
-        entry_[-2 * kStep] = 0;
-        entry_[-kStep] = 0;
-        entry_ += static_cast<std::ptrdiff_t>(m) * kStep;
-    }
-
-    // Stores the carry of the line's last pixel.
     void Finish() {
-        entry_[-kStep] = c_.p1;
-        entry_[-2 * kStep] = c_.p2;
+        PackDots(line_.dots, width_, out_);
+        BinaryNextRow(line_.error, row_, width_, kStep > 0);
     }
 
 private:
-    const std::uint8_t* amount_;
-    const std::uint8_t* duty_;
-    std::int32_t* entry_;
+    PlaneLine<std::uint8_t> line_;
+    std::int32_t* row_;
     const std::int32_t (*t_)[256];
-    BitPacker<(kStep > 0)> bits_;
+    std::uint8_t* out_;
+    std::uint32_t width_;
     Carry c_;
 };
-
-// Distributes the error e of one plane in the joint pass.
-inline void Spread(Carry& c, std::int32_t* entry, int step, std::int32_t e, std::int32_t remainder) {
-    const PercentOf share(e);
-    c.right = share(kFineNext);
-    entry[-2 * step] = c.p2 + share(kFineBackTwo);
-    c.p2 = c.p1 + share(kFineBackOne);
-    c.p1 = share(kFineBelow);
-    c.f2 = c.f1;
-    c.f1 = remainder;
-}
 
 // Cyan and magenta of the fine diffusion along one line, decided together.
 template <int kStep>
 class JointPlanePair {
 public:
-    JointPlanePair(const JointPlanes& p, std::uint32_t width, std::uint32_t x, int shift)
-        : p_(p),
-          entryC_(p.row[0] + kErrorRowGuard + x),
-          entryM_(p.row[1] + kErrorRowGuard + x),
+    JointPlanePair(const JointPlanes& p, LineScratch& scratch, std::uint32_t width, int shift)
+        : cyan_(StartLine(scratch.errors, scratch, 0, {p.amount[0], p.duty[0], p.row[0], p.out[0]}, width)),
+          magenta_(StartLine(scratch.errors, scratch, 1, {p.amount[1], p.duty[1], p.row[1], p.out[1]}, width)),
+          rowC_(p.row[0]),
+          rowM_(p.row[1]),
           shift_(shift),
-          cyanBits_(p.out[0], width),
-          magentaBits_(p.out[1], width) {}
+          outC_(p.out[0]),
+          outM_(p.out[1]),
+          width_(width) {}
 
     bool Clear() const { return cc_.Clear() && cm_.Clear(); }
-    bool QuietAt(std::uint32_t x, std::ptrdiff_t d) const {
-        const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(x) + d;
-        return p_.amount[0][i] == 0 && p_.amount[1][i] == 0 && entryC_[d] == 0 && entryM_[d] == 0;
-    }
 
     [[gnu::always_inline]] void Decide(std::uint32_t x) {
-        const std::int32_t amountC = ScaledAmount(p_.amount[0][x], p_.duty[0][x]);
-        const std::int32_t amountM = ScaledAmount(p_.amount[1][x], p_.duty[1][x]);
-        std::int32_t accC = amountC + (*entryC_ >> shift_) + cc_.right + cc_.f2;
-        std::int32_t accM = amountM + (*entryM_ >> shift_) + cm_.right + cm_.f2;
+        const std::int32_t amountC = cyan_.amount[x];
+        const std::int32_t amountM = magenta_.amount[x];
+        std::int32_t accC = amountC + (rowC_[x + kErrorRowGuard] >> shift_) + cc_.right + cc_.f2;
+        std::int32_t accM = amountM + (rowM_[x + kErrorRowGuard] >> shift_) + cm_.right + cm_.f2;
         const std::int32_t sum = accC + accM;
-        bool dotC = false, dotM = false;
-        if (sum >= kBothDotsThreshold) {
-            dotC = dotM = true;
-        } else if (sum >= kDotThreshold) {
-            // One dot: it goes where it is due, cyan first on a tie.
-            if (accM < accC)
-                (accM >= kDotThreshold ? dotM : dotC) = true;
-            else
-                (accC >= kDotThreshold ? dotC : dotM) = true;
-        }
-        if (dotC) accC -= kFullDot;
-        if (dotM) accM -= kFullDot;
-        cyanBits_.Put(x, dotC);
-        magentaBits_.Put(x, dotM);
+        // Both dots from the upper threshold on; one from the lower, where
+        // it is due: to the smaller when it is due too, else to the larger,
+        // cyan first on a tie.
+        const bool both = sum >= kBothDotsThreshold;
+        const bool one = sum >= kDotThreshold;
+        const bool magentaSmaller = accM < accC;
+        const bool toCyan = (magentaSmaller & (accM < kDotThreshold)) | (!magentaSmaller & (accC >= kDotThreshold));
+        const bool dotC = both | (one & toCyan);
+        const bool dotM = both | (one & !toCyan);
+        accC -= dotC ? kFullDot : 0;
+        accM -= dotM ? kFullDot : 0;
+        cyan_.dots[x] = dotC;
+        magenta_.dots[x] = dotM;
         const std::int32_t remC = accC % kErrorUnit;
         const std::int32_t remM = accM % kErrorUnit;
         // Where a plane has no ink its fraction travels only as remainder.
-        Spread(cc_, entryC_, kStep, amountC == 0 ? accC - remC : accC, remC);
-        Spread(cm_, entryM_, kStep, amountM == 0 ? accM - remM : accM, remM);
-        entryC_ += kStep;
-        entryM_ += kStep;
-    }
-
-    void PassQuiet(std::uint32_t x, std::uint32_t m) {
-        cyanBits_.Flush(x);
-        magentaBits_.Flush(x);
-        entryC_[-2 * kStep] = entryC_[-kStep] = 0;
-        entryM_[-2 * kStep] = entryM_[-kStep] = 0;
-        entryC_ += static_cast<std::ptrdiff_t>(m) * kStep;
-        entryM_ += static_cast<std::ptrdiff_t>(m) * kStep;
+        Spread(cc_, cyan_.error + x + kErrorRowGuard, amountC == 0 ? accC - remC : accC, remC);
+        Spread(cm_, magenta_.error + x + kErrorRowGuard, amountM == 0 ? accM - remM : accM, remM);
     }
 
     void Finish() {
-        entryC_[-kStep] = cc_.p1;
-        entryC_[-2 * kStep] = cc_.p2;
-        entryM_[-kStep] = cm_.p1;
-        entryM_[-2 * kStep] = cm_.p2;
+        PackDots(cyan_.dots, width_, outC_);
+        PackDots(magenta_.dots, width_, outM_);
+        FineNextRow(cyan_.error, rowC_, width_, kStep > 0);
+        FineNextRow(magenta_.error, rowM_, width_, kStep > 0);
     }
 
 private:
-    const JointPlanes& p_;
-    std::int32_t* entryC_;
-    std::int32_t* entryM_;
+    static void Spread(Carry& c, std::int32_t* error, std::int32_t e, std::int32_t remainder) {
+        *error = e;
+        c.right = PercentOf(e)(kFineNext);
+        c.f2 = c.f1;
+        c.f1 = remainder;
+    }
+
+    PlaneLine<std::int32_t> cyan_, magenta_;
+    std::int32_t* rowC_;
+    std::int32_t* rowM_;
     int shift_;
-    BitPacker<(kStep > 0)> cyanBits_;
-    BitPacker<(kStep > 0)> magentaBits_;
+    std::uint8_t* outC_;
+    std::uint8_t* outM_;
+    std::uint32_t width_;
     Carry cc_, cm_;
 };
 
 // One line of diffusion over independent planes in one pass: each plane's
 // dots and error are those of its own pass. A pixel with no ink and no
 // error carried in, while nothing is carried along the line either, makes
-// no dot, carries nothing on and leaves only zeros behind it; runs of such
-// pixels in every plane at once are passed over in one step. The planes'
-// dependency chains interleave, so the processor works on them together.
+// no dot and leaves no error; runs of such pixels in every plane at once
+// are passed over. The planes' dependency chains interleave, so the
+// processor works on them together.
 template <int kStep, typename... Planes>
-void DiffuseLine(std::uint32_t width, Planes&... planes) {
+void DiffuseLine(const std::uint8_t* busy, std::uint32_t width, Planes&... planes) {
     std::uint32_t x = FirstPixel<kStep>(width);
     for (std::uint32_t n = 0; n < width;) {
-        if ((planes.QuietAt(x, 0) && ...) && (planes.Clear() && ...)) {
-            const std::uint32_t left = width - n;
-            std::uint32_t m = 1;
-            while (m < left && (planes.QuietAt(x, static_cast<std::ptrdiff_t>(m) * kStep) && ...)) ++m;
-            if (m >= kQuietRunMin) {
-                (planes.PassQuiet(x, m), ...);
-                n += m;
-                x += m * kStep;
-                continue;
-            }
+        if (!busy[x] && (planes.Clear() && ...)) {
+            do {
+                ++n;
+                x += kStep;
+            } while (n < width && !busy[x]);
+            continue;
         }
         (planes.Decide(x), ...);
         ++n;
@@ -227,9 +339,9 @@ void BuildErrorTables(ErrorTables& tables) {
         const int e = positive ? i : 255 - i; // magnitude
         const int sign = positive ? 1 : -1;
         tables.t[0][i] = sign * (e / 2) * kErrorUnit;
-        tables.t[1][i] = sign * (kBelowPermille * e / 1000) * kErrorUnit;
-        tables.t[2][i] = sign * (kBackOnePermille * e / 1000) * kErrorUnit;
-        tables.t[3][i] = sign * (kBackTwoPermille * e / 1000) * kErrorUnit;
+        tables.t[1][i] = BinaryShare(kBelowPermille, i);
+        tables.t[2][i] = BinaryShare(kBackOnePermille, i);
+        tables.t[3][i] = BinaryShare(kBackTwoPermille, i);
         for (int k = 0; k < 4; ++k) tables.t[4 + k][i] = kNodeShares[k] * (positive ? i : i - 255);
     }
 }
@@ -242,20 +354,51 @@ void DiffusePlane(const std::uint8_t* amount, const std::uint8_t* duty, std::int
 void DiffusePlanePair(const DiffusedPlane& a, const std::optional<DiffusedPlane>& b, std::uint32_t width,
                       bool leftToRight, const ErrorTables& tables) {
     if (width == 0) return;
+    LineScratch& scratch = Scratch(width);
+    std::memset(scratch.busy.data(), 0, width);
     InScanDirection(leftToRight, [&]<int kStep>(std::integral_constant<int, kStep>) {
-        const std::uint32_t x = FirstPixel<kStep>(width);
-        BinaryPlane<kStep> first(a, width, x, tables);
-        if (!b) return DiffuseLine<kStep>(width, first);
-        BinaryPlane<kStep> second(*b, width, x, tables);
-        DiffuseLine<kStep>(width, first, second);
+        BinaryPlane<kStep> first(a, scratch, 0, width, tables);
+        if (!b) return DiffuseLine<kStep>(scratch.busy.data(), width, first);
+        BinaryPlane<kStep> second(*b, scratch, 1, width, tables);
+        DiffuseLine<kStep>(scratch.busy.data(), width, first, second);
     });
 }
 
 void DiffuseCyanMagenta(const JointPlanes& planes, std::uint32_t width, bool leftToRight, int shift) {
+    DiffuseFine(planes, shift, std::nullopt, std::nullopt, width, leftToRight, ErrorTables{});
+}
+
+namespace {
+
+// The binary planes of the fine diffusion that are given, built in slots 2
+// and 3, added to `built` and handed to run.
+template <int kStep, std::size_t kNext, typename Run, typename... Built>
+void WithBinaryPlanes(const std::optional<DiffusedPlane> (&planes)[2], LineScratch& scratch, std::uint32_t width,
+                      const ErrorTables& tables, Run run, Built&... built) {
+    if constexpr (kNext == 2) {
+        run(built...);
+    } else if (!planes[kNext]) {
+        WithBinaryPlanes<kStep, kNext + 1>(planes, scratch, width, tables, run, built...);
+    } else {
+        BinaryPlane<kStep> plane(*planes[kNext], scratch, int(2 + kNext), width, tables);
+        WithBinaryPlanes<kStep, kNext + 1>(planes, scratch, width, tables, run, built..., plane);
+    }
+}
+
+} // namespace
+
+void DiffuseFine(const std::optional<JointPlanes>& cyanMagenta, int shift, const std::optional<DiffusedPlane>& yellow,
+                 const std::optional<DiffusedPlane>& black, std::uint32_t width, bool leftToRight,
+                 const ErrorTables& tables) {
     if (width == 0) return;
+    LineScratch& scratch = Scratch(width);
+    std::memset(scratch.busy.data(), 0, width);
+    const std::optional<DiffusedPlane> binary[2] = {yellow, black};
     InScanDirection(leftToRight, [&]<int kStep>(std::integral_constant<int, kStep>) {
-        JointPlanePair<kStep> joint(planes, width, FirstPixel<kStep>(width), shift);
-        DiffuseLine<kStep>(width, joint);
+        const auto line = [&](auto&... planes) { DiffuseLine<kStep>(scratch.busy.data(), width, planes...); };
+        if (!cyanMagenta) return WithBinaryPlanes<kStep, 0>(binary, scratch, width, tables, line);
+        JointPlanePair<kStep> joint(*cyanMagenta, scratch, width, shift);
+        WithBinaryPlanes<kStep, 0>(binary, scratch, width, tables, line, joint);
     });
 }
 

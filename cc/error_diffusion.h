@@ -30,25 +30,26 @@ struct ErrorTables {
 void BuildErrorTables(ErrorTables& tables);
 
 // percent * e / 100, truncated toward zero as C++ divides, for percent in
-// 0..100 and any e whose product does not overflow. The magnitude is taken
-// once for several percentages; each is then a multiply by percent times
-// ceil(2^37 / 100) and a shift, which is floor division by 100 for every
-// product below 2^32.
+// 0..100 and any e whose product does not overflow. Each share is one
+// multiply by percent times ceil(2^37 / 100) and an arithmetic shift,
+// which is floor division by 100 for every product below 2^32 in
+// magnitude. For a negative e and a percent above 0 that comes out one
+// below the truncated quotient, whether or not the division is exact (the
+// multiplier is above 2^37 / 100), so the sign bit is added back.
 class PercentOf {
 public:
     explicit PercentOf(std::int32_t e)
-        : sign_(e < 0 ? -1 : 0), magnitude_(static_cast<std::uint32_t>((e ^ sign_) - sign_)) {}
+        : e_(e), negative_(static_cast<std::int32_t>(static_cast<std::uint32_t>(e) >> 31)) {}
     std::int32_t operator()(int percent) const {
-        const auto q =
-            static_cast<std::int32_t>((magnitude_ * (static_cast<std::uint64_t>(percent) * kMagic)) >> kShift);
-        return (q ^ sign_) - sign_;
+        const auto floor = static_cast<std::int32_t>((std::int64_t{e_} * (percent * kMagic)) >> kShift);
+        return percent == 0 ? floor : floor + negative_;
     }
 
 private:
     static constexpr int kShift = 37;
-    static constexpr std::uint64_t kMagic = ((std::uint64_t{1} << kShift) + 99) / 100;
-    std::int32_t sign_;
-    std::uint64_t magnitude_;
+    static constexpr std::int64_t kMagic = ((std::int64_t{1} << kShift) + 99) / 100;
+    std::int32_t e_;
+    std::int32_t negative_;
 };
 
 // Scan direction of a line: halftoning runs left to right on even lines,
@@ -85,6 +86,13 @@ struct DiffusedPlane {
 // the two overlaps.
 void DiffusePlanePair(const DiffusedPlane& a, const std::optional<DiffusedPlane>& b, std::uint32_t width,
                       bool leftToRight, const ErrorTables& tables);
+
+// The fine error diffusion of a line in one pass: cyan and magenta
+// jointly when given (with the fade `shift`), yellow and black each by
+// binary diffusion when given.
+void DiffuseFine(const std::optional<JointPlanes>& cyanMagenta, int shift, const std::optional<DiffusedPlane>& yellow,
+                 const std::optional<DiffusedPlane>& black, std::uint32_t width, bool leftToRight,
+                 const ErrorTables& tables);
 
 // The fade of the joint pass: 0 unless the last joint line is known (not 0)
 // and is not the line before; at most 31 bits.

@@ -37,7 +37,11 @@ void HalftoneErrorDiffusion(Mcc4Context& ctx, std::uint8_t* out) {
 void HalftoneFineErrorDiffusion(Mcc4Context& ctx, std::uint8_t* out) {
     const std::uint32_t index = ctx.line.index;
     const bool leftToRight = HalftoneLeftToRight(index);
-    if (!(ctx.planeMask & 3u)) return DiffuseTwo(ctx, 2, leftToRight, out);
+    const auto binary = [&](int plane) {
+        return HasPlane(ctx, plane) ? std::optional(Plane(ctx, plane, out)) : std::nullopt;
+    };
+    if (!(ctx.planeMask & 3u))
+        return DiffuseFine(std::nullopt, 0, binary(2), binary(3), ctx.width, leftToRight, ctx.errorTables);
     const std::size_t bytes = PlaneBytes(ctx.width);
     const JointPlanes planes{{ctx.InkPlane(0), ctx.InkPlane(1)},
                              {ctx.DutyPlane(0), ctx.DutyPlane(1)},
@@ -45,8 +49,7 @@ void HalftoneFineErrorDiffusion(Mcc4Context& ctx, std::uint8_t* out) {
                              {out, out + bytes}};
     const int shift = JointFadeShift(ctx.lastLine[0], index);
     ctx.lastLine[0] = ctx.lastLine[1] = index;
-    DiffuseCyanMagenta(planes, ctx.width, leftToRight, shift);
-    DiffuseTwo(ctx, 2, leftToRight, out);
+    DiffuseFine(planes, shift, binary(2), binary(3), ctx.width, leftToRight, ctx.errorTables);
 }
 
 void CopyEightBitPlanes(Mcc4Context& ctx, std::uint8_t* out) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -201,6 +202,112 @@ TEST(ErrorDiffusion, PlanesTogetherMatchThePixelByPixelRule) {
             ASSERT_EQ(soloRow[p], refRow[p]) << "one plane, line " << line << ", plane " << p;
             ASSERT_EQ(out[p], ref[p]) << "two planes, line " << line << ", plane " << p;
             ASSERT_EQ(row[p], refRow[p]) << "two planes, line " << line << ", plane " << p;
+        }
+    }
+}
+
+// The joint cyan-magenta pass one pixel at a time, every pixel decided.
+void ReferenceJoint(const std::vector<std::uint8_t> (&a)[2], const std::vector<std::uint8_t> (&d)[2],
+                    std::vector<std::int32_t> (&row)[2], bool leftToRight, int shift,
+                    std::vector<std::uint8_t> (&out)[2]) {
+    const auto w = static_cast<std::int32_t>(a[0].size());
+    const int step = leftToRight ? 1 : -1;
+    std::int32_t right[2] = {}, p1[2] = {}, p2[2] = {}, f1[2] = {}, f2[2] = {};
+    std::int32_t x = leftToRight ? 0 : w - 1;
+    for (std::int32_t n = 0; n < w; ++n, x += step) {
+        std::int32_t amount[2], acc[2];
+        for (int p = 0; p < 2; ++p) {
+            amount[p] = a[p][x] * 4096 * d[p][x] / 255;
+            acc[p] = amount[p] + (row[p][x + 2] >> shift) + right[p] + f2[p];
+        }
+        const std::int32_t sum = acc[0] + acc[1];
+        bool dot[2] = {false, false};
+        if (sum >= 383 * 4096) {
+            dot[0] = dot[1] = true;
+        } else if (sum >= 128 * 4096) {
+            if (acc[1] < acc[0])
+                dot[acc[1] >= 128 * 4096 ? 1 : 0] = true;
+            else
+                dot[acc[0] >= 128 * 4096 ? 0 : 1] = true;
+        }
+        for (int p = 0; p < 2; ++p) {
+            if (dot[p]) {
+                acc[p] -= 255 * 4096;
+                out[p][x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            }
+            const std::int32_t rest = acc[p] % 4096;
+            const std::int32_t e = amount[p] == 0 ? acc[p] - rest : acc[p];
+            right[p] = 49 * e / 100;
+            row[p][x + 2 - 2 * step] = p2[p] + 8 * e / 100;
+            p2[p] = p1[p] + 14 * e / 100;
+            p1[p] = 28 * e / 100;
+            f2[p] = f1[p];
+            f1[p] = rest;
+        }
+    }
+    x -= step;
+    for (int p = 0; p < 2; ++p) {
+        row[p][x + 2] = p1[p];
+        row[p][x + 2 - step] = p2[p];
+    }
+}
+
+// Runs of ink and of none, so that the quiet runs of the planes start and
+// end apart; faint ink leaves small errors that die out just before a
+// quiet run.
+void RandomPlaneLine(std::mt19937& rng, bool anyInk, std::vector<std::uint8_t>& a, std::vector<std::uint8_t>& d) {
+    for (std::size_t x = 0; x < a.size();) {
+        const auto run = static_cast<std::size_t>(1 + rng() % 12);
+        const bool ink = anyInk && rng() % 3 != 0;
+        const std::uint8_t flat = static_cast<std::uint8_t>(rng() % 2 ? rng() % 6 : rng());
+        for (std::size_t i = 0; i < run && x < a.size(); ++i, ++x) {
+            a[x] = ink ? (rng() % 4 ? flat : static_cast<std::uint8_t>(rng())) : 0;
+            d[x] = static_cast<std::uint8_t>(rng() % 4 ? 255 : rng());
+        }
+    }
+}
+
+TEST(FineErrorDiffusion, OnePassMatchesThePixelByPixelRule) {
+    // The four planes in one pass, some left out on some lines (their rows
+    // wait), with and without a fade, against cyan-magenta and yellow and
+    // black each by the rule.
+    const ErrorTables t = Tables();
+    constexpr std::uint32_t w = 157;
+    std::mt19937 rng(23);
+    std::vector<std::int32_t> refRow[4], row[4];
+    for (int p = 0; p < 4; ++p) refRow[p] = row[p] = std::vector<std::int32_t>(ErrorRowLength(w), 0);
+    for (std::uint32_t line = 0; line < 600; ++line) {
+        const bool ltr = HalftoneLeftToRight(line);
+        std::vector<std::uint8_t> a[4], d[4], ref[4], out[4];
+        const bool joint = line % 5 != 4;
+        const bool given[4] = {joint, joint, line % 3 != 1, line % 4 != 2};
+        for (int p = 0; p < 4; ++p) {
+            a[p].assign(w, 0), d[p].assign(w, 0);
+            RandomPlaneLine(rng, line % 7 != 3, a[p], d[p]);
+            ref[p] = out[p] = std::vector<std::uint8_t>(PlaneBytes(w), 0);
+        }
+        const int shift = line % 11 == 5 ? int(line % 4) : 0;
+        if (joint) {
+            const std::vector<std::uint8_t> ja[2] = {a[0], a[1]}, jd[2] = {d[0], d[1]};
+            std::vector<std::int32_t> jr[2] = {refRow[0], refRow[1]};
+            std::vector<std::uint8_t> jo[2] = {ref[0], ref[1]};
+            ReferenceJoint(ja, jd, jr, ltr, shift, jo);
+            refRow[0] = jr[0], refRow[1] = jr[1], ref[0] = jo[0], ref[1] = jo[1];
+        }
+        for (int p = 2; p < 4; ++p)
+            if (given[p]) ReferenceDiffusion(a[p], d[p], refRow[p], ltr, t, ref[p]);
+        auto plane = [&](int p) {
+            return given[p] ? std::optional(DiffusedPlane{a[p].data(), d[p].data(), row[p].data(), out[p].data()})
+                            : std::nullopt;
+        };
+        const JointPlanes cm{{a[0].data(), a[1].data()},
+                             {d[0].data(), d[1].data()},
+                             {row[0].data(), row[1].data()},
+                             {out[0].data(), out[1].data()}};
+        DiffuseFine(joint ? std::optional(cm) : std::nullopt, shift, plane(2), plane(3), w, ltr, t);
+        for (int p = 0; p < 4; ++p) {
+            ASSERT_EQ(out[p], ref[p]) << "line " << line << ", plane " << p;
+            ASSERT_EQ(row[p], refRow[p]) << "line " << line << ", plane " << p;
         }
     }
 }
