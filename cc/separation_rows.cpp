@@ -60,15 +60,15 @@ template <bool kKeepFixedDuty>
     return (anyC ? 1u : 0u) | (anyM ? 2u : 0u) | (anyY ? 4u : 0u) | (anyK ? 8u : 0u);
 }
 
-KTR_VECTOR_CLONES std::uint32_t WriteRowAllDuties(const std::uint8_t* rgb, std::uint32_t width,
-                                                  const ChromaticPixels& inks, std::uint8_t black,
-                                                  const SeparatedLine& out) {
+KTR_WIDE_VECTOR_CLONES std::uint32_t WriteRowAllDuties(const std::uint8_t* rgb, std::uint32_t width,
+                                                       const ChromaticPixels& inks, std::uint8_t black,
+                                                       const SeparatedLine& out) {
     return WriteRow<false>(rgb, width, inks, black, out);
 }
 
-KTR_VECTOR_CLONES std::uint32_t WriteRowKeepingFixedDuty(const std::uint8_t* rgb, std::uint32_t width,
-                                                         const ChromaticPixels& inks, std::uint8_t black,
-                                                         const SeparatedLine& out) {
+KTR_WIDE_VECTOR_CLONES std::uint32_t WriteRowKeepingFixedDuty(const std::uint8_t* rgb, std::uint32_t width,
+                                                              const ChromaticPixels& inks, std::uint8_t black,
+                                                              const SeparatedLine& out) {
     return WriteRow<true>(rgb, width, inks, black, out);
 }
 
@@ -81,8 +81,8 @@ bool IsIdentity(const std::uint8_t* curve) {
 
 // RemoveGray where every curve is the identity (the factory settings):
 // plain arithmetic, and neutral exactly where the three channels are equal.
-KTR_VECTOR_CLONES void RemoveGrayWithoutCurves(const std::uint8_t* rgb, std::uint32_t width, const ChromaticPixels& out,
-                                               std::int32_t* neutral) {
+KTR_WIDE_VECTOR_CLONES void RemoveGrayWithoutCurves(const std::uint8_t* rgb, std::uint32_t width,
+                                                    const ChromaticPixels& out, std::int32_t* neutral) {
     const std::uint8_t* rp = rgb;
     const std::uint8_t* gp = rp + width;
     const std::uint8_t* bp = gp + width;
