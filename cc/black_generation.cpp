@@ -20,39 +20,81 @@ struct GrayTerms {
 
 // 0 for v <= 0, else v truncated; the comparison picks the value before the
 // conversion, so that the loop has no branch.
-inline int Truncate(double v) { return static_cast<int>(std::max(0.0, v)); }
+[[gnu::always_inline]] inline int Truncate(double v) { return static_cast<int>(std::max(0.0, v)); }
 
 // Colour plus its share of the gray component, then the add-back curve
 // weighted by how far the colour is from the strongest one.
-inline int AddBack(int x1, double rx, int g, double a, double q, int addBack) {
+[[gnu::always_inline]] inline int AddBack(int x1, double rx, int g, double a, double q, int addBack) {
     const int share = static_cast<int>(rx * g * a) % 256; // truncation; never negative
     const double inner = std::min(255, x1 + share);
     return Truncate(std::min(255.0, inner + addBack * ((rx - 1.0) * a + 1.0 + q)));
 }
 
-// Every operation is an IEEE double operation without contraction, so the
-// vectorised loop gives the integers a pixel-by-pixel loop gives. A ratio
-// x / m is exactly 1 for the strongest colour.
-KTR_VECTOR_CLONES void ChromaticChunk(std::int32_t* __restrict c, std::int32_t* __restrict m,
-                                      std::int32_t* __restrict y, std::int32_t* __restrict k, std::size_t n,
-                                      const GrayTerms& t) {
+// The chromatic rule for pixel i of a pass. Every operation is an IEEE
+// double operation without contraction, so the vectorised loops give the
+// integers a pixel-by-pixel loop gives. A ratio x / m is exactly 1 for the
+// strongest colour. The strongest colour is at least 1 wherever the rule
+// applies; the floor only keeps the arithmetic finite for neutral pixels
+// whose result the whole-row loop then discards.
+[[gnu::always_inline]] inline Inks ChromaticPixel(int c1, int m1, int y1, int g, const GrayTerms& t, std::size_t i) {
+    const int strongestInk = std::max(c1, std::max(m1, y1));
+    const double strongest = strongestInk + (strongestInk == 0 ? 1 : 0);
+    double rc = c1 / strongest;
+    double rm = m1 / strongest;
+    double ry = y1 / strongest;
+    double a = strongest / 255.0;
+    const double s = std::max(0.0, (1.0 - rc - rm + ry) / 2.0);
+    rc *= 1.0 - s;
+    rm *= 1.0 - s;
+    ry *= 1.0 - s;
+    a *= 1.0 - s;
+    const double q = t.q[i];
+    return {AddBack(c1, rc, g, a, q, t.addBack[0][i]), AddBack(m1, rm, g, a, q, t.addBack[1][i]),
+            AddBack(y1, ry, g, a, q, t.addBack[2][i]), Truncate(std::min(255.0, g * a + t.black[i] * (1.0 - a)))};
+}
+
+KTR_WIDE_VECTOR_CLONES void ChromaticChunk(std::int32_t* __restrict c, std::int32_t* __restrict m,
+                                           std::int32_t* __restrict y, std::int32_t* __restrict k, std::size_t n,
+                                           const GrayTerms& t) {
     for (std::size_t i = 0; i < n; ++i) {
-        const int c1 = c[i], m1 = m[i], y1 = y[i], g = k[i];
-        const double strongest = std::max(c1, std::max(m1, y1));
-        double rc = c1 / strongest;
-        double rm = m1 / strongest;
-        double ry = y1 / strongest;
-        double a = strongest / 255.0;
-        const double s = std::max(0.0, (1.0 - rc - rm + ry) / 2.0);
-        rc *= 1.0 - s;
-        rm *= 1.0 - s;
-        ry *= 1.0 - s;
-        a *= 1.0 - s;
-        const double q = t.q[i];
-        c[i] = AddBack(c1, rc, g, a, q, t.addBack[0][i]);
-        m[i] = AddBack(m1, rm, g, a, q, t.addBack[1][i]);
-        y[i] = AddBack(y1, ry, g, a, q, t.addBack[2][i]);
-        k[i] = Truncate(std::min(255.0, g * a + t.black[i] * (1.0 - a)));
+        const Inks v = ChromaticPixel(c[i], m[i], y[i], k[i], t, i);
+        c[i] = v.c, m[i] = v.m, y[i] = v.y, k[i] = v.k;
+    }
+}
+
+// Both rules for every pixel of a pass, the simple one taken where
+// `neutral` is set; without branches, so that the loop vectorises.
+KTR_WIDE_VECTOR_CLONES void BlackGenerationChunk(std::int32_t* __restrict c, std::int32_t* __restrict m,
+                                                 std::int32_t* __restrict y, std::int32_t* __restrict k,
+                                                 const std::int32_t* __restrict neutral, std::size_t n,
+                                                 const GrayTerms& t) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const int c1 = c[i], m1 = m[i], y1 = y[i];
+        const Inks v = ChromaticPixel(c1, m1, y1, k[i], t, i);
+        const int simpleC = std::min(255, c1 + t.addBack[0][i]);
+        const int simpleM = std::min(255, m1 + t.addBack[1][i]);
+        const int simpleY = std::min(255, y1 + t.addBack[2][i]);
+        // All ones where the simple rule applies: a select by mask keeps the
+        // loop free of branches.
+        const int simple = -static_cast<int>(neutral[i] != 0);
+        c[i] = (simpleC & simple) | (v.c & ~simple);
+        m[i] = (simpleM & simple) | (v.m & ~simple);
+        y[i] = (simpleY & simple) | (v.y & ~simple);
+        k[i] = (t.black[i] & simple) | (v.k & ~simple);
+    }
+}
+
+// The values the rules look up by the gray component, for pixels
+// [from, from + n).
+void GatherGrayTerms(const std::int32_t* gray, std::size_t n, const std::uint8_t* ucabg,
+                     const ChromaticQuotients& quotients, GrayTerms& terms) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const int g = gray[i];
+        terms.q[i] = quotients.q[g];
+        terms.addBack[0][i] = ucabg[g];
+        terms.addBack[1][i] = ucabg[256 + g];
+        terms.addBack[2][i] = ucabg[512 + g];
+        terms.black[i] = ucabg[768 + g];
     }
 }
 
@@ -69,16 +111,19 @@ void ChromaticBlackRow(const ChromaticPixels& pixels, std::size_t count, const s
     GrayTerms terms;
     for (std::size_t from = 0; from < count; from += kChunk) {
         const std::size_t n = std::min(kChunk, count - from);
-        const std::int32_t* gray = pixels.k + from;
-        for (std::size_t i = 0; i < n; ++i) {
-            const int g = gray[i];
-            terms.q[i] = quotients.q[g];
-            terms.addBack[0][i] = ucabg[g];
-            terms.addBack[1][i] = ucabg[256 + g];
-            terms.addBack[2][i] = ucabg[512 + g];
-            terms.black[i] = ucabg[768 + g];
-        }
+        GatherGrayTerms(pixels.k + from, n, ucabg, quotients, terms);
         ChromaticChunk(pixels.c + from, pixels.m + from, pixels.y + from, pixels.k + from, n, terms);
+    }
+}
+
+void BlackGenerationRow(const ChromaticPixels& pixels, const std::int32_t* neutral, std::size_t count,
+                        const std::uint8_t* ucabg, const ChromaticQuotients& quotients) {
+    GrayTerms terms;
+    for (std::size_t from = 0; from < count; from += kChunk) {
+        const std::size_t n = std::min(kChunk, count - from);
+        GatherGrayTerms(pixels.k + from, n, ucabg, quotients, terms);
+        BlackGenerationChunk(pixels.c + from, pixels.m + from, pixels.y + from, pixels.k + from, neutral + from, n,
+                             terms);
     }
 }
 

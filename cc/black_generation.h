@@ -53,4 +53,10 @@ struct ChromaticPixels {
 void ChromaticBlackRow(const ChromaticPixels& pixels, std::size_t count, const std::uint8_t* ucabg,
                        const ChromaticQuotients& quotients);
 
+// Both rules over `count` pixels held as for ChromaticBlackRow: the simple
+// rule where `neutral` is nonzero, the chromatic one elsewhere; each pixel
+// gets exactly the result of SimpleBlack or ChromaticBlack.
+void BlackGenerationRow(const ChromaticPixels& pixels, const std::int32_t* neutral, std::size_t count,
+                        const std::uint8_t* ucabg, const ChromaticQuotients& quotients);
+
 } // namespace ktr::cc

@@ -103,11 +103,15 @@ struct Mcc4Context {
     // C | M << 8 | Y << 16 | K << 24.
     cc::Buffer<std::uint64_t> separationCache;
     // The chromatic pixels of a line queued for the row form of black
-    // generation: c, m, y, k rows of width entries; then the cache key of
-    // each queued colour, and the column and queue slot of each pixel
-    // waiting for one (width entries each).
+    // generation: c, m, y, k rows of width entries (the whole line when it
+    // is separated whole, then followed by a row of neutral flags); then
+    // the cache key of each queued colour, and the column and queue slot of
+    // each pixel waiting for one (width entries each).
     cc::Buffer<std::int32_t> chromaticRows;
     cc::Buffer<std::uint32_t> chromaticIndex;
+    // Lines the automatic separation still computes whole, without the
+    // cache, after a line where most colours were new.
+    std::uint32_t wholeRowLines = 0;
 
     // Line state.
     cc::LineState line;
@@ -127,6 +131,7 @@ struct Mcc4Context {
         std::int32_t* row = chromaticRows.data();
         return {row, row + width, row + 2 * std::size_t(width), row + 3 * std::size_t(width)};
     }
+    std::int32_t* NeutralRow() { return chromaticRows.data() + 4 * std::size_t(width); }
     std::int32_t* NodeRow(int plane) { return nodeRows.data() + plane * std::size_t(cc::ErrorRowLength(width)); }
 };
 

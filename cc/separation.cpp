@@ -4,26 +4,15 @@
 
 #include "cc/enhance.h"
 #include "cc/ink_limit.h"
+#include "cc/separation_rows.h"
 #include "cc/tone_curve.h"
 
 namespace ktr::cc {
 
 namespace {
 
-// Contrast, then the gray component taken out of the three colours and
-// everything through the ink curves: c1, m1, y1 and the gray as c, m, y, k.
-// `chromatic` tells whether the automatic rule takes the chromatic branch.
-Inks RemoveGray(const Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8_t b, bool& chromatic) {
-    r = ctx.contrast[r];
-    g = ctx.contrast[g];
-    b = ctx.contrast[b];
-    int c1 = 255 - r, m1 = 255 - g, y1 = 255 - b;
-    const int gray = std::min({c1, m1, y1});
-    c1 = ctx.inkCurve[0][c1 - gray];
-    m1 = ctx.inkCurve[1][m1 - gray];
-    y1 = ctx.inkCurve[2][y1 - gray];
-    chromatic = !(r == g && g == b) && !(c1 == m1 && m1 == y1);
-    return {c1, m1, y1, ctx.inkCurve[3][gray]};
+GrayRemovalCurves CurvesOf(const Mcc4Context& ctx) {
+    return {ctx.contrast, {ctx.inkCurve[0], ctx.inkCurve[1], ctx.inkCurve[2], ctx.inkCurve[3]}};
 }
 
 template <bool kInkLimit>
@@ -35,12 +24,12 @@ Inks ToneAndLimit(const Mcc4Context& ctx, Inks v) {
 
 template <BlackMode kMode, bool kInkLimit>
 Inks Separate(const Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    bool chromatic = false;
-    const Inks u = RemoveGray(ctx, r, g, b, chromatic);
+    bool neutral = false;
+    const Inks u = RemoveGray(CurvesOf(ctx), r, g, b, neutral);
     Inks v;
     if constexpr (kMode == BlackMode::Removed) {
         v = u;
-    } else if (kMode == BlackMode::Simple || !chromatic) {
+    } else if (kMode == BlackMode::Simple || neutral) {
         v = SimpleBlack(u.c, u.m, u.y, u.k, ctx.ucabg);
     } else {
         v = ChromaticBlack(u.c, u.m, u.y, u.k, ctx.ucabg, ctx.chromatic);
@@ -49,6 +38,15 @@ Inks Separate(const Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8
 }
 
 constexpr std::uint32_t kCacheKeyValid = 1u << 24;
+
+// A line where more than this share of the pixels had to be computed (new
+// colours, neither repeated nor cached) is followed by this many lines
+// computed whole; the next line by the cache measures again.
+struct Share {
+    std::uint32_t num, den;
+};
+constexpr Share kWholeRowShare{1, 4};
+constexpr std::uint32_t kWholeRowRun = 15;
 
 std::uint32_t CacheKey(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return r | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | kCacheKeyValid;
@@ -152,13 +150,38 @@ void SeparateColour(Mcc4Context& ctx) {
     ctx.planeMask |= out.PlaneMask();
 }
 
+// The automatic rule over a line computed whole, every pixel by the row
+// forms and none from the cache: for photographic lines, where colours
+// rarely repeat.
+template <bool kInkLimit, bool kKeepFixedDuty>
+void SeparateWholeRow(Mcc4Context& ctx) {
+    const std::uint32_t w = ctx.width;
+    const ChromaticPixels inks = ctx.ChromaticQueue();
+    std::int32_t* neutral = ctx.NeutralRow();
+    RemoveGrayRow(CurvesOf(ctx), ctx.rgb.data(), w, inks, neutral);
+    BlackGenerationRow(inks, neutral, w, ctx.ucabg, ctx.chromatic);
+    ToneCurvesRow(ctx.trc, inks, w);
+    if constexpr (kInkLimit) LimitTotalInkRow(inks.c, inks.m, inks.y, inks.k, w);
+    const SeparatedLine out{{ctx.InkPlane(0), ctx.InkPlane(1), ctx.InkPlane(2), ctx.InkPlane(3)},
+                            ctx.duty.data(),
+                            ctx.line.duties.single,
+                            ctx.line.duties.mixed};
+    ctx.planeMask |= WriteSeparatedRow(ctx.rgb.data(), w, inks, ctx.balance[3][255], kKeepFixedDuty, out);
+}
+
 // The automatic rule over a line in three passes: pixels whose inks are
 // known (white, black, repeated, cached, or neutral and so by the simple
 // rule) are written at once; chromatic ones are queued, computed together
 // by the row form of the rule, then written with every pixel that repeats
-// them.
+// them. A line where many colours are new hands the lines after it to the
+// whole-row form.
 template <bool kInkLimit, bool kKeepFixedDuty>
 void SeparateColourAuto(Mcc4Context& ctx) {
+    if (ctx.wholeRowLines > 0) {
+        --ctx.wholeRowLines;
+        SeparateWholeRow<kInkLimit, kKeepFixedDuty>(ctx);
+        return;
+    }
     const std::uint32_t w = ctx.width;
     const std::uint8_t* rp = ctx.rgb.data();
     const std::uint8_t* gp = rp + w;
@@ -169,7 +192,7 @@ void SeparateColourAuto(Mcc4Context& ctx) {
     std::uint32_t* queuedKey = ctx.chromaticIndex.data();
     std::uint32_t* waitingX = queuedKey + w;
     std::uint32_t* waitingSlot = waitingX + w;
-    std::uint32_t queuedCount = 0, waitingCount = 0;
+    std::uint32_t queuedCount = 0, waitingCount = 0, computed = 0;
     bool known = false, lastQueued = false;
     std::uint8_t inR = 0, inG = 0, inB = 0;
     Inks last{0, 0, 0, 0};
@@ -191,9 +214,10 @@ void SeparateColourAuto(Mcc4Context& ctx) {
             std::uint64_t& entry = CacheEntry(ctx, key);
             lastQueued = false;
             if (!CacheHit(entry, key, last)) {
-                bool chromatic = false;
-                const Inks u = RemoveGray(ctx, r, g, b, chromatic);
-                if (chromatic) {
+                ++computed;
+                bool neutral = false;
+                const Inks u = RemoveGray(CurvesOf(ctx), r, g, b, neutral);
+                if (!neutral) {
                     lastQueued = true;
                     lastSlot = queuedCount++;
                     queued.c[lastSlot] = u.c, queued.m[lastSlot] = u.m, queued.y[lastSlot] = u.y;
@@ -213,10 +237,7 @@ void SeparateColourAuto(Mcc4Context& ctx) {
         }
     }
     ChromaticBlackRow(queued, queuedCount, ctx.ucabg, ctx.chromatic);
-    for (std::uint32_t s = 0; s < queuedCount; ++s) {
-        const Inks v = ApplyToneCurves(ctx.trc, {queued.c[s], queued.m[s], queued.y[s], queued.k[s]});
-        queued.c[s] = v.c, queued.m[s] = v.m, queued.y[s] = v.y, queued.k[s] = v.k;
-    }
+    ToneCurvesRow(ctx.trc, queued, queuedCount);
     if constexpr (kInkLimit) LimitTotalInkRow(queued.c, queued.m, queued.y, queued.k, queuedCount);
     for (std::uint32_t s = 0; s < queuedCount; ++s) {
         CacheStore(CacheEntry(ctx, queuedKey[s]), queuedKey[s], {queued.c[s], queued.m[s], queued.y[s], queued.k[s]});
@@ -226,6 +247,8 @@ void SeparateColourAuto(Mcc4Context& ctx) {
         out.Put(waitingX[i], {queued.c[s], queued.m[s], queued.y[s], queued.k[s]}, false);
     }
     ctx.planeMask |= out.PlaneMask();
+    if (std::uint64_t(computed) * kWholeRowShare.den > std::uint64_t(w) * kWholeRowShare.num)
+        ctx.wholeRowLines = kWholeRowRun;
 }
 
 template <BlackMode kMode>

@@ -144,9 +144,10 @@ TEST(StandardSeparation, WorkedPixels) {
 }
 
 // A long line of every kind of pixel the separation tells apart (white,
-// black, neutral, chromatic; runs, colours seen earlier in the line), twice
-// so that the second pass finds them cached: each pixel gets the inks and
-// the duty group of the same pixel separated alone.
+// black, neutral, chromatic; runs, colours seen earlier in the line), by the
+// cache twice (so that the second pass finds them cached) and computed
+// whole, with and without curves before the gray removal: each pixel gets
+// the inks and the duty group of the same pixel separated alone.
 TEST(StandardSeparation, LineMatchesPixelByPixel) {
     constexpr std::uint32_t kWidth = 3001;
     std::mt19937 rng(9100);
@@ -165,30 +166,45 @@ TEST(StandardSeparation, LineMatchesPixelByPixel) {
         }
         for (std::uint32_t n = 1 + rng() % 4; n > 0 && pixels.size() < kWidth; --n) pixels.push_back(px);
     }
-    Mcc4Params p = DefaultParams(kWidth);
-    p.deviceFlags = kMcc4DeviceEightBitOutput;
-    p.colour.contrast = 20;
-    auto ctx = Open(p);
-    ASSERT_TRUE(ctx);
-    ASSERT_EQ(ctx->separate, ColourSeparation(BlackMode::Auto, true, false));
-    const auto in = RgbLine(pixels);
-    for (int pass = 0; pass < 2; ++pass) {
-        const auto out = EightBit(*ctx, in);
-        int mismatches = 0;
-        for (std::uint32_t x = 0; x < kWidth && mismatches < 5; ++x) {
-            const auto& px = pixels[x];
-            const bool white = px[0] == 255 && px[1] == 255 && px[2] == 255;
-            const Inks want =
-                white ? Inks{0, 0, 0, 0} : SeparatePixel(*ctx, BlackMode::Auto, true, px[0], px[1], px[2]);
-            const Inks got{out[x], out[kWidth + x], out[2 * kWidth + x], out[3 * kWidth + x]};
-            const std::uint8_t* group =
-                UsesMixedDuty(want.c, want.m, want.y, want.k) ? ctx->line.duties.mixed : ctx->line.duties.single;
-            const Duty wantDuty = white ? kNoDuty : Duty{group[0], group[1], group[2], group[3]};
-            if (got.c != want.c || got.m != want.m || got.y != want.y || got.k != want.k ||
-                DutyAt(*ctx, x) != wantDuty) {
-                ++mismatches;
-                ADD_FAILURE() << "pass " << pass << ", pixel " << x << " (" << int(px[0]) << ", " << int(px[1]) << ", "
-                              << int(px[2]) << ")";
+    // The darkest neutral colour but black, pure colours, and colours with
+    // two equal channels.
+    for (const std::array<std::uint8_t, 3> px : std::initializer_list<std::array<std::uint8_t, 3>>{{1, 1, 1},
+                                                                                                   {0, 0, 255},
+                                                                                                   {255, 0, 255},
+                                                                                                   {254, 255, 255},
+                                                                                                   {200, 200, 100},
+                                                                                                   {100, 100, 200},
+                                                                                                   {30, 180, 180},
+                                                                                                   {17, 230, 17}})
+        pixels.push_back(px);
+    const auto width = static_cast<std::uint32_t>(pixels.size());
+    for (const int contrast : {20, 0}) {
+        Mcc4Params p = DefaultParams(width);
+        p.deviceFlags = kMcc4DeviceEightBitOutput;
+        p.colour.contrast = contrast;
+        auto ctx = Open(p);
+        ASSERT_TRUE(ctx);
+        ASSERT_EQ(ctx->separate, ColourSeparation(BlackMode::Auto, true, false));
+        const auto in = RgbLine(pixels);
+        for (const char* pass : {"by the cache", "by the cache, cached", "whole"}) {
+            ctx->wholeRowLines = pass[0] == 'w' ? 1 : 0;
+            const auto out = EightBit(*ctx, in);
+            int mismatches = 0;
+            for (std::uint32_t x = 0; x < width && mismatches < 5; ++x) {
+                const auto& px = pixels[x];
+                const bool white = px[0] == 255 && px[1] == 255 && px[2] == 255;
+                const Inks want =
+                    white ? Inks{0, 0, 0, 0} : SeparatePixel(*ctx, BlackMode::Auto, true, px[0], px[1], px[2]);
+                const Inks got{out[x], out[width + x], out[2 * width + x], out[3 * width + x]};
+                const std::uint8_t* group =
+                    UsesMixedDuty(want.c, want.m, want.y, want.k) ? ctx->line.duties.mixed : ctx->line.duties.single;
+                const Duty wantDuty = white ? kNoDuty : Duty{group[0], group[1], group[2], group[3]};
+                if (got.c != want.c || got.m != want.m || got.y != want.y || got.k != want.k ||
+                    DutyAt(*ctx, x) != wantDuty) {
+                    ++mismatches;
+                    ADD_FAILURE() << "contrast " << contrast << ", " << pass << ", pixel " << x << " (" << int(px[0])
+                                  << ", " << int(px[1]) << ", " << int(px[2]) << ")";
+                }
             }
         }
     }
@@ -284,20 +300,24 @@ Mcc4ReceiptColour Entry(std::uint8_t flags, std::array<std::uint8_t, 3> from, st
 
 TEST(SubstitutionSeparation, WithoutMatchingTheSeparationSubstitutesAndKeepsTheFixedDuty) {
     const Mcc4ReceiptColour table[] = {Entry(0x03, {40, 50, 60}, {0, 0, 0}), Entry(0x13, {10, 20, 30}, {255, 0, 0})};
-    Mcc4Params p = DefaultParams(4);
-    p.deviceFlags = kMcc4DeviceEightBitOutput;
-    p.colour.substitutionOn = 1;
-    p.substitutionCount = 2;
-    p.substitutionTable = table;
-    auto ctx = Open(p);
-    ASSERT_TRUE(ctx);
-    const auto out = EightBit(*ctx, RgbLine({{10, 20, 30}, {255, 0, 0}, {40, 50, 60}, {0, 0, 0}}));
-    ExpectInks(out, 4, 0, {0, 255, 255, 0}, "replaced by red");
-    ExpectInks(out, 4, 1, {0, 255, 255, 0}, "red");
-    EXPECT_EQ(DutyAt(*ctx, 0), (Duty{165, 165, 165, 165}));
-    EXPECT_EQ(DutyAt(*ctx, 1), kMixed1);
-    EXPECT_NE(out[2 * 4 + 2], 0) << "an entry without flag 0x10 is ignored";
-    EXPECT_EQ(DutyAt(*ctx, 3), kSingle1);
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "line computed whole" : "line by the cache");
+        Mcc4Params p = DefaultParams(4);
+        p.deviceFlags = kMcc4DeviceEightBitOutput;
+        p.colour.substitutionOn = 1;
+        p.substitutionCount = 2;
+        p.substitutionTable = table;
+        auto ctx = Open(p);
+        ASSERT_TRUE(ctx);
+        ctx->wholeRowLines = whole ? 1 : 0;
+        const auto out = EightBit(*ctx, RgbLine({{10, 20, 30}, {255, 0, 0}, {40, 50, 60}, {0, 0, 0}}));
+        ExpectInks(out, 4, 0, {0, 255, 255, 0}, "replaced by red");
+        ExpectInks(out, 4, 1, {0, 255, 255, 0}, "red");
+        EXPECT_EQ(DutyAt(*ctx, 0), (Duty{165, 165, 165, 165}));
+        EXPECT_EQ(DutyAt(*ctx, 1), kMixed1);
+        EXPECT_NE(out[2 * 4 + 2], 0) << "an entry without flag 0x10 is ignored";
+        EXPECT_EQ(DutyAt(*ctx, 3), kSingle1);
+    }
 }
 
 TEST(SubstitutionSeparation, InMatchingTheReplacementIsMatchedAndTheDutyKept) {
