@@ -1,6 +1,7 @@
 #include "cc/separation.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "cc/enhance.h"
 #include "cc/ink_limit.h"
@@ -88,11 +89,18 @@ public:
     explicit InkLineWriter(Mcc4Context& ctx)
         : ctx_(ctx), c_(ctx.InkPlane(0)), m_(ctx.InkPlane(1)), y_(ctx.InkPlane(2)), k_(ctx.InkPlane(3)) {}
 
-    void Put(std::uint32_t x, const Inks& v) {
-        c_[x] = static_cast<std::uint8_t>(v.c);
-        m_[x] = static_cast<std::uint8_t>(v.m);
-        y_[x] = static_cast<std::uint8_t>(v.y);
-        k_[x] = static_cast<std::uint8_t>(v.k);
+    // Pixels [x, end) get the inks v.
+    void Put(std::uint32_t x, std::uint32_t end, const Inks& v) {
+        const auto c = static_cast<std::uint8_t>(v.c), m = static_cast<std::uint8_t>(v.m),
+                   y = static_cast<std::uint8_t>(v.y), k = static_cast<std::uint8_t>(v.k);
+        if (end - x >= kLongRun) {
+            std::memset(c_ + x, c, end - x);
+            std::memset(m_ + x, m, end - x);
+            std::memset(y_ + x, y, end - x);
+            std::memset(k_ + x, k, end - x);
+            return;
+        }
+        for (; x < end; ++x) c_[x] = c, m_[x] = m, y_[x] = y, k_[x] = k;
     }
 
     void Finish(bool keepFixedDuty) {
@@ -101,6 +109,9 @@ public:
     }
 
 private:
+    // Runs at least this long are filled plane by plane.
+    static constexpr std::uint32_t kLongRun = 16;
+
     Mcc4Context& ctx_;
     std::uint8_t *c_, *m_, *y_, *k_;
 };
@@ -118,7 +129,7 @@ void SeparateColour(Mcc4Context& ctx) {
     for (std::uint32_t x = 0; x < w; ++x) {
         const std::uint8_t r = rp[x], g = gp[x], b = bp[x];
         if ((r & g & b) == 255) {
-            x = WhiteRunEnd(rp, w, x + 1) - 1;
+            x = SameRunEnd(rp, w, x + 1, 255, 255, 255) - 1;
             continue;
         }
         if ((r | g | b) == 0) continue;
@@ -127,7 +138,9 @@ void SeparateColour(Mcc4Context& ctx) {
             inR = r, inG = g, inB = b;
             last = SeparateCached<kMode, kInkLimit>(ctx, r, g, b);
         }
-        out.Put(x, last);
+        const std::uint32_t end = SameRunEnd(rp, w, x + 1, r, g, b);
+        out.Put(x, end, last);
+        x = end - 1;
     }
     out.Finish(kKeepFixedDuty);
 }
@@ -152,10 +165,11 @@ void SeparateWholeRow(Mcc4Context& ctx) {
 }
 
 // The automatic rule over a line in three passes: pixels whose inks are
-// known (repeated, cached, or neutral and so by the simple rule) are
-// written at once, runs of white passed over; chromatic ones are queued,
-// computed together by the row form of the rule, then written with every
-// pixel that repeats them; white, black, duties and mask last, by row. A line where many colours are new hands the lines after it to the
+// known (cached, or neutral and so by the simple rule) are written at once
+// with the run of pixels that repeat them, runs of white passed over;
+// chromatic ones are queued with their run, computed together by the row
+// form of the rule, then written; white, black, duties and mask last, by
+// row. A line where many colours are new hands the lines after it to the
 // whole-row form.
 template <bool kInkLimit, bool kKeepFixedDuty>
 void SeparateColourAuto(Mcc4Context& ctx) {
@@ -172,7 +186,8 @@ void SeparateColourAuto(Mcc4Context& ctx) {
     const ChromaticPixels queued = ctx.ChromaticQueue();
     std::uint32_t* queuedKey = ctx.chromaticIndex.data();
     std::uint32_t* waitingX = queuedKey + w;
-    std::uint32_t* waitingSlot = waitingX + w;
+    std::uint32_t* waitingEnd = waitingX + w;
+    std::uint32_t* waitingSlot = waitingEnd + w;
     std::uint32_t queuedCount = 0, waitingCount = 0, computed = 0;
     bool known = false, lastQueued = false;
     std::uint8_t inR = 0, inG = 0, inB = 0;
@@ -181,7 +196,7 @@ void SeparateColourAuto(Mcc4Context& ctx) {
     for (std::uint32_t x = 0; x < w; ++x) {
         const std::uint8_t r = rp[x], g = gp[x], b = bp[x];
         if ((r & g & b) == 255) {
-            x = WhiteRunEnd(rp, w, x + 1) - 1;
+            x = SameRunEnd(rp, w, x + 1, 255, 255, 255) - 1;
             continue;
         }
         if ((r | g | b) == 0) continue;
@@ -207,12 +222,15 @@ void SeparateColourAuto(Mcc4Context& ctx) {
                 }
             }
         }
+        const std::uint32_t end = SameRunEnd(rp, w, x + 1, r, g, b);
         if (lastQueued) {
             waitingX[waitingCount] = x;
+            waitingEnd[waitingCount] = end;
             waitingSlot[waitingCount++] = lastSlot;
         } else {
-            out.Put(x, last);
+            out.Put(x, end, last);
         }
+        x = end - 1;
     }
     ChromaticBlackRow(queued, queuedCount, ctx.ucabg, ctx.chromatic);
     ToneCurvesRow(ctx.trc, queued, queuedCount);
@@ -222,7 +240,7 @@ void SeparateColourAuto(Mcc4Context& ctx) {
     }
     for (std::uint32_t i = 0; i < waitingCount; ++i) {
         const std::uint32_t s = waitingSlot[i];
-        out.Put(waitingX[i], {queued.c[s], queued.m[s], queued.y[s], queued.k[s]});
+        out.Put(waitingX[i], waitingEnd[i], {queued.c[s], queued.m[s], queued.y[s], queued.k[s]});
     }
     out.Finish(kKeepFixedDuty);
     if (std::uint64_t(computed) * kWholeRowShare.den > std::uint64_t(w) * kWholeRowShare.num)

@@ -169,20 +169,23 @@ std::uint32_t FinishSeparatedRow(const std::uint8_t* rgb, std::uint32_t width, s
                          : FinishRowAllDuties(rgb, width, planes, black, out);
 }
 
-std::uint32_t WhiteRunEnd(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t x) {
+std::uint32_t SameRunEnd(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t x, std::uint8_t r, std::uint8_t g,
+                         std::uint8_t b) {
     const std::uint8_t* rp = rgb;
     const std::uint8_t* gp = rp + width;
     const std::uint8_t* bp = gp + width;
     constexpr std::uint32_t kWord = sizeof(std::uint64_t);
+    constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+    const std::uint64_t wr = r * kEveryByte, wg = g * kEveryByte, wb = b * kEveryByte;
     while (x + kWord <= width) {
-        std::uint64_t r = 0, g = 0, b = 0;
-        std::memcpy(&r, rp + x, kWord);
-        std::memcpy(&g, gp + x, kWord);
-        std::memcpy(&b, bp + x, kWord);
-        if ((r & g & b) != ~std::uint64_t(0)) break;
+        std::uint64_t pr = 0, pg = 0, pb = 0;
+        std::memcpy(&pr, rp + x, kWord);
+        std::memcpy(&pg, gp + x, kWord);
+        std::memcpy(&pb, bp + x, kWord);
+        if (((pr ^ wr) | (pg ^ wg) | (pb ^ wb)) != 0) break;
         x += kWord;
     }
-    while (x < width && (rp[x] & gp[x] & bp[x]) == 255) ++x;
+    while (x < width && rp[x] == r && gp[x] == g && bp[x] == b) ++x;
     return x;
 }
 

@@ -66,8 +66,9 @@ std::uint32_t WriteSeparatedRow(const std::uint8_t* rgb, std::uint32_t width, co
 std::uint32_t FinishSeparatedRow(const std::uint8_t* rgb, std::uint32_t width, std::uint8_t black, bool keepFixedDuty,
                                  const SeparatedLine& out);
 
-// The first pixel at or after x of a planar RGB line that is not white
+// The first pixel at or after x of a planar RGB line that is not (r, g, b)
 // (width if none), found a word at a time.
-std::uint32_t WhiteRunEnd(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t x);
+std::uint32_t SameRunEnd(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t x, std::uint8_t r, std::uint8_t g,
+                         std::uint8_t b);
 
 } // namespace ktr::cc
