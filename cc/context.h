@@ -105,8 +105,9 @@ struct Mcc4Context {
     // The chromatic pixels of a line queued for the row form of black
     // generation: c, m, y, k rows of width entries (the whole line when it
     // is separated whole, then followed by a row of neutral flags); then
-    // the cache key of each queued colour, and the column and queue slot of
-    // each pixel waiting for one (width entries each).
+    // the cache key of each queued colour, and the first column, the column
+    // after the end and the queue slot of each run of pixels waiting for one
+    // (width entries each).
     cc::Buffer<std::int32_t> chromaticRows;
     cc::Buffer<std::uint32_t> chromaticIndex;
     // Lines the automatic separation still computes whole, without the

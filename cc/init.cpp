@@ -129,7 +129,7 @@ bool AllocateBuffers(Mcc4Context& ctx) {
     if (ctx.matching == Matching::QuantiseNodes && !ctx.nodeRows.Allocate(3 * row)) return false;
     if (ctx.separate != &SeparateGray && ctx.separate != &SeparatePrimary &&
         (!ctx.separationCache.Allocate(kSeparationCacheSize) || !ctx.chromaticRows.Allocate(5 * w) ||
-         !ctx.chromaticIndex.Allocate(3 * w)))
+         !ctx.chromaticIndex.Allocate(4 * w)))
         return false;
     if (ctx.substituteInMatching || ctx.substituteInSeparation) {
         const Mcc4Params& p = *ctx.params;

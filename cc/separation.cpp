@@ -1,6 +1,7 @@
 #include "cc/separation.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "cc/enhance.h"
 #include "cc/ink_limit.h"
@@ -46,7 +47,7 @@ struct Share {
     std::uint32_t num, den;
 };
 constexpr Share kWholeRowShare{1, 4};
-constexpr std::uint32_t kWholeRowRun = 15;
+constexpr std::uint32_t kWholeRowRun = 63;
 
 std::uint32_t CacheKey(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return r | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | kCacheKeyValid;
@@ -80,43 +81,39 @@ Inks SeparateCached(Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8
     return v;
 }
 
-// Where a line's separated pixels go: the ink and duty planes, and which
-// planes got any ink.
-template <bool kKeepFixedDuty>
+// Where a line's separated pixels go. Only the colour pixels' inks are
+// stored pixel by pixel; white and black pixels, the duties and the plane
+// mask are written by one row pass at the end.
 class InkLineWriter {
 public:
     explicit InkLineWriter(Mcc4Context& ctx)
-        : w_(ctx.width),
-          c_(ctx.InkPlane(0)),
-          m_(ctx.InkPlane(1)),
-          y_(ctx.InkPlane(2)),
-          k_(ctx.InkPlane(3)),
-          duty_(ctx.duty.data()),
-          single_(ctx.line.duties.single),
-          mixed_(ctx.line.duties.mixed) {}
+        : ctx_(ctx), c_(ctx.InkPlane(0)), m_(ctx.InkPlane(1)), y_(ctx.InkPlane(2)), k_(ctx.InkPlane(3)) {}
 
-    void White(std::uint32_t x) { c_[x] = m_[x] = y_[x] = k_[x] = 0; }
-
-    void Put(std::uint32_t x, const Inks& v, bool isBlack) {
-        c_[x] = static_cast<std::uint8_t>(v.c);
-        m_[x] = static_cast<std::uint8_t>(v.m);
-        y_[x] = static_cast<std::uint8_t>(v.y);
-        k_[x] = static_cast<std::uint8_t>(v.k);
-        anyC_ |= v.c, anyM_ |= v.m, anyY_ |= v.y, anyK_ |= v.k;
-        if (!kKeepFixedDuty || isBlack || DutyUnset(duty_, w_, x))
-            WriteDuty(duty_, w_, x, UsesMixedDuty(v.c, v.m, v.y, v.k) ? mixed_ : single_);
+    // Pixels [x, end) get the inks v.
+    void Put(std::uint32_t x, std::uint32_t end, const Inks& v) {
+        const auto c = static_cast<std::uint8_t>(v.c), m = static_cast<std::uint8_t>(v.m),
+                   y = static_cast<std::uint8_t>(v.y), k = static_cast<std::uint8_t>(v.k);
+        if (end - x >= kLongRun) {
+            std::memset(c_ + x, c, end - x);
+            std::memset(m_ + x, m, end - x);
+            std::memset(y_ + x, y, end - x);
+            std::memset(k_ + x, k, end - x);
+            return;
+        }
+        for (; x < end; ++x) c_[x] = c, m_[x] = m, y_[x] = y, k_[x] = k;
     }
 
-    std::uint32_t PlaneMask() const {
-        return (anyC_ ? 1u : 0u) | (anyM_ ? 2u : 0u) | (anyY_ ? 4u : 0u) | (anyK_ ? 8u : 0u);
+    void Finish(bool keepFixedDuty) {
+        const SeparatedLine out{{c_, m_, y_, k_}, ctx_.duty.data(), ctx_.line.duties.single, ctx_.line.duties.mixed};
+        ctx_.planeMask |= FinishSeparatedRow(ctx_.rgb.data(), ctx_.width, ctx_.balance[3][255], keepFixedDuty, out);
     }
 
 private:
-    std::uint32_t w_;
-    std::uint8_t *c_, *m_, *y_, *k_, *duty_;
-    const std::uint8_t* single_;
-    const std::uint8_t* mixed_;
-    int anyC_ = 0, anyM_ = 0, anyY_ = 0, anyK_ = 0;
+    // Runs at least this long are filled plane by plane.
+    static constexpr std::uint32_t kLongRun = 16;
+
+    Mcc4Context& ctx_;
+    std::uint8_t *c_, *m_, *y_, *k_;
 };
 
 template <BlackMode kMode, bool kInkLimit, bool kKeepFixedDuty>
@@ -125,29 +122,27 @@ void SeparateColour(Mcc4Context& ctx) {
     const std::uint8_t* rp = ctx.rgb.data();
     const std::uint8_t* gp = rp + w;
     const std::uint8_t* bp = gp + w;
-    InkLineWriter<kKeepFixedDuty> out(ctx);
-    const std::uint8_t black = ctx.balance[3][255];
+    InkLineWriter out(ctx);
     bool known = false;
     std::uint8_t inR = 0, inG = 0, inB = 0;
     Inks last{0, 0, 0, 0};
     for (std::uint32_t x = 0; x < w; ++x) {
         const std::uint8_t r = rp[x], g = gp[x], b = bp[x];
         if ((r & g & b) == 255) {
-            out.White(x);
+            x = SameRunEnd(rp, w, x + 1, 255, 255, 255) - 1;
             continue;
         }
-        if ((r | g | b) == 0) {
-            out.Put(x, {0, 0, 0, black}, true);
-            continue;
-        }
+        if ((r | g | b) == 0) continue;
         if (!known || r != inR || g != inG || b != inB) {
             known = true;
             inR = r, inG = g, inB = b;
             last = SeparateCached<kMode, kInkLimit>(ctx, r, g, b);
         }
-        out.Put(x, last, false);
+        const std::uint32_t end = SameRunEnd(rp, w, x + 1, r, g, b);
+        out.Put(x, end, last);
+        x = end - 1;
     }
-    ctx.planeMask |= out.PlaneMask();
+    out.Finish(kKeepFixedDuty);
 }
 
 // The automatic rule over a line computed whole, every pixel by the row
@@ -170,10 +165,11 @@ void SeparateWholeRow(Mcc4Context& ctx) {
 }
 
 // The automatic rule over a line in three passes: pixels whose inks are
-// known (white, black, repeated, cached, or neutral and so by the simple
-// rule) are written at once; chromatic ones are queued, computed together
-// by the row form of the rule, then written with every pixel that repeats
-// them. A line where many colours are new hands the lines after it to the
+// known (cached, or neutral and so by the simple rule) are written at once
+// with the run of pixels that repeat them, runs of white passed over;
+// chromatic ones are queued with their run, computed together by the row
+// form of the rule, then written; white, black, duties and mask last, by
+// row. A line where many colours are new hands the lines after it to the
 // whole-row form.
 template <bool kInkLimit, bool kKeepFixedDuty>
 void SeparateColourAuto(Mcc4Context& ctx) {
@@ -186,12 +182,12 @@ void SeparateColourAuto(Mcc4Context& ctx) {
     const std::uint8_t* rp = ctx.rgb.data();
     const std::uint8_t* gp = rp + w;
     const std::uint8_t* bp = gp + w;
-    InkLineWriter<kKeepFixedDuty> out(ctx);
-    const std::uint8_t black = ctx.balance[3][255];
+    InkLineWriter out(ctx);
     const ChromaticPixels queued = ctx.ChromaticQueue();
     std::uint32_t* queuedKey = ctx.chromaticIndex.data();
     std::uint32_t* waitingX = queuedKey + w;
-    std::uint32_t* waitingSlot = waitingX + w;
+    std::uint32_t* waitingEnd = waitingX + w;
+    std::uint32_t* waitingSlot = waitingEnd + w;
     std::uint32_t queuedCount = 0, waitingCount = 0, computed = 0;
     bool known = false, lastQueued = false;
     std::uint8_t inR = 0, inG = 0, inB = 0;
@@ -200,13 +196,10 @@ void SeparateColourAuto(Mcc4Context& ctx) {
     for (std::uint32_t x = 0; x < w; ++x) {
         const std::uint8_t r = rp[x], g = gp[x], b = bp[x];
         if ((r & g & b) == 255) {
-            out.White(x);
+            x = SameRunEnd(rp, w, x + 1, 255, 255, 255) - 1;
             continue;
         }
-        if ((r | g | b) == 0) {
-            out.Put(x, {0, 0, 0, black}, true);
-            continue;
-        }
+        if ((r | g | b) == 0) continue;
         if (!known || r != inR || g != inG || b != inB) {
             known = true;
             inR = r, inG = g, inB = b;
@@ -229,12 +222,15 @@ void SeparateColourAuto(Mcc4Context& ctx) {
                 }
             }
         }
+        const std::uint32_t end = SameRunEnd(rp, w, x + 1, r, g, b);
         if (lastQueued) {
             waitingX[waitingCount] = x;
+            waitingEnd[waitingCount] = end;
             waitingSlot[waitingCount++] = lastSlot;
         } else {
-            out.Put(x, last, false);
+            out.Put(x, end, last);
         }
+        x = end - 1;
     }
     ChromaticBlackRow(queued, queuedCount, ctx.ucabg, ctx.chromatic);
     ToneCurvesRow(ctx.trc, queued, queuedCount);
@@ -244,9 +240,9 @@ void SeparateColourAuto(Mcc4Context& ctx) {
     }
     for (std::uint32_t i = 0; i < waitingCount; ++i) {
         const std::uint32_t s = waitingSlot[i];
-        out.Put(waitingX[i], {queued.c[s], queued.m[s], queued.y[s], queued.k[s]}, false);
+        out.Put(waitingX[i], waitingEnd[i], {queued.c[s], queued.m[s], queued.y[s], queued.k[s]});
     }
-    ctx.planeMask |= out.PlaneMask();
+    out.Finish(kKeepFixedDuty);
     if (std::uint64_t(computed) * kWholeRowShare.den > std::uint64_t(w) * kWholeRowShare.num)
         ctx.wholeRowLines = kWholeRowRun;
 }

@@ -1,5 +1,7 @@
 #include "cc/separation_rows.h"
 
+#include <cstring>
+
 #include "cc/tone_curve.h"
 #include "cc/vector_clones.h"
 
@@ -7,18 +9,28 @@ namespace ktr::cc {
 
 namespace {
 
-template <bool kKeepFixedDuty>
+// The inks of the colour pixels: rows of int32 (a line computed whole) or
+// the ink planes themselves (a line by the cache).
+template <typename T>
+struct InkRows {
+    const T* c;
+    const T* m;
+    const T* y;
+    const T* k;
+};
+
+template <bool kKeepFixedDuty, typename T>
 [[gnu::always_inline]] inline std::uint32_t WriteRow(const std::uint8_t* rgb, std::uint32_t width,
-                                                     const ChromaticPixels& inks, std::uint8_t black,
+                                                     const InkRows<T>& inks, std::uint8_t black,
                                                      const SeparatedLine& out) {
     const std::size_t w = width;
     const std::uint8_t* rp = rgb;
     const std::uint8_t* gp = rgb + w;
     const std::uint8_t* bp = rgb + 2 * w;
-    const std::int32_t* cIn = inks.c;
-    const std::int32_t* mIn = inks.m;
-    const std::int32_t* yIn = inks.y;
-    const std::int32_t* kIn = inks.k;
+    const T* cIn = inks.c;
+    const T* mIn = inks.m;
+    const T* yIn = inks.y;
+    const T* kIn = inks.k;
     std::uint8_t* cOut = out.ink[0];
     std::uint8_t* mOut = out.ink[1];
     std::uint8_t* yOut = out.ink[2];
@@ -31,7 +43,8 @@ template <bool kKeepFixedDuty>
     const std::uint8_t m0 = out.mixed[0], m1 = out.mixed[1], m2 = out.mixed[2], m3 = out.mixed[3];
     std::uint8_t anyC = 0, anyM = 0, anyY = 0, anyK = 0;
     // Byte masks (all ones or zero) instead of branches, so that the loop
-    // vectorises.
+    // vectorises. Each pass reads and writes pixel x only, also where the
+    // inks are read from the planes they are written to.
     const auto mask = [](bool v) { return static_cast<std::uint8_t>(-static_cast<int>(v)); };
     const auto select = [](std::uint8_t m, std::uint8_t a, std::uint8_t b) {
         return static_cast<std::uint8_t>((a & m) | (b & ~m));
@@ -61,14 +74,26 @@ template <bool kKeepFixedDuty>
 }
 
 KTR_WIDE_VECTOR_CLONES std::uint32_t WriteRowAllDuties(const std::uint8_t* rgb, std::uint32_t width,
-                                                       const ChromaticPixels& inks, std::uint8_t black,
+                                                       const InkRows<std::int32_t>& inks, std::uint8_t black,
                                                        const SeparatedLine& out) {
     return WriteRow<false>(rgb, width, inks, black, out);
 }
 
 KTR_WIDE_VECTOR_CLONES std::uint32_t WriteRowKeepingFixedDuty(const std::uint8_t* rgb, std::uint32_t width,
-                                                              const ChromaticPixels& inks, std::uint8_t black,
+                                                              const InkRows<std::int32_t>& inks, std::uint8_t black,
                                                               const SeparatedLine& out) {
+    return WriteRow<true>(rgb, width, inks, black, out);
+}
+
+KTR_WIDE_VECTOR_CLONES std::uint32_t FinishRowAllDuties(const std::uint8_t* rgb, std::uint32_t width,
+                                                        const InkRows<std::uint8_t>& inks, std::uint8_t black,
+                                                        const SeparatedLine& out) {
+    return WriteRow<false>(rgb, width, inks, black, out);
+}
+
+KTR_WIDE_VECTOR_CLONES std::uint32_t FinishRowKeepingFixedDuty(const std::uint8_t* rgb, std::uint32_t width,
+                                                               const InkRows<std::uint8_t>& inks, std::uint8_t black,
+                                                               const SeparatedLine& out) {
     return WriteRow<true>(rgb, width, inks, black, out);
 }
 
@@ -132,8 +157,36 @@ void ToneCurvesRow(const std::uint8_t* trc, const ChromaticPixels& pixels, std::
 
 std::uint32_t WriteSeparatedRow(const std::uint8_t* rgb, std::uint32_t width, const ChromaticPixels& inks,
                                 std::uint8_t black, bool keepFixedDuty, const SeparatedLine& out) {
-    return keepFixedDuty ? WriteRowKeepingFixedDuty(rgb, width, inks, black, out)
-                         : WriteRowAllDuties(rgb, width, inks, black, out);
+    const InkRows<std::int32_t> rows{inks.c, inks.m, inks.y, inks.k};
+    return keepFixedDuty ? WriteRowKeepingFixedDuty(rgb, width, rows, black, out)
+                         : WriteRowAllDuties(rgb, width, rows, black, out);
+}
+
+std::uint32_t FinishSeparatedRow(const std::uint8_t* rgb, std::uint32_t width, std::uint8_t black, bool keepFixedDuty,
+                                 const SeparatedLine& out) {
+    const InkRows<std::uint8_t> planes{out.ink[0], out.ink[1], out.ink[2], out.ink[3]};
+    return keepFixedDuty ? FinishRowKeepingFixedDuty(rgb, width, planes, black, out)
+                         : FinishRowAllDuties(rgb, width, planes, black, out);
+}
+
+std::uint32_t SameRunEnd(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t x, std::uint8_t r, std::uint8_t g,
+                         std::uint8_t b) {
+    const std::uint8_t* rp = rgb;
+    const std::uint8_t* gp = rp + width;
+    const std::uint8_t* bp = gp + width;
+    constexpr std::uint32_t kWord = sizeof(std::uint64_t);
+    constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+    const std::uint64_t wr = r * kEveryByte, wg = g * kEveryByte, wb = b * kEveryByte;
+    while (x + kWord <= width) {
+        std::uint64_t pr = 0, pg = 0, pb = 0;
+        std::memcpy(&pr, rp + x, kWord);
+        std::memcpy(&pg, gp + x, kWord);
+        std::memcpy(&pb, bp + x, kWord);
+        if (((pr ^ wr) | (pg ^ wg) | (pb ^ wb)) != 0) break;
+        x += kWord;
+    }
+    while (x < width && rp[x] == r && gp[x] == g && bp[x] == b) ++x;
+    return x;
 }
 
 } // namespace ktr::cc

@@ -1,6 +1,6 @@
-// The steps of the automatic colour separation in row form, for a line
-// separated whole (every pixel computed, no cache): gray removal, tone
-// curves, and the inks written out with their duties and plane mask.
+// The steps of the colour separation in row form: for a line separated
+// whole (every pixel computed, no cache) gray removal and tone curves, and
+// for every line the inks written out with their duties and plane mask.
 #pragma once
 
 #include <algorithm>
@@ -60,5 +60,15 @@ struct SeparatedLine {
 // no duty yet. Returns the mask of planes that got ink.
 std::uint32_t WriteSeparatedRow(const std::uint8_t* rgb, std::uint32_t width, const ChromaticPixels& inks,
                                 std::uint8_t black, bool keepFixedDuty, const SeparatedLine& out);
+
+// The same for a line whose colour pixels (neither white nor black) have
+// their inks in the ink planes of `out` already, whatever the others hold.
+std::uint32_t FinishSeparatedRow(const std::uint8_t* rgb, std::uint32_t width, std::uint8_t black, bool keepFixedDuty,
+                                 const SeparatedLine& out);
+
+// The first pixel at or after x of a planar RGB line that is not (r, g, b)
+// (width if none), found a word at a time.
+std::uint32_t SameRunEnd(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t x, std::uint8_t r, std::uint8_t g,
+                         std::uint8_t b);
 
 } // namespace ktr::cc

@@ -146,8 +146,9 @@ TEST(StandardSeparation, WorkedPixels) {
 // A long line of every kind of pixel the separation tells apart (white,
 // black, neutral, chromatic; runs, colours seen earlier in the line), by the
 // cache twice (so that the second pass finds them cached) and computed
-// whole, with and without curves before the gray removal: each pixel gets
-// the inks and the duty group of the same pixel separated alone.
+// whole, with and without curves before the gray removal, by the automatic
+// and the simple black generation: each pixel gets the inks and the duty
+// group of the same pixel separated alone.
 TEST(StandardSeparation, LineMatchesPixelByPixel) {
     constexpr std::uint32_t kWidth = 3001;
     std::mt19937 rng(9100);
@@ -178,13 +179,26 @@ TEST(StandardSeparation, LineMatchesPixelByPixel) {
                                                                                                    {17, 230, 17}})
         pixels.push_back(px);
     const auto width = static_cast<std::uint32_t>(pixels.size());
-    for (const int contrast : {20, 0}) {
+    // (The other modes come from device flags, which leave no 8-bit output.)
+    struct Plan {
+        int contrast;
+        std::int32_t processFlags;
+        BlackMode mode;
+        bool inkLimit;
+    } plans[] = {
+        {20, kMcc4ProcessQuantiseNodes, BlackMode::Auto, true},
+        {0, kMcc4ProcessQuantiseNodes, BlackMode::Auto, true},
+        {20, kMcc4ProcessSimpleBlack, BlackMode::Simple, false},
+    };
+    for (const Plan& plan : plans) {
+        const int contrast = plan.contrast;
         Mcc4Params p = DefaultParams(width);
         p.deviceFlags = kMcc4DeviceEightBitOutput;
+        p.colour.processFlags = plan.processFlags;
         p.colour.contrast = contrast;
         auto ctx = Open(p);
         ASSERT_TRUE(ctx);
-        ASSERT_EQ(ctx->separate, ColourSeparation(BlackMode::Auto, true, false));
+        ASSERT_EQ(ctx->separate, ColourSeparation(plan.mode, plan.inkLimit, false));
         const auto in = RgbLine(pixels);
         for (const char* pass : {"by the cache", "by the cache, cached", "whole"}) {
             ctx->wholeRowLines = pass[0] == 'w' ? 1 : 0;
@@ -194,7 +208,7 @@ TEST(StandardSeparation, LineMatchesPixelByPixel) {
                 const auto& px = pixels[x];
                 const bool white = px[0] == 255 && px[1] == 255 && px[2] == 255;
                 const Inks want =
-                    white ? Inks{0, 0, 0, 0} : SeparatePixel(*ctx, BlackMode::Auto, true, px[0], px[1], px[2]);
+                    white ? Inks{0, 0, 0, 0} : SeparatePixel(*ctx, plan.mode, plan.inkLimit, px[0], px[1], px[2]);
                 const Inks got{out[x], out[width + x], out[2 * width + x], out[3 * width + x]};
                 const std::uint8_t* group =
                     UsesMixedDuty(want.c, want.m, want.y, want.k) ? ctx->line.duties.mixed : ctx->line.duties.single;
@@ -202,8 +216,9 @@ TEST(StandardSeparation, LineMatchesPixelByPixel) {
                 if (got.c != want.c || got.m != want.m || got.y != want.y || got.k != want.k ||
                     DutyAt(*ctx, x) != wantDuty) {
                     ++mismatches;
-                    ADD_FAILURE() << "contrast " << contrast << ", " << pass << ", pixel " << x << " (" << int(px[0])
-                                  << ", " << int(px[1]) << ", " << int(px[2]) << ")";
+                    ADD_FAILURE() << "mode " << int(plan.mode) << ", contrast " << contrast << ", " << pass
+                                  << ", pixel " << x << " (" << int(px[0]) << ", " << int(px[1]) << ", " << int(px[2])
+                                  << ")";
                 }
             }
         }
