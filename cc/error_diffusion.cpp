@@ -75,28 +75,29 @@ struct Carry {
     bool Clear() const { return (right | f1 | f2) == 0; }
 };
 
-// A plane's line as the pixel loop reads and writes it, each in a pass of
-// its own that the compiler vectorises: the amounts scaled by the duties
-// before the line; a byte per decision (0 or 1) and the error each pixel
-// leaves for the next line, turned into dots and the next error row after
-// it. `error` has two entries of guard at each end, so the pixel x is at
-// x + kErrorRowGuard, as in the error row.
-template <typename Error>
-struct PlaneLine {
-    std::int32_t* amount;
-    std::uint8_t* dots;
-    Error* error;
-};
-
-// The scratch lines of the planes, by slot (the binary planes' errors
-// kept as indices, the joint planes' as they are), and the line's busy
-// pixels, kept between lines of a thread.
+// A line's scratch, kept between lines of a thread, worked out before the
+// line and after it in passes the compiler vectorises, so that the pixel
+// loop keeps only what the next pixel depends on:
+// - `bases`: per plane, each pixel's amount scaled by its duty plus the
+//   error from the line before (faded by the joint pass's shift);
+// - `flags`: per pixel, whether any plane has ink or error there (kBusy),
+//   and which joint plane has no ink (NoInk);
+// - `dots`: a byte per pixel with the dot of the plane in slot s in bit s,
+//   packed into the planes' bits after the line;
+// - `errors` (joint planes) and `indices` (binary planes, as the index of
+//   their tables): what each pixel leaves for the next line, with two
+//   entries of guard at each end (pixel x at x + kErrorRowGuard), turned
+//   into the next error row after the line.
+// Planes keep their slot (0..3) in these; the joint planes are in 0 and 1.
 constexpr int kMaxPlanes = 4;
 struct LineScratch {
     std::uint32_t width = 0; // the widest line so far
-    std::vector<std::int32_t> amounts, errors;
-    std::vector<std::uint8_t> dots, indices, busy;
+    std::vector<std::int32_t> bases, errors;
+    std::vector<std::uint8_t> indices, flags, dots;
 };
+
+constexpr std::uint8_t NoInk(int slot) { return static_cast<std::uint8_t>(1u << slot); }
+constexpr std::uint8_t kBusy = 16;
 
 constexpr std::size_t DotStride(std::uint32_t width) { return (std::size_t(width) + 7) & ~std::size_t{7}; }
 
@@ -105,59 +106,69 @@ LineScratch& Scratch(std::uint32_t width) {
     const std::size_t stride = DotStride(width), row = ErrorRowLength(width);
     if (width > scratch.width) {
         scratch.width = width;
-        scratch.amounts.resize(kMaxPlanes * stride);
-        scratch.dots.resize(kMaxPlanes * stride);
+        scratch.bases.resize(kMaxPlanes * stride);
         scratch.errors.resize(2 * row);
         scratch.indices.resize(kMaxPlanes * row);
-        scratch.busy.resize(stride);
+        scratch.flags.resize(stride);
+        scratch.dots.resize(stride);
     }
+    std::memset(scratch.flags.data(), 0, width);
+    std::memset(scratch.dots.data(), 0, stride);
     return scratch;
 }
 
 // a * 4096 * d / 255 as 16ad + 16ad / 255 (4096 = 16 * 255 + 16), the
 // division by 255 as a multiply-and-shift exact below 2^20, so that the
 // loop stays in 32-bit lanes.
+inline std::int32_t ScaledAmount(std::uint32_t amount, std::uint32_t duty) {
+    const std::uint32_t m = 16u * amount * duty;
+    const std::uint32_t t = (m + 1) * 257u;
+    return static_cast<std::int32_t>(m + ((t + (t >> 16)) >> 16));
+}
+
+// A plane's bases and flags (noInk is 0 for a binary plane).
 KTR_VECTOR_CLONES
-void ScaleAmounts(const std::uint8_t* __restrict amount, const std::uint8_t* __restrict duty,
-                  std::int32_t* __restrict out, std::uint32_t width) {
+void StartBases(const DiffusedPlane& p, int shift, std::uint8_t noInk, std::int32_t* __restrict base,
+                std::uint8_t* __restrict flags, std::uint32_t width) {
+    const std::uint8_t* __restrict amount = p.amount;
+    const std::uint8_t* __restrict duty = p.duty;
+    const std::int32_t* __restrict row = p.row + kErrorRowGuard;
     for (std::uint32_t x = 0; x < width; ++x) {
-        const std::uint32_t m = 16u * amount[x] * duty[x];
-        const std::uint32_t t = (m + 1) * 257u;
-        out[x] = static_cast<std::int32_t>(m + ((t + (t >> 16)) >> 16));
+        const std::int32_t a = ScaledAmount(amount[x], duty[x]);
+        base[x] = a + (row[x] >> shift);
+        flags[x] |= static_cast<std::uint8_t>(((a | row[x]) != 0 ? kBusy : 0) | (a == 0 ? noInk : 0));
     }
 }
 
-// Marks the pixels with ink or with error from the line before.
-KTR_VECTOR_CLONES
-void MarkBusy(const std::int32_t* __restrict amount, const std::int32_t* __restrict row, std::uint8_t* __restrict busy,
-              std::uint32_t width) {
-    for (std::uint32_t x = 0; x < width; ++x) busy[x] |= static_cast<std::uint8_t>((amount[x] | row[x]) != 0);
-}
+// The scratch lines of the plane in one slot.
+template <typename Error>
+struct PlaneLine {
+    std::int32_t* base;
+    Error* error;
+};
 
 template <typename Error>
-PlaneLine<Error> StartLine(std::vector<Error>& errors, LineScratch& scratch, int plane, const DiffusedPlane& p,
-                           std::uint32_t width) {
+PlaneLine<Error> StartLine(std::vector<Error>& errors, LineScratch& scratch, int slot, const DiffusedPlane& p,
+                           int shift, std::uint8_t noInk, std::uint32_t width) {
     const std::size_t stride = DotStride(width), row = ErrorRowLength(width);
-    const PlaneLine<Error> line{scratch.amounts.data() + plane * stride, scratch.dots.data() + plane * stride,
-                                errors.data() + plane * row};
-    ScaleAmounts(p.amount, p.duty, line.amount, width);
-    std::memset(line.dots, 0, stride);
+    const PlaneLine<Error> line{scratch.bases.data() + slot * stride, errors.data() + slot * row};
     std::memset(line.error, 0, row * sizeof(Error));
-    MarkBusy(line.amount, p.row + kErrorRowGuard, scratch.busy.data(), width);
+    StartBases(p, shift, noInk, line.base, scratch.flags.data(), width);
     return line;
 }
 
-// Eight decisions (bytes 0 or 1, first pixel lowest) as one byte, first
-// pixel in the top bit: the multiply moves byte j's bit to bit 63 - j
-// without carries.
-inline std::uint8_t PackEight(const std::uint8_t* dots) {
+// Eight decisions of one plane (bit `bit` of eight bytes, first pixel
+// lowest) as one byte, first pixel in the top bit: the multiply moves byte
+// j's bit to bit 63 - j without carries.
+inline std::uint8_t PackEight(const std::uint8_t* dots, int bit) {
     std::uint64_t v;
     std::memcpy(&v, dots, sizeof v);
+    v = (v >> bit) & 0x0101010101010101ull;
     return static_cast<std::uint8_t>((v * 0x8040201008040201ull) >> 56);
 }
 
-void PackDots(const std::uint8_t* dots, std::uint32_t width, std::uint8_t* out) {
-    for (std::uint32_t i = 0; i < PlaneBytes(width); ++i) out[i] |= PackEight(dots + 8 * std::size_t(i));
+void PackDots(const std::uint8_t* dots, int bit, std::uint32_t width, std::uint8_t* out) {
+    for (std::uint32_t i = 0; i < PlaneBytes(width); ++i) out[i] |= PackEight(dots + 8 * std::size_t(i), bit);
 }
 
 // The entries of the error row that a line writes: each column gets the
@@ -201,66 +212,69 @@ void FineNextRow(const std::int32_t* error, std::int32_t* row, std::uint32_t wid
         NextRow<-1>(error, row, width, share);
 }
 
-// A plane of the plain binary diffusion along one line.
-template <int kStep>
+// A plane of the plain binary diffusion along one line, in slot kSlot.
+template <int kStep, int kSlot>
 class BinaryPlane {
 public:
-    BinaryPlane(const DiffusedPlane& p, LineScratch& scratch, int plane, std::uint32_t width, const ErrorTables& tables)
-        : line_(StartLine(scratch.indices, scratch, plane, p, width)),
+    BinaryPlane(const DiffusedPlane& p, LineScratch& scratch, std::uint32_t width, const ErrorTables& tables)
+        : line_(StartLine(scratch.indices, scratch, kSlot, p, 0, 0, width)),
+          dots_(scratch.dots.data()),
           row_(p.row),
-          t_(tables.t),
+          t_(tables.t[0]),
           out_(p.out),
           width_(width) {}
 
     bool Clear() const { return c_.Clear(); }
 
-    [[gnu::always_inline]] void Decide(std::uint32_t x) {
-        std::int32_t acc = line_.amount[x] + row_[x + kErrorRowGuard] + c_.right + c_.f2;
+    [[gnu::always_inline]] unsigned Decide(std::uint32_t x, std::uint8_t) {
+        std::int32_t acc = line_.base[x] + c_.right + c_.f2;
         const bool dot = acc >= kDotThreshold;
         acc -= dot ? kFullDot : 0;
-        line_.dots[x] = dot;
         const auto i = static_cast<std::uint8_t>(acc >> 12);
         line_.error[x + kErrorRowGuard] = i;
-        c_.right = t_[0][i];
+        c_.right = t_[i];
         c_.f2 = c_.f1;
         c_.f1 = acc % kErrorUnit;
+        return unsigned(dot) << kSlot;
     }
 
     void Finish() {
-        PackDots(line_.dots, width_, out_);
+        PackDots(dots_, kSlot, width_, out_);
         BinaryNextRow(line_.error, row_, width_, kStep > 0);
     }
 
 private:
     PlaneLine<std::uint8_t> line_;
+    const std::uint8_t* dots_;
     std::int32_t* row_;
-    const std::int32_t (*t_)[256];
+    const std::int32_t* t_;
     std::uint8_t* out_;
     std::uint32_t width_;
     Carry c_;
 };
 
-// Cyan and magenta of the fine diffusion along one line, decided together.
+// Cyan and magenta of the fine diffusion along one line, decided together,
+// in slots 0 and 1.
 template <int kStep>
 class JointPlanePair {
 public:
     JointPlanePair(const JointPlanes& p, LineScratch& scratch, std::uint32_t width, int shift)
-        : cyan_(StartLine(scratch.errors, scratch, 0, {p.amount[0], p.duty[0], p.row[0], p.out[0]}, width)),
-          magenta_(StartLine(scratch.errors, scratch, 1, {p.amount[1], p.duty[1], p.row[1], p.out[1]}, width)),
+        : cyan_(StartLine(scratch.errors, scratch, 0, {p.amount[0], p.duty[0], p.row[0], p.out[0]}, shift, NoInk(0),
+                          width)),
+          magenta_(StartLine(scratch.errors, scratch, 1, {p.amount[1], p.duty[1], p.row[1], p.out[1]}, shift, NoInk(1),
+                             width)),
+          dots_(scratch.dots.data()),
           rowC_(p.row[0]),
           rowM_(p.row[1]),
-          shift_(shift),
           outC_(p.out[0]),
           outM_(p.out[1]),
           width_(width) {}
 
     bool Clear() const { return cc_.Clear() && cm_.Clear(); }
 
-    [[gnu::always_inline]] void Decide(std::uint32_t x) {
-        const std::int32_t amountC = cyan_.amount[x];
-        const std::int32_t amountM = magenta_.amount[x];
-        std::int32_t accC = amountC + (rowC_[x + kErrorRowGuard] >> shift_) + cc_.right + cc_.f2;
-        std::int32_t accM = amountM + (rowM_[x + kErrorRowGuard] >> shift_) + cm_.right + cm_.f2;
+    [[gnu::always_inline]] unsigned Decide(std::uint32_t x, std::uint8_t flags) {
+        std::int32_t accC = cyan_.base[x] + cc_.right + cc_.f2;
+        std::int32_t accM = magenta_.base[x] + cm_.right + cm_.f2;
         const std::int32_t sum = accC + accM;
         // Both dots from the upper threshold on; one from the lower, where
         // it is due: to the smaller when it is due too, else to the larger,
@@ -273,18 +287,17 @@ public:
         const bool dotM = both | (one & !toCyan);
         accC -= dotC ? kFullDot : 0;
         accM -= dotM ? kFullDot : 0;
-        cyan_.dots[x] = dotC;
-        magenta_.dots[x] = dotM;
         const std::int32_t remC = accC % kErrorUnit;
         const std::int32_t remM = accM % kErrorUnit;
         // Where a plane has no ink its fraction travels only as remainder.
-        Spread(cc_, cyan_.error + x + kErrorRowGuard, amountC == 0 ? accC - remC : accC, remC);
-        Spread(cm_, magenta_.error + x + kErrorRowGuard, amountM == 0 ? accM - remM : accM, remM);
+        Spread(cc_, cyan_.error + x + kErrorRowGuard, accC - (flags & NoInk(0) ? remC : 0), remC);
+        Spread(cm_, magenta_.error + x + kErrorRowGuard, accM - (flags & NoInk(1) ? remM : 0), remM);
+        return unsigned(dotC) | unsigned(dotM) << 1;
     }
 
     void Finish() {
-        PackDots(cyan_.dots, width_, outC_);
-        PackDots(magenta_.dots, width_, outM_);
+        PackDots(dots_, 0, width_, outC_);
+        PackDots(dots_, 1, width_, outM_);
         FineNextRow(cyan_.error, rowC_, width_, kStep > 0);
         FineNextRow(magenta_.error, rowM_, width_, kStep > 0);
     }
@@ -298,9 +311,9 @@ private:
     }
 
     PlaneLine<std::int32_t> cyan_, magenta_;
+    const std::uint8_t* dots_;
     std::int32_t* rowC_;
     std::int32_t* rowM_;
-    int shift_;
     std::uint8_t* outC_;
     std::uint8_t* outM_;
     std::uint32_t width_;
@@ -314,17 +327,20 @@ private:
 // are passed over. The planes' dependency chains interleave, so the
 // processor works on them together.
 template <int kStep, typename... Planes>
-void DiffuseLine(const std::uint8_t* busy, std::uint32_t width, Planes&... planes) {
+void DiffuseLine(LineScratch& scratch, std::uint32_t width, Planes&... planes) {
+    const std::uint8_t* flags = scratch.flags.data();
+    std::uint8_t* dots = scratch.dots.data();
     std::uint32_t x = FirstPixel<kStep>(width);
     for (std::uint32_t n = 0; n < width;) {
-        if (!busy[x] && (planes.Clear() && ...)) {
+        const std::uint8_t f = flags[x];
+        if (!(f & kBusy) && (planes.Clear() && ...)) {
             do {
                 ++n;
                 x += kStep;
-            } while (n < width && !busy[x]);
+            } while (n < width && !(flags[x] & kBusy));
             continue;
         }
-        (planes.Decide(x), ...);
+        dots[x] = static_cast<std::uint8_t>((planes.Decide(x, f) | ...));
         ++n;
         x += kStep;
     }
@@ -355,12 +371,11 @@ void DiffusePlanePair(const DiffusedPlane& a, const std::optional<DiffusedPlane>
                       bool leftToRight, const ErrorTables& tables) {
     if (width == 0) return;
     LineScratch& scratch = Scratch(width);
-    std::memset(scratch.busy.data(), 0, width);
     InScanDirection(leftToRight, [&]<int kStep>(std::integral_constant<int, kStep>) {
-        BinaryPlane<kStep> first(a, scratch, 0, width, tables);
-        if (!b) return DiffuseLine<kStep>(scratch.busy.data(), width, first);
-        BinaryPlane<kStep> second(*b, scratch, 1, width, tables);
-        DiffuseLine<kStep>(scratch.busy.data(), width, first, second);
+        BinaryPlane<kStep, 0> first(a, scratch, width, tables);
+        if (!b) return DiffuseLine<kStep>(scratch, width, first);
+        BinaryPlane<kStep, 1> second(*b, scratch, width, tables);
+        DiffuseLine<kStep>(scratch, width, first, second);
     });
 }
 
@@ -372,7 +387,7 @@ namespace {
 
 // The binary planes of the fine diffusion that are given, built in slots 2
 // and 3, added to `built` and handed to run.
-template <int kStep, std::size_t kNext, typename Run, typename... Built>
+template <int kStep, int kNext, typename Run, typename... Built>
 void WithBinaryPlanes(const std::optional<DiffusedPlane> (&planes)[2], LineScratch& scratch, std::uint32_t width,
                       const ErrorTables& tables, Run run, Built&... built) {
     if constexpr (kNext == 2) {
@@ -380,7 +395,7 @@ void WithBinaryPlanes(const std::optional<DiffusedPlane> (&planes)[2], LineScrat
     } else if (!planes[kNext]) {
         WithBinaryPlanes<kStep, kNext + 1>(planes, scratch, width, tables, run, built...);
     } else {
-        BinaryPlane<kStep> plane(*planes[kNext], scratch, int(2 + kNext), width, tables);
+        BinaryPlane<kStep, 2 + kNext> plane(*planes[kNext], scratch, width, tables);
         WithBinaryPlanes<kStep, kNext + 1>(planes, scratch, width, tables, run, built..., plane);
     }
 }
@@ -392,10 +407,11 @@ void DiffuseFine(const std::optional<JointPlanes>& cyanMagenta, int shift, const
                  const ErrorTables& tables) {
     if (width == 0) return;
     LineScratch& scratch = Scratch(width);
-    std::memset(scratch.busy.data(), 0, width);
     const std::optional<DiffusedPlane> binary[2] = {yellow, black};
     InScanDirection(leftToRight, [&]<int kStep>(std::integral_constant<int, kStep>) {
-        const auto line = [&](auto&... planes) { DiffuseLine<kStep>(scratch.busy.data(), width, planes...); };
+        const auto line = [&](auto&... planes) {
+            if constexpr (sizeof...(planes) > 0) DiffuseLine<kStep>(scratch, width, planes...);
+        };
         if (!cyanMagenta) return WithBinaryPlanes<kStep, 0>(binary, scratch, width, tables, line);
         JointPlanePair<kStep> joint(*cyanMagenta, scratch, width, shift);
         WithBinaryPlanes<kStep, 0>(binary, scratch, width, tables, line, joint);

@@ -1,48 +1,50 @@
 #include "gd/dot_counter.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace ktr::gd {
 
 namespace {
 
-// Adds each pixel's bit (the most significant bit is the leftmost pixel) to
-// its column: no branch per set bit, whose count on dithered content is
-// noise to a branch predictor.
-inline void CountWord(std::uint32_t word, std::uint32_t* columns) {
-    for (unsigned i = 0; i < 32; ++i) columns[i] += (word >> (31u - i)) & 1u;
+// A byte of eight pixels as eight byte lanes of 0 or 1, the leftmost pixel
+// (bit 7) in the lowest lane.
+constexpr std::array<std::uint64_t, 256> SpreadTable() {
+    std::array<std::uint64_t, 256> spread{};
+    for (unsigned value = 0; value < 256; ++value) {
+        for (unsigned bit = 0; bit < 8; ++bit) spread[value] |= std::uint64_t{(value >> (7 - bit)) & 1u} << (8 * bit);
+    }
+    return spread;
 }
+constexpr std::array<std::uint64_t, 256> kSpread = SpreadTable();
 
-inline std::uint32_t LoadBigEndian(const std::uint8_t* p, std::size_t n) {
-    std::uint32_t word = 0;
-    for (std::size_t i = 0; i < 4; ++i) word = (word << 8) | (i < n ? p[i] : 0u);
-    return word;
-}
+// Lines counted in byte lanes before the lanes are added to the counters.
+constexpr std::size_t kLanePeak = 255;
 
 } // namespace
 
 void CountDots(const std::uint8_t* band, std::size_t bytesPerLine, std::size_t lines, std::uint32_t startColumn,
                std::uint32_t* counters) {
     if (startColumn >= kHeadColumns) return;
-    // Words whose 32 pixels all fall on the head take the fast path; the
-    // (rare) word that reaches past the last column is counted bit by bit.
+    // Each byte of a line adds its eight pixels to eight byte lanes of its
+    // column group at once; up to kLanePeak lines are summed so before the
+    // lanes go to the counters, only those on the head.
     const std::size_t columnsLeft = kHeadColumns - startColumn;
-    const std::size_t fullWords = std::min(bytesPerLine / 4, columnsLeft / 32);
-    for (std::size_t line = 0; line < lines; ++line) {
-        const std::uint8_t* row = band + line * bytesPerLine;
-        std::uint32_t* columns = counters + startColumn;
-        std::size_t w = 0;
-        for (; w < fullWords; ++w) {
-            const std::uint32_t word = LoadBigEndian(row + 4 * w, 4);
-            if (word != 0) CountWord(word, columns + 32 * w);
+    const std::size_t bytes = std::min(bytesPerLine, (columnsLeft + 7) / 8);
+    std::vector<std::uint64_t> lanes(bytes);
+    std::uint32_t* columns = counters + startColumn;
+    for (std::size_t first = 0; first < lines; first += kLanePeak) {
+        const std::size_t last = std::min(lines, first + kLanePeak);
+        std::fill(lanes.begin(), lanes.end(), 0);
+        for (std::size_t line = first; line < last; ++line) {
+            const std::uint8_t* row = band + line * bytesPerLine;
+            for (std::size_t byte = 0; byte < bytes; ++byte) lanes[byte] += kSpread[row[byte]];
         }
-        for (std::size_t byte = 4 * w; byte < bytesPerLine; ++byte) {
-            const std::uint8_t value = row[byte];
-            if (value == 0) continue;
-            for (unsigned bit = 0; bit < 8; ++bit) {
-                const std::size_t pixel = byte * 8 + bit;
-                if (pixel < columnsLeft && (value & (0x80u >> bit))) ++columns[pixel];
-            }
+        for (std::size_t byte = 0; byte < bytes; ++byte) {
+            if (lanes[byte] == 0) continue;
+            for (std::size_t bit = 0; bit < 8 && byte * 8 + bit < columnsLeft; ++bit)
+                columns[byte * 8 + bit] += static_cast<std::uint32_t>((lanes[byte] >> (8 * bit)) & 0xFFu);
         }
     }
 }

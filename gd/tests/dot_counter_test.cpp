@@ -24,24 +24,33 @@ TEST(DotCounting, CountsEveryBitAtItsHeadColumn) {
     EXPECT_EQ(total, 2u + 1 + 7 + 2);
 }
 
-TEST(DotCounting, DenseNoiseCountsAsBitByBit) {
-    // Dithered content: most words carry dots, at every bit position.
-    constexpr std::size_t kBytes = 203, kLines = 5;
+// Random bits counted against a bit-by-bit count.
+void DenseNoiseCountsAsBitByBit(std::size_t lines) {
+    constexpr std::size_t kBytes = 203;
     constexpr std::uint32_t kStart = 37;
-    std::vector<std::uint8_t> band(kBytes * kLines);
+    std::vector<std::uint8_t> band(kBytes * lines);
     std::uint32_t seed = 12345;
     for (auto& b : band) {
         seed = seed * 1103515245u + 12345u;
         b = static_cast<std::uint8_t>(seed >> 16);
     }
     std::vector<std::uint32_t> want(kHeadColumns, 0);
-    for (std::size_t line = 0; line < kLines; ++line) {
+    for (std::size_t line = 0; line < lines; ++line) {
         for (std::size_t px = 0; px < kBytes * 8; ++px)
             want[kStart + px] += (band[line * kBytes + px / 8] >> (7 - px % 8)) & 1u;
     }
     std::vector<std::uint32_t> counters(kHeadColumns, 0);
-    CountDots(band.data(), kBytes, kLines, kStart, counters.data());
+    CountDots(band.data(), kBytes, lines, kStart, counters.data());
     EXPECT_EQ(counters, want);
+}
+
+TEST(DotCounting, DenseNoiseCountsAsBitByBit) {
+    // Dithered content: most words carry dots, at every bit position; a
+    // short band and one of more lines than a byte can count.
+    for (const std::size_t lines : {std::size_t{5}, std::size_t{600}}) {
+        SCOPED_TRACE(lines);
+        DenseNoiseCountsAsBitByBit(lines);
+    }
 }
 
 TEST(DotCounting, IgnoresPixelsPastTheHead) {

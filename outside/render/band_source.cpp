@@ -1,5 +1,6 @@
 #include "outside/render/band_source.h"
 
+#include <bit>
 #include <cstring>
 
 #include "outside/render/ink_rule.h"
@@ -15,6 +16,29 @@ constexpr std::uint32_t OneBitRowBytes(std::uint32_t pixels) { return (pixels + 
 
 inline void ClearBit(std::uint8_t* row, std::uint32_t bit) {
     row[bit / 8] &= static_cast<std::uint8_t>(~(0x80u >> (bit % 8)));
+}
+
+// One row of three-byte pixels as four-byte ones, the fourth ignored: on a
+// little-endian machine each pixel goes as one 32-bit word read over its
+// three bytes and the next (the last pixel, which has none after it, byte
+// by byte).
+void ExpandToFourBytes(const std::uint8_t* __restrict rgb, std::uint8_t* __restrict out, std::uint32_t width) {
+    std::size_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint32_t kIgnoredTop = std::uint32_t{kIgnoredByte} << 24;
+        for (; x + 1 < width; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, rgb + 3 * x, sizeof word);
+            word |= kIgnoredTop;
+            std::memcpy(out + kColourPixelBytes * x, &word, sizeof word);
+        }
+    }
+    for (; x < width; ++x) {
+        out[kColourPixelBytes * x] = rgb[3 * x];
+        out[kColourPixelBytes * x + 1] = rgb[3 * x + 1];
+        out[kColourPixelBytes * x + 2] = rgb[3 * x + 2];
+        out[kColourPixelBytes * x + 3] = kIgnoredByte;
+    }
 }
 
 } // namespace
@@ -38,13 +62,7 @@ void BandBuilder::PutLine(std::uint32_t j, const std::uint8_t* rgb) {
     std::uint8_t* band = band_.data();
     if (!s.oneBit) {
         if (s.layout == BandLayout::Lines) {
-            std::uint8_t* o = band + j * rowBytes;
-            for (std::uint32_t x = 0; x < s.width; ++x, rgb += 3, o += kColourPixelBytes) {
-                o[0] = rgb[0];
-                o[1] = rgb[1];
-                o[2] = rgb[2];
-                o[3] = kIgnoredByte;
-            }
+            ExpandToFourBytes(rgb, band + j * rowBytes, s.width);
         } else {
             std::uint8_t* o = band + std::size_t{lines_ - 1 - j} * kColourPixelBytes;
             for (std::uint32_t x = 0; x < s.width; ++x, rgb += 3, o += rowBytes) {

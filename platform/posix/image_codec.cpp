@@ -2,6 +2,7 @@
 // JPEG through libjpeg, PNM through the portable reader.
 #include "platform/image_codec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -193,11 +194,17 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// A raw 8-bit PNM read one row at a time from its file.
+// A raw 8-bit PNM read from its file in batches of rows (about
+// kBatchBytes at a time, so that a page costs a few system calls rather
+// than one per row) and handed out one row at a time.
 class RawPnmFileRows final : public ImageRows {
 public:
     RawPnmFileRows(File file, const RawPnmHead& head, std::string name)
-        : file_(std::move(file)), head_(head), name_(std::move(name)), raw_(head.RowBytes()) {
+        : file_(std::move(file)),
+          head_(head),
+          name_(std::move(name)),
+          batchRows_(std::max<std::size_t>(1, kBatchBytes / head.RowBytes())),
+          raw_(batchRows_ * head.RowBytes()) {
         width_ = head.width;
         height_ = head.height;
         channels_ = 3;
@@ -208,27 +215,43 @@ public:
             error = name_ + ": row " + std::to_string(y) + " cannot be read now (rows are read in order)";
             return false;
         }
-        if (y != next_) {
+        if ((y < first_ || y >= first_ + held_) && !ReadBatch(y, error)) return false;
+        RawPnmRowToRgb(head_, raw_.data() + std::size_t{y - first_} * head_.RowBytes(), row);
+        next_ = y + 1;
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+
+    // Reads the rows from y on into the batch.
+    bool ReadBatch(std::uint32_t y, std::string& error) {
+        if (y != first_ + held_) {
             const auto at = static_cast<long>(head_.dataOffset + std::size_t{y} * head_.RowBytes());
             if (std::fseek(file_.get(), at, SEEK_SET) != 0) {
                 error = "cannot read " + name_ + ": " + std::strerror(errno);
                 return false;
             }
         }
-        if (std::fread(raw_.data(), 1, raw_.size(), file_.get()) != raw_.size()) {
+        const auto rows = static_cast<std::uint32_t>(std::min<std::size_t>(batchRows_, height_ - y));
+        first_ = y;
+        held_ = 0;
+        const std::size_t bytes = std::size_t{rows} * head_.RowBytes();
+        if (std::fread(raw_.data(), 1, bytes, file_.get()) != bytes) {
             error = name_ + ": PNM image: pixel data end early";
             return false;
         }
-        RawPnmRowToRgb(head_, raw_.data(), row);
-        next_ = y + 1;
+        held_ = rows;
         return true;
     }
 
-private:
     File file_;
     RawPnmHead head_;
     std::string name_;
+    std::size_t batchRows_;
     std::vector<std::uint8_t> raw_;
+    std::uint32_t first_ = 0; // the first row of the batch
+    std::uint32_t held_ = 0;  // rows in the batch
     std::uint32_t next_ = 0;
 };
 

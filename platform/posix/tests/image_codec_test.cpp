@@ -198,6 +198,24 @@ TEST_F(ImageFiles, RowsAreTheDecodedRows) {
     EXPECT_NE(error.find("in order"), std::string::npos) << error;
 }
 
+// A raw PNM larger than one batch of rows read from the file: rows read
+// in order, skipped within a batch and past its end, and the last rows.
+TEST_F(ImageFiles, LargeRawPnmRowsAcrossBatches) {
+    constexpr std::uint32_t w = 1000, h = 800;
+    const Image image = Pattern(w, h, 3);
+    std::vector<std::uint8_t> p6 = Bytes("P6 1000 800 255\n");
+    p6.insert(p6.end(), image.pixels.begin(), image.pixels.end());
+    std::string error;
+    const auto rows = OpenImageRows(Write("large.ppm", p6), error);
+    ASSERT_NE(rows, nullptr) << error;
+    std::vector<std::uint8_t> row(rows->rowBytes());
+    for (std::uint32_t y : {0u, 1u, 2u, 40u, 348u, 349u, 350u, 351u, 700u, 701u, 798u, 799u}) {
+        ASSERT_TRUE(rows->Row(y, row.data(), error)) << y << ": " << error;
+        const auto at = image.pixels.begin() + std::ptrdiff_t{y} * 3 * w;
+        ASSERT_EQ(row, std::vector<std::uint8_t>(at, at + 3 * w)) << "row " << y;
+    }
+}
+
 TEST_F(ImageFiles, BadFilesGiveOneLineErrors) {
     std::string png;
     {
