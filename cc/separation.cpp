@@ -81,38 +81,85 @@ Inks SeparateCached(Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8
     return v;
 }
 
+// Runs of a colour up to this long are followed pixel by pixel, longer
+// ones a word at a time and filled plane by plane.
+constexpr std::uint32_t kShortRun = 8;
+
 // Where a line's separated pixels go. Only the colour pixels' inks are
 // stored pixel by pixel; white and black pixels, the duties and the plane
 // mask are written by one row pass at the end.
 class InkLineWriter {
 public:
     explicit InkLineWriter(Mcc4Context& ctx)
-        : ctx_(ctx), c_(ctx.InkPlane(0)), m_(ctx.InkPlane(1)), y_(ctx.InkPlane(2)), k_(ctx.InkPlane(3)) {}
+        : ctx_(ctx),
+          w_(ctx.width),
+          rgb_(ctx.rgb.data()),
+          c_(ctx.InkPlane(0)),
+          m_(ctx.InkPlane(1)),
+          y_(ctx.InkPlane(2)),
+          k_(ctx.InkPlane(3)) {}
+
+    // The end of the run of pixels equal to pixel x, (r, g, b).
+    std::uint32_t RunEnd(std::uint32_t x, std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
+        const std::uint32_t shortEnd = std::min(w_, x + kShortRun);
+        std::uint32_t end = x + 1;
+        while (end < shortEnd && Same(end, r, g, b)) ++end;
+        return end == shortEnd && end < w_ ? SameRunEnd(rgb_, w_, end, r, g, b) : end;
+    }
+
+    // Pixel x, (r, g, b), and the pixels after it that repeat it get the
+    // inks v; returns the end of the run. (The short loop ends on the
+    // pixels' values, so that the compiler does not make it four calls of
+    // memset.)
+    [[gnu::always_inline]] std::uint32_t PutRun(std::uint32_t x, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                                const Inks& v) {
+        const std::uint32_t shortEnd = std::min(w_, x + kShortRun);
+        std::uint32_t end = x;
+        do {
+            Put(end, v);
+            ++end;
+        } while (end < shortEnd && Same(end, r, g, b));
+        if (end == shortEnd && end < w_ && Same(end, r, g, b)) {
+            const std::uint32_t longEnd = SameRunEnd(rgb_, w_, end, r, g, b);
+            Fill(end, longEnd, v);
+            end = longEnd;
+        }
+        return end;
+    }
 
     // Pixels [x, end) get the inks v.
-    void Put(std::uint32_t x, std::uint32_t end, const Inks& v) {
-        const auto c = static_cast<std::uint8_t>(v.c), m = static_cast<std::uint8_t>(v.m),
-                   y = static_cast<std::uint8_t>(v.y), k = static_cast<std::uint8_t>(v.k);
-        if (end - x >= kLongRun) {
-            std::memset(c_ + x, c, end - x);
-            std::memset(m_ + x, m, end - x);
-            std::memset(y_ + x, y, end - x);
-            std::memset(k_ + x, k, end - x);
-            return;
-        }
-        for (; x < end; ++x) c_[x] = c, m_[x] = m, y_[x] = y, k_[x] = k;
+    void PutRun(std::uint32_t x, std::uint32_t end, const Inks& v) {
+        Put(x, v);
+        if (end > x + 1) Fill(x + 1, end, v);
     }
 
     void Finish(bool keepFixedDuty) {
         const SeparatedLine out{{c_, m_, y_, k_}, ctx_.duty.data(), ctx_.line.duties.single, ctx_.line.duties.mixed};
-        ctx_.planeMask |= FinishSeparatedRow(ctx_.rgb.data(), ctx_.width, ctx_.balance[3][255], keepFixedDuty, out);
+        ctx_.planeMask |= FinishSeparatedRow(rgb_, w_, ctx_.balance[3][255], keepFixedDuty, out);
     }
 
 private:
-    // Runs at least this long are filled plane by plane.
-    static constexpr std::uint32_t kLongRun = 16;
+    bool Same(std::uint32_t x, std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
+        return rgb_[x] == r && rgb_[w_ + x] == g && rgb_[2 * std::size_t(w_) + x] == b;
+    }
+
+    void Put(std::uint32_t x, const Inks& v) {
+        c_[x] = static_cast<std::uint8_t>(v.c);
+        m_[x] = static_cast<std::uint8_t>(v.m);
+        y_[x] = static_cast<std::uint8_t>(v.y);
+        k_[x] = static_cast<std::uint8_t>(v.k);
+    }
+
+    void Fill(std::uint32_t x, std::uint32_t end, const Inks& v) {
+        std::memset(c_ + x, v.c, end - x);
+        std::memset(m_ + x, v.m, end - x);
+        std::memset(y_ + x, v.y, end - x);
+        std::memset(k_ + x, v.k, end - x);
+    }
 
     Mcc4Context& ctx_;
+    std::uint32_t w_;
+    const std::uint8_t* rgb_;
     std::uint8_t *c_, *m_, *y_, *k_;
 };
 
@@ -138,9 +185,7 @@ void SeparateColour(Mcc4Context& ctx) {
             inR = r, inG = g, inB = b;
             last = SeparateCached<kMode, kInkLimit>(ctx, r, g, b);
         }
-        const std::uint32_t end = SameRunEnd(rp, w, x + 1, r, g, b);
-        out.Put(x, end, last);
-        x = end - 1;
+        x = out.PutRun(x, r, g, b, last) - 1;
     }
     out.Finish(kKeepFixedDuty);
 }
@@ -222,15 +267,15 @@ void SeparateColourAuto(Mcc4Context& ctx) {
                 }
             }
         }
-        const std::uint32_t end = SameRunEnd(rp, w, x + 1, r, g, b);
         if (lastQueued) {
+            const std::uint32_t end = out.RunEnd(x, r, g, b);
             waitingX[waitingCount] = x;
             waitingEnd[waitingCount] = end;
             waitingSlot[waitingCount++] = lastSlot;
+            x = end - 1;
         } else {
-            out.Put(x, end, last);
+            x = out.PutRun(x, r, g, b, last) - 1;
         }
-        x = end - 1;
     }
     ChromaticBlackRow(queued, queuedCount, ctx.ucabg, ctx.chromatic);
     ToneCurvesRow(ctx.trc, queued, queuedCount);
@@ -240,7 +285,7 @@ void SeparateColourAuto(Mcc4Context& ctx) {
     }
     for (std::uint32_t i = 0; i < waitingCount; ++i) {
         const std::uint32_t s = waitingSlot[i];
-        out.Put(waitingX[i], waitingEnd[i], {queued.c[s], queued.m[s], queued.y[s], queued.k[s]});
+        out.PutRun(waitingX[i], waitingEnd[i], {queued.c[s], queued.m[s], queued.y[s], queued.k[s]});
     }
     out.Finish(kKeepFixedDuty);
     if (std::uint64_t(computed) * kWholeRowShare.den > std::uint64_t(w) * kWholeRowShare.num)

@@ -165,7 +165,8 @@ TEST(StandardSeparation, LineMatchesPixelByPixel) {
             break;
         default: break;
         }
-        for (std::uint32_t n = 1 + rng() % 4; n > 0 && pixels.size() < kWidth; --n) pixels.push_back(px);
+        const auto run = static_cast<std::uint32_t>(rng() % 8 == 0 ? 1 + rng() % 40 : 1 + rng() % 4); // long runs too
+        for (std::uint32_t n = run; n > 0 && pixels.size() < kWidth; --n) pixels.push_back(px);
     }
     // The darkest neutral colour but black, pure colours, and colours with
     // two equal channels.
@@ -178,6 +179,7 @@ TEST(StandardSeparation, LineMatchesPixelByPixel) {
                                                                                                    {30, 180, 180},
                                                                                                    {17, 230, 17}})
         pixels.push_back(px);
+    pixels.insert(pixels.end(), 21, {60, 120, 200}); // a run to the end of the line
     const auto width = static_cast<std::uint32_t>(pixels.size());
     // (The other modes come from device flags, which leave no 8-bit output.)
     struct Plan {
