@@ -110,6 +110,7 @@ TEST(BlackGenerationRow, EachPixelByItsRule) {
     }
     std::mt19937 rng(91);
     std::vector<std::int32_t> neutral;
+    neutral.reserve(pixels.size());
     for (const Pixel& p : pixels) neutral.push_back((p[0] == p[1] && p[1] == p[2]) || rng() % 5 == 0 ? 1 : 0);
     std::vector<std::uint8_t> random(1024);
     for (auto& v : random) v = static_cast<std::uint8_t>(rng());
