@@ -100,5 +100,39 @@ TEST(ChromaticBlackRow, SameIntegersAsThePixelByPixelRule) {
     ExpectRowMatches(pixels, random.data(), "random curves");
 }
 
+// Both rules over one row: pixels flagged neutral (every pixel with c1, m1,
+// y1 all equal, black and white among them, and a random share of the
+// others) get the simple rule, the others the chromatic one.
+TEST(BlackGenerationRow, EachPixelByItsRule) {
+    std::vector<Pixel> pixels = EdgeAndRandomPixels();
+    for (int v : {0, 1, 128, 254, 255}) {
+        for (int g : {0, 1, 128, 254, 255}) pixels.push_back({v, v, v, g});
+    }
+    std::mt19937 rng(91);
+    std::vector<std::int32_t> neutral;
+    neutral.reserve(pixels.size());
+    for (const Pixel& p : pixels) neutral.push_back((p[0] == p[1] && p[1] == p[2]) || rng() % 5 == 0 ? 1 : 0);
+    std::vector<std::uint8_t> random(1024);
+    for (auto& v : random) v = static_cast<std::uint8_t>(rng());
+    const std::uint8_t* ucabg = random.data(); // random curves reach every add-back and black value
+    ChromaticQuotients quotients;
+    BuildChromaticQuotients(ucabg, quotients);
+    std::vector<std::int32_t> c, m, y, k;
+    for (const Pixel& p : pixels) c.push_back(p[0]), m.push_back(p[1]), y.push_back(p[2]), k.push_back(p[3]);
+    BlackGenerationRow({c.data(), m.data(), y.data(), k.data()}, neutral.data(), pixels.size(), ucabg, quotients);
+    int mismatches = 0;
+    for (std::size_t i = 0; i < pixels.size() && mismatches < 10; ++i) {
+        const Pixel& p = pixels[i];
+        const Inks want = neutral[i] ? SimpleBlack(p[0], p[1], p[2], p[3], ucabg)
+                                     : ChromaticBlackRef(p[0], p[1], p[2], p[3], ucabg, quotients);
+        if (c[i] != want.c || m[i] != want.m || y[i] != want.y || k[i] != want.k) {
+            ++mismatches;
+            ADD_FAILURE() << "pixel " << i << " (" << p[0] << ", " << p[1] << ", " << p[2] << ", g " << p[3]
+                          << (neutral[i] ? ", neutral" : "") << ") gives " << c[i] << " " << m[i] << " " << y[i] << " "
+                          << k[i] << ", not " << want.c << " " << want.m << " " << want.y << " " << want.k;
+        }
+    }
+}
+
 } // namespace
 } // namespace ktr::cc
