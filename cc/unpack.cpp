@@ -6,15 +6,18 @@ namespace ktr::cc {
 
 namespace {
 
+// Pixels of three colour bytes (and a fourth that is ignored) into the three
+// planes of the working line. The line and the planes never overlap, which
+// lets the compiler widen the loop.
 template <int kBytesPerPixel>
-void UnpackInterleaved(const std::uint8_t* in, std::uint8_t* rgb, std::uint32_t width) {
-    std::uint8_t* r = rgb;
-    std::uint8_t* g = rgb + width;
-    std::uint8_t* b = rgb + 2 * std::size_t(width);
-    for (std::uint32_t x = 0; x < width; ++x, in += kBytesPerPixel) {
-        r[x] = in[0];
-        g[x] = in[1];
-        b[x] = in[2];
+void UnpackInterleaved(const std::uint8_t* __restrict in, std::uint8_t* __restrict rgb, std::uint32_t width) {
+    std::uint8_t* __restrict r = rgb;
+    std::uint8_t* __restrict g = rgb + width;
+    std::uint8_t* __restrict b = rgb + 2 * std::size_t(width);
+    for (std::size_t x = 0; x < width; ++x) {
+        r[x] = in[kBytesPerPixel * x];
+        g[x] = in[kBytesPerPixel * x + 1];
+        b[x] = in[kBytesPerPixel * x + 2];
     }
 }
 

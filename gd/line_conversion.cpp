@@ -23,21 +23,23 @@ bool ConvertColourBand(CommandContext& c, const std::uint8_t* source, std::uint3
     const std::size_t lineBytes = memory.sizes().lineBuffer;
     const std::uint32_t planeLineBytes = (g.pixels + 7) / 8;
     for (std::uint32_t j = 0; j < lines; ++j) {
-        if (!g.rotated) {
-            std::memcpy(line, source + std::size_t{j} * dr.sourceStride, std::size_t{g.pixels} * 4);
-        } else {
+        // A source row is the engine's input line as it stands; a turned
+        // band's line is gathered from its column first.
+        const std::uint8_t* input = source + std::size_t{j} * dr.sourceStride;
+        if (g.rotated) {
             // Pixel k of output line j is source row k at column lines - 1 - j.
             const std::size_t rowBytes = std::size_t{4} * dr.extent88;
             const std::uint8_t* column = source + std::size_t{4} * (lines - 1 - j);
             for (std::uint32_t k = 0; k < g.pixels; ++k) std::memcpy(line + 4 * k, column + k * rowBytes, 4);
+            input = line;
         }
         std::uint8_t* planes = memory.compression();
-        if (!ConvertLine(c, line, planes)) return false;
+        if (!ConvertLine(c, input, planes)) return false;
         for (std::uint32_t p = 0; p < g.planes; ++p) {
             std::memcpy(memory.plane(p) + g.writePosition, planes + std::size_t{p} * planeLineBytes, planeLineBytes);
         }
         g.writePosition += g.bytesPerLine;
-        std::memset(line, 0xFF, lineBytes);
+        if (g.rotated) std::memset(line, 0xFF, lineBytes);
     }
     return true;
 }
