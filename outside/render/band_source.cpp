@@ -53,6 +53,14 @@ BandBuilder::BandBuilder(const BandShape& shape) : shape_(shape), band_(shape.Ba
 
 void BandBuilder::Begin(std::uint32_t lines) {
     lines_ = lines;
+    if (!shape_.oneBit && shape_.layout == BandLayout::Lines) {
+        // PutLine writes colour rows whole, so only rows an earlier band
+        // used and this one does not go back to white.
+        const std::size_t rowBytes = shape_.RowBytes();
+        if (lines < usedRows_) std::memset(band_.data() + lines * rowBytes, 0xFF, (usedRows_ - lines) * rowBytes);
+        usedRows_ = lines;
+        return;
+    }
     std::memset(band_.data(), 0xFF, band_.size());
 }
 

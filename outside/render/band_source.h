@@ -38,7 +38,8 @@ class BandBuilder {
 public:
     explicit BandBuilder(const BandShape& shape);
 
-    // Starts a band of `lines` page lines (at most bandLines): all white.
+    // Starts a band of `lines` page lines (at most bandLines), each of which
+    // is then put with PutLine; the rows past them are white.
     void Begin(std::uint32_t lines);
     // Puts page line j of the band (width RGB pixels).
     void PutLine(std::uint32_t j, const std::uint8_t* rgb);
@@ -49,6 +50,7 @@ public:
 private:
     BandShape shape_;
     std::uint32_t lines_ = 0;
+    std::uint32_t usedRows_ = 0; // colour line rows holding page lines
     std::vector<std::uint8_t> band_;
 };
 

@@ -309,6 +309,24 @@ TEST_F(PrintImagesTest, TheColourEngineInksOnlyWhereTheImageIsDark) {
     }
 }
 
+TEST(BandBuilder, RowsAShortBandDoesNotUseAreWhite) {
+    // Colour lines: a full band of black lines, then a short one of grey;
+    // the rows past the short band are white again, the fourth byte 0xFF.
+    BandBuilder band(BandShape{BandLayout::Lines, false, 4, 3, 4});
+    const std::vector<std::uint8_t> black(9, 0), grey(9, 128);
+    band.Begin(4);
+    for (std::uint32_t j = 0; j < 4; ++j) band.PutLine(j, black.data());
+    band.Begin(2);
+    for (std::uint32_t j = 0; j < 2; ++j) band.PutLine(j, grey.data());
+    const std::uint8_t* data = band.data();
+    for (std::uint32_t j = 0; j < 4; ++j) {
+        for (std::uint32_t b = 0; b < 12; ++b) {
+            const std::uint8_t want = j >= 2 || b % 4 == 3 ? 0xFF : 128;
+            ASSERT_EQ(data[j * 12 + b], want) << "row " << j << ", byte " << b;
+        }
+    }
+}
+
 TEST(PageRaster, AreaWeightsCoverEveryTargetPixelOnce) {
     for (auto [from, to] : {std::pair{7u, 3u}, {3u, 7u}, {1000u, 999u}, {5u, 5u}, {1u, 9u}, {9u, 1u}}) {
         const AxisWeights w = AreaWeights(from, to);
