@@ -1,5 +1,6 @@
 #include "cc/black_generation.h"
 
+#include "cc/byte_tables.h"
 #include "cc/vector_clones.h"
 
 namespace ktr::cc {
@@ -88,14 +89,11 @@ KTR_WIDE_VECTOR_CLONES void BlackGenerationChunk(std::int32_t* __restrict c, std
 // [from, from + n).
 void GatherGrayTerms(const std::int32_t* gray, std::size_t n, const std::uint8_t* ucabg,
                      const ChromaticQuotients& quotients, GrayTerms& terms) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const int g = gray[i];
-        terms.q[i] = quotients.q[g];
-        terms.addBack[0][i] = ucabg[g];
-        terms.addBack[1][i] = ucabg[256 + g];
-        terms.addBack[2][i] = ucabg[512 + g];
-        terms.black[i] = ucabg[768 + g];
-    }
+    for (std::size_t i = 0; i < n; ++i) terms.q[i] = quotients.q[gray[i]];
+    LookUpBytes(ucabg, gray, terms.addBack[0], n);
+    LookUpBytes(ucabg + 256, gray, terms.addBack[1], n);
+    LookUpBytes(ucabg + 512, gray, terms.addBack[2], n);
+    LookUpBytes(ucabg + 768, gray, terms.black, n);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cc/byte_tables.h"
 #include "cc/tone_curve.h"
 #include "cc/vector_clones.h"
 
@@ -149,10 +150,8 @@ void RemoveGrayRow(const GrayRemovalCurves& curves, const std::uint8_t* rgb, std
 }
 
 void ToneCurvesRow(const std::uint8_t* trc, const ChromaticPixels& pixels, std::size_t count) {
-    for (std::size_t s = 0; s < count; ++s) {
-        const Inks v = ApplyToneCurves(trc, {pixels.c[s], pixels.m[s], pixels.y[s], pixels.k[s]});
-        pixels.c[s] = v.c, pixels.m[s] = v.m, pixels.y[s] = v.y, pixels.k[s] = v.k;
-    }
+    std::int32_t* const rows[4] = {pixels.c, pixels.m, pixels.y, pixels.k};
+    for (std::size_t ink = 0; ink < 4; ++ink) LookUpBytes(trc + kToneCurveSize * ink, rows[ink], rows[ink], count);
 }
 
 std::uint32_t WriteSeparatedRow(const std::uint8_t* rgb, std::uint32_t width, const ChromaticPixels& inks,

@@ -2,14 +2,18 @@
 // ink in the table's first four slots.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "cc/black_generation.h"
 
 namespace ktr::cc {
 
+// Entries of one curve; the curves lie one after another.
+inline constexpr std::size_t kToneCurveSize = 256;
+
 inline Inks ApplyToneCurves(const std::uint8_t* trc, const Inks& v) {
-    return {trc[v.c], trc[256 + v.m], trc[512 + v.y], trc[768 + v.k]};
+    return {trc[v.c], trc[kToneCurveSize + v.m], trc[2 * kToneCurveSize + v.y], trc[3 * kToneCurveSize + v.k]};
 }
 
 } // namespace ktr::cc
