@@ -127,7 +127,7 @@ inline std::int32_t ScaledAmount(std::uint32_t amount, std::uint32_t duty) {
 }
 
 // A plane's bases and flags (noInk is 0 for a binary plane).
-KTR_VECTOR_CLONES
+KTR_WIDE_VECTOR_CLONES
 void StartBases(const DiffusedPlane& p, int shift, std::uint8_t noInk, std::int32_t* __restrict base,
                 std::uint8_t* __restrict flags, std::uint32_t width) {
     const std::uint8_t* __restrict amount = p.amount;
@@ -167,7 +167,8 @@ inline std::uint8_t PackEight(const std::uint8_t* dots, int bit) {
     return static_cast<std::uint8_t>((v * 0x8040201008040201ull) >> 56);
 }
 
-void PackDots(const std::uint8_t* dots, int bit, std::uint32_t width, std::uint8_t* out) {
+KTR_WIDE_VECTOR_CLONES
+void PackDots(const std::uint8_t* __restrict dots, int bit, std::uint32_t width, std::uint8_t* __restrict out) {
     for (std::uint32_t i = 0; i < PlaneBytes(width); ++i) out[i] |= PackEight(dots + 8 * std::size_t(i), bit);
 }
 
@@ -189,7 +190,7 @@ template <int kStep, typename Error, typename Share>
 }
 
 // The plain binary diffusion's shares, by error index.
-KTR_VECTOR_CLONES
+KTR_WIDE_VECTOR_CLONES
 void BinaryNextRow(const std::uint8_t* index, std::int32_t* row, std::uint32_t width, bool leftToRight) {
     const auto share = [](int k, std::uint8_t i) {
         return BinaryShare(k == 1 ? kBelowPermille : k == 2 ? kBackOnePermille : kBackTwoPermille, i);
@@ -201,7 +202,7 @@ void BinaryNextRow(const std::uint8_t* index, std::int32_t* row, std::uint32_t w
 }
 
 // The fine diffusion's shares, in percent of the error itself.
-KTR_VECTOR_CLONES
+KTR_WIDE_VECTOR_CLONES
 void FineNextRow(const std::int32_t* error, std::int32_t* row, std::uint32_t width, bool leftToRight) {
     const auto share = [](int k, std::int32_t e) {
         return (k == 1 ? kFineBelow : k == 2 ? kFineBackOne : kFineBackTwo) * e / 100;

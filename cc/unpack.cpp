@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "cc/vector_clones.h"
+
 namespace ktr::cc {
 
 namespace {
@@ -10,7 +12,8 @@ namespace {
 // planes of the working line. The line and the planes never overlap, which
 // lets the compiler widen the loop.
 template <int kBytesPerPixel>
-void UnpackInterleaved(const std::uint8_t* __restrict in, std::uint8_t* __restrict rgb, std::uint32_t width) {
+[[gnu::always_inline]] inline void UnpackInterleaved(const std::uint8_t* __restrict in, std::uint8_t* __restrict rgb,
+                                                     std::uint32_t width) {
     std::uint8_t* __restrict r = rgb;
     std::uint8_t* __restrict g = rgb + width;
     std::uint8_t* __restrict b = rgb + 2 * std::size_t(width);
@@ -21,6 +24,16 @@ void UnpackInterleaved(const std::uint8_t* __restrict in, std::uint8_t* __restri
     }
 }
 
+KTR_WIDE_VECTOR_CLONES
+void UnpackFourBytePixels(const std::uint8_t* in, std::uint8_t* rgb, std::uint32_t width) {
+    UnpackInterleaved<4>(in, rgb, width);
+}
+
+KTR_WIDE_VECTOR_CLONES
+void UnpackThreeBytePixels(const std::uint8_t* in, std::uint8_t* rgb, std::uint32_t width) {
+    UnpackInterleaved<3>(in, rgb, width);
+}
+
 void UnpackPlanar(const std::uint8_t* in, std::uint8_t* rgb, std::uint32_t width) {
     std::memcpy(rgb, in, 3 * std::size_t(width));
 }
@@ -29,8 +42,8 @@ void UnpackPlanar(const std::uint8_t* in, std::uint8_t* rgb, std::uint32_t width
 
 UnpackFn RgbUnpacker(std::uint32_t inputFormat) {
     switch (inputFormat) {
-    case kMcc4InputRgb: return &UnpackInterleaved<4>;
-    case kMcc4InputRgb3: return &UnpackInterleaved<3>;
+    case kMcc4InputRgb: return &UnpackFourBytePixels;
+    case kMcc4InputRgb3: return &UnpackThreeBytePixels;
     case kMcc4InputRgbPlanar:
     case kMcc4InputRgbPlanar3: return &UnpackPlanar;
     default: return nullptr;
