@@ -195,8 +195,9 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // A raw 8-bit PNM read from its file in batches of rows (about
-// kBatchBytes at a time, so that a page costs a few system calls rather
-// than one per row) and handed out one row at a time.
+// kBatchBytes at a time, so that a page costs a few hundred system calls
+// rather than one per row, in a buffer small enough to stay in cache) and
+// handed out one row at a time.
 class RawPnmFileRows final : public ImageRows {
 public:
     RawPnmFileRows(File file, const RawPnmHead& head, std::string name)
@@ -204,7 +205,7 @@ public:
           head_(head),
           name_(std::move(name)),
           batchRows_(std::max<std::size_t>(1, kBatchBytes / head.RowBytes())),
-          raw_(batchRows_ * head.RowBytes()) {
+          raw_(new std::uint8_t[batchRows_ * head.RowBytes()]) {
         width_ = head.width;
         height_ = head.height;
         channels_ = 3;
@@ -216,13 +217,13 @@ public:
             return false;
         }
         if ((y < first_ || y >= first_ + held_) && !ReadBatch(y, error)) return false;
-        RawPnmRowToRgb(head_, raw_.data() + std::size_t{y - first_} * head_.RowBytes(), row);
+        RawPnmRowToRgb(head_, raw_.get() + std::size_t{y - first_} * head_.RowBytes(), row);
         next_ = y + 1;
         return true;
     }
 
 private:
-    static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kBatchBytes = std::size_t{1} << 18;
 
     // Reads the rows from y on into the batch.
     bool ReadBatch(std::uint32_t y, std::string& error) {
@@ -237,7 +238,7 @@ private:
         first_ = y;
         held_ = 0;
         const std::size_t bytes = std::size_t{rows} * head_.RowBytes();
-        if (std::fread(raw_.data(), 1, bytes, file_.get()) != bytes) {
+        if (std::fread(raw_.get(), 1, bytes, file_.get()) != bytes) {
             error = name_ + ": PNM image: pixel data end early";
             return false;
         }
@@ -249,9 +250,9 @@ private:
     RawPnmHead head_;
     std::string name_;
     std::size_t batchRows_;
-    std::vector<std::uint8_t> raw_;
-    std::uint32_t first_ = 0; // the first row of the batch
-    std::uint32_t held_ = 0;  // rows in the batch
+    std::unique_ptr<std::uint8_t[]> raw_; // filled by the reads only
+    std::uint32_t first_ = 0;             // the first row of the batch
+    std::uint32_t held_ = 0;              // rows in the batch
     std::uint32_t next_ = 0;
 };
 
