@@ -1,10 +1,12 @@
 #include "cc/error_diffusion.h"
 
+#include <cstddef>
 #include <cstring>
+#include <memory>
 #include <type_traits>
-#include <vector>
 
 #include "cc/bit_packing.h"
+#include "cc/context.h"
 #include "cc/vector_clones.h"
 
 namespace ktr::cc {
@@ -48,12 +50,6 @@ constexpr bool BinaryShareDividesExactly() {
 }
 static_assert(BinaryShareDividesExactly());
 
-// The first pixel of a line in scan direction.
-template <int kStep>
-std::uint32_t FirstPixel(std::uint32_t width) {
-    return kStep > 0 ? 0 : width - 1;
-}
-
 // Calls run with the scan step (1 or -1) as a compile-time constant.
 template <typename Run>
 void InScanDirection(bool leftToRight, Run run) {
@@ -63,16 +59,24 @@ void InScanDirection(bool leftToRight, Run run) {
         run(std::integral_constant<int, -1>{});
 }
 
-// Along one line every plane keeps its carry to the next pixel and the
-// sub-step remainders of the last two pixels; what goes to the next line
-// is worked out once the line is done, from each pixel's error (see
-// NextRow below).
+// Along one line every plane carries what is due at the next pixel (the
+// share passed right from this pixel and the sub-step remainder of the
+// pixel before) and this pixel's remainder, due one pixel later. What goes
+// to the next line is worked out once the line is done, from each pixel's
+// error (see NextRow below). With nothing due and no remainder, a pixel
+// with no ink and no error from the line before makes no dot and leaves
+// nothing: the carry stays clear.
 struct Carry {
-    std::int32_t right = 0; // to the next pixel
-    std::int32_t f1 = 0;    // sub-step remainder of this pixel
-    std::int32_t f2 = 0;    // ... of the pixel before, due two pixels on
+    std::int32_t due = 0; // at the next pixel
+    std::int32_t f1 = 0;  // sub-step remainder of this pixel
 
-    bool Clear() const { return (right | f1 | f2) == 0; }
+    bool Clear() const { return (due | f1) == 0; }
+
+    // Passes this pixel's share and remainder on.
+    void Pass(std::int32_t right, std::int32_t remainder) {
+        due = right + f1;
+        f1 = remainder;
+    }
 };
 
 // A line's scratch, kept between lines of a thread, worked out before the
@@ -87,34 +91,37 @@ struct Carry {
 // - `errors` (joint planes) and `indices` (binary planes, as the index of
 //   their tables): what each pixel leaves for the next line, with two
 //   entries of guard at each end (pixel x at x + kErrorRowGuard), turned
-//   into the next error row after the line.
+//   into the next error row after the line;
+// - `halfShares`: the binary planes' table of the share to the next pixel.
 // Planes keep their slot (0..3) in these; the joint planes are in 0 and 1.
+// The arrays have room for the widest line the engine takes, at fixed
+// places in one block, so that the pixel loop reaches all of them from the
+// block and the pixel's index alone: four planes' carries leave the
+// processor no registers for a pointer per array. Only what a line uses is
+// ever written, so the rest of the block is never touched.
 constexpr int kMaxPlanes = 4;
+constexpr std::size_t DotStride(std::uint32_t width) { return (std::size_t(width) + 7) & ~std::size_t{7}; }
+constexpr std::size_t kMaxStride = DotStride(kMaxLineWidth);
+constexpr std::size_t kMaxRow = ErrorRowLength(kMaxLineWidth);
+
 struct LineScratch {
-    std::uint32_t width = 0; // the widest line so far
-    std::vector<std::int32_t> bases, errors;
-    std::vector<std::uint8_t> indices, flags, dots;
+    std::int32_t bases[kMaxPlanes][kMaxStride];
+    std::int32_t errors[2][kMaxRow];
+    std::uint8_t indices[kMaxPlanes][kMaxRow];
+    std::uint8_t flags[kMaxStride];
+    std::uint8_t dots[kMaxStride];
+    std::int32_t halfShares[256];
 };
 
 constexpr std::uint8_t NoInk(int slot) { return static_cast<std::uint8_t>(1u << slot); }
 constexpr std::uint8_t kBusy = 16;
 
-constexpr std::size_t DotStride(std::uint32_t width) { return (std::size_t(width) + 7) & ~std::size_t{7}; }
-
-LineScratch& Scratch(std::uint32_t width) {
-    thread_local LineScratch scratch;
-    const std::size_t stride = DotStride(width), row = ErrorRowLength(width);
-    if (width > scratch.width) {
-        scratch.width = width;
-        scratch.bases.resize(kMaxPlanes * stride);
-        scratch.errors.resize(2 * row);
-        scratch.indices.resize(kMaxPlanes * row);
-        scratch.flags.resize(stride);
-        scratch.dots.resize(stride);
-    }
-    std::memset(scratch.flags.data(), 0, width);
-    std::memset(scratch.dots.data(), 0, stride);
-    return scratch;
+LineScratch& Scratch(std::uint32_t width, const ErrorTables& tables) {
+    thread_local const std::unique_ptr<LineScratch> scratch(new LineScratch); // left unfilled
+    std::memset(scratch->flags, 0, width);
+    std::memset(scratch->dots, 0, DotStride(width));
+    std::memcpy(scratch->halfShares, tables.t[0], sizeof scratch->halfShares);
+    return *scratch;
 }
 
 // a * 4096 * d / 255 as 16ad + 16ad / 255 (4096 = 16 * 255 + 16), the
@@ -140,21 +147,13 @@ void StartBases(const DiffusedPlane& p, int shift, std::uint8_t noInk, std::int3
     }
 }
 
-// The scratch lines of the plane in one slot.
+// The scratch of the plane in `slot` made ready for a line: its bases, and
+// its error entries cleared (pixels passed over leave none).
 template <typename Error>
-struct PlaneLine {
-    std::int32_t* base;
-    Error* error;
-};
-
-template <typename Error>
-PlaneLine<Error> StartLine(std::vector<Error>& errors, LineScratch& scratch, int slot, const DiffusedPlane& p,
-                           int shift, std::uint8_t noInk, std::uint32_t width) {
-    const std::size_t stride = DotStride(width), row = ErrorRowLength(width);
-    const PlaneLine<Error> line{scratch.bases.data() + slot * stride, errors.data() + slot * row};
-    std::memset(line.error, 0, row * sizeof(Error));
-    StartBases(p, shift, noInk, line.base, scratch.flags.data(), width);
-    return line;
+void StartPlane(Error* errors, LineScratch& scratch, int slot, const DiffusedPlane& p, int shift, std::uint8_t noInk,
+                std::uint32_t width) {
+    std::memset(errors, 0, ErrorRowLength(width) * sizeof(Error));
+    StartBases(p, shift, noInk, scratch.bases[slot], scratch.flags, width);
 }
 
 // Eight decisions of one plane (bit `bit` of eight bytes, first pixel
@@ -217,40 +216,30 @@ void FineNextRow(const std::int32_t* error, std::int32_t* row, std::uint32_t wid
 template <int kStep, int kSlot>
 class BinaryPlane {
 public:
-    BinaryPlane(const DiffusedPlane& p, LineScratch& scratch, std::uint32_t width, const ErrorTables& tables)
-        : line_(StartLine(scratch.indices, scratch, kSlot, p, 0, 0, width)),
-          dots_(scratch.dots.data()),
-          row_(p.row),
-          t_(tables.t[0]),
-          out_(p.out),
-          width_(width) {}
+    BinaryPlane(const DiffusedPlane& p, LineScratch& scratch, std::uint32_t width) : row_(p.row), out_(p.out) {
+        StartPlane(scratch.indices[kSlot], scratch, kSlot, p, 0, 0, width);
+    }
 
     bool Clear() const { return c_.Clear(); }
 
-    [[gnu::always_inline]] unsigned Decide(std::uint32_t x, std::uint8_t) {
-        std::int32_t acc = line_.base[x] + c_.right + c_.f2;
+    [[gnu::always_inline]] unsigned Decide(LineScratch& s, std::ptrdiff_t x, std::uint8_t) {
+        std::int32_t acc = s.bases[kSlot][x] + c_.due;
         const bool dot = acc >= kDotThreshold;
         acc -= dot ? kFullDot : 0;
         const auto i = static_cast<std::uint8_t>(acc >> 12);
-        line_.error[x + kErrorRowGuard] = i;
-        c_.right = t_[i];
-        c_.f2 = c_.f1;
-        c_.f1 = acc % kErrorUnit;
+        s.indices[kSlot][x + kErrorRowGuard] = i;
+        c_.Pass(s.halfShares[i], acc % kErrorUnit);
         return unsigned(dot) << kSlot;
     }
 
-    void Finish() {
-        PackDots(dots_, kSlot, width_, out_);
-        BinaryNextRow(line_.error, row_, width_, kStep > 0);
+    void Finish(const LineScratch& s, std::uint32_t width) {
+        PackDots(s.dots, kSlot, width, out_);
+        BinaryNextRow(s.indices[kSlot], row_, width, kStep > 0);
     }
 
 private:
-    PlaneLine<std::uint8_t> line_;
-    const std::uint8_t* dots_;
     std::int32_t* row_;
-    const std::int32_t* t_;
     std::uint8_t* out_;
-    std::uint32_t width_;
     Carry c_;
 };
 
@@ -260,30 +249,26 @@ template <int kStep>
 class JointPlanePair {
 public:
     JointPlanePair(const JointPlanes& p, LineScratch& scratch, std::uint32_t width, int shift)
-        : cyan_(StartLine(scratch.errors, scratch, 0, {p.amount[0], p.duty[0], p.row[0], p.out[0]}, shift, NoInk(0),
-                          width)),
-          magenta_(StartLine(scratch.errors, scratch, 1, {p.amount[1], p.duty[1], p.row[1], p.out[1]}, shift, NoInk(1),
-                             width)),
-          dots_(scratch.dots.data()),
-          rowC_(p.row[0]),
-          rowM_(p.row[1]),
-          outC_(p.out[0]),
-          outM_(p.out[1]),
-          width_(width) {}
+        : rowC_(p.row[0]), rowM_(p.row[1]), outC_(p.out[0]), outM_(p.out[1]) {
+        for (int k = 0; k < 2; ++k)
+            StartPlane(scratch.errors[k], scratch, k, {p.amount[k], p.duty[k], p.row[k], p.out[k]}, shift, NoInk(k),
+                       width);
+    }
 
     bool Clear() const { return cc_.Clear() && cm_.Clear(); }
 
-    [[gnu::always_inline]] unsigned Decide(std::uint32_t x, std::uint8_t flags) {
-        std::int32_t accC = cyan_.base[x] + cc_.right + cc_.f2;
-        std::int32_t accM = magenta_.base[x] + cm_.right + cm_.f2;
+    [[gnu::always_inline]] unsigned Decide(LineScratch& s, std::ptrdiff_t x, std::uint8_t flags) {
+        std::int32_t accC = s.bases[0][x] + cc_.due;
+        std::int32_t accM = s.bases[1][x] + cm_.due;
         const std::int32_t sum = accC + accM;
         // Both dots from the upper threshold on; one from the lower, where
         // it is due: to the smaller when it is due too, else to the larger,
-        // cyan first on a tie.
+        // cyan counting as the smaller on a tie.
         const bool both = sum >= kBothDotsThreshold;
         const bool one = sum >= kDotThreshold;
         const bool magentaSmaller = accM < accC;
-        const bool toCyan = (magentaSmaller & (accM < kDotThreshold)) | (!magentaSmaller & (accC >= kDotThreshold));
+        const std::int32_t smaller = magentaSmaller ? accM : accC;
+        const bool toCyan = magentaSmaller != (smaller >= kDotThreshold);
         const bool dotC = both | (one & toCyan);
         const bool dotM = both | (one & !toCyan);
         accC -= dotC ? kFullDot : 0;
@@ -291,33 +276,28 @@ public:
         const std::int32_t remC = accC % kErrorUnit;
         const std::int32_t remM = accM % kErrorUnit;
         // Where a plane has no ink its fraction travels only as remainder.
-        Spread(cc_, cyan_.error + x + kErrorRowGuard, accC - (flags & NoInk(0) ? remC : 0), remC);
-        Spread(cm_, magenta_.error + x + kErrorRowGuard, accM - (flags & NoInk(1) ? remM : 0), remM);
+        Spread(cc_, s.errors[0][x + kErrorRowGuard], accC - (flags & NoInk(0) ? remC : 0), remC);
+        Spread(cm_, s.errors[1][x + kErrorRowGuard], accM - (flags & NoInk(1) ? remM : 0), remM);
         return unsigned(dotC) | unsigned(dotM) << 1;
     }
 
-    void Finish() {
-        PackDots(dots_, 0, width_, outC_);
-        PackDots(dots_, 1, width_, outM_);
-        FineNextRow(cyan_.error, rowC_, width_, kStep > 0);
-        FineNextRow(magenta_.error, rowM_, width_, kStep > 0);
+    void Finish(const LineScratch& s, std::uint32_t width) {
+        PackDots(s.dots, 0, width, outC_);
+        PackDots(s.dots, 1, width, outM_);
+        FineNextRow(s.errors[0], rowC_, width, kStep > 0);
+        FineNextRow(s.errors[1], rowM_, width, kStep > 0);
     }
 
 private:
-    static void Spread(Carry& c, std::int32_t* error, std::int32_t e, std::int32_t remainder) {
-        *error = e;
-        c.right = PercentOf(e)(kFineNext);
-        c.f2 = c.f1;
-        c.f1 = remainder;
+    static void Spread(Carry& c, std::int32_t& error, std::int32_t e, std::int32_t remainder) {
+        error = e;
+        c.Pass(PercentOf(e)(kFineNext), remainder);
     }
 
-    PlaneLine<std::int32_t> cyan_, magenta_;
-    const std::uint8_t* dots_;
     std::int32_t* rowC_;
     std::int32_t* rowM_;
     std::uint8_t* outC_;
     std::uint8_t* outM_;
-    std::uint32_t width_;
     Carry cc_, cm_;
 };
 
@@ -328,24 +308,21 @@ private:
 // are passed over. The planes' dependency chains interleave, so the
 // processor works on them together.
 template <int kStep, typename... Planes>
-void DiffuseLine(LineScratch& scratch, std::uint32_t width, Planes&... planes) {
-    const std::uint8_t* flags = scratch.flags.data();
-    std::uint8_t* dots = scratch.dots.data();
-    std::uint32_t x = FirstPixel<kStep>(width);
-    for (std::uint32_t n = 0; n < width;) {
-        const std::uint8_t f = flags[x];
+void DiffuseLine(LineScratch& s, std::uint32_t width, Planes&... planes) {
+    const std::ptrdiff_t end = kStep > 0 ? std::ptrdiff_t(width) : -1;
+    std::ptrdiff_t x = kStep > 0 ? 0 : std::ptrdiff_t(width) - 1;
+    while (x != end) {
+        const std::uint8_t f = s.flags[x];
         if (!(f & kBusy) && (planes.Clear() && ...)) {
             do {
-                ++n;
                 x += kStep;
-            } while (n < width && !(flags[x] & kBusy));
+            } while (x != end && !(s.flags[x] & kBusy));
             continue;
         }
-        dots[x] = static_cast<std::uint8_t>((planes.Decide(x, f) | ...));
-        ++n;
+        s.dots[x] = static_cast<std::uint8_t>((planes.Decide(s, x, f) | ...));
         x += kStep;
     }
-    (planes.Finish(), ...);
+    (planes.Finish(s, width), ...);
 }
 
 } // namespace
@@ -371,11 +348,11 @@ void DiffusePlane(const std::uint8_t* amount, const std::uint8_t* duty, std::int
 void DiffusePlanePair(const DiffusedPlane& a, const std::optional<DiffusedPlane>& b, std::uint32_t width,
                       bool leftToRight, const ErrorTables& tables) {
     if (width == 0) return;
-    LineScratch& scratch = Scratch(width);
+    LineScratch& scratch = Scratch(width, tables);
     InScanDirection(leftToRight, [&]<int kStep>(std::integral_constant<int, kStep>) {
-        BinaryPlane<kStep, 0> first(a, scratch, width, tables);
+        BinaryPlane<kStep, 0> first(a, scratch, width);
         if (!b) return DiffuseLine<kStep>(scratch, width, first);
-        BinaryPlane<kStep, 1> second(*b, scratch, width, tables);
+        BinaryPlane<kStep, 1> second(*b, scratch, width);
         DiffuseLine<kStep>(scratch, width, first, second);
     });
 }
@@ -390,14 +367,14 @@ namespace {
 // and 3, added to `built` and handed to run.
 template <int kStep, int kNext, typename Run, typename... Built>
 void WithBinaryPlanes(const std::optional<DiffusedPlane> (&planes)[2], LineScratch& scratch, std::uint32_t width,
-                      const ErrorTables& tables, Run run, Built&... built) {
+                      Run run, Built&... built) {
     if constexpr (kNext == 2) {
         run(built...);
     } else if (!planes[kNext]) {
-        WithBinaryPlanes<kStep, kNext + 1>(planes, scratch, width, tables, run, built...);
+        WithBinaryPlanes<kStep, kNext + 1>(planes, scratch, width, run, built...);
     } else {
-        BinaryPlane<kStep, 2 + kNext> plane(*planes[kNext], scratch, width, tables);
-        WithBinaryPlanes<kStep, kNext + 1>(planes, scratch, width, tables, run, built..., plane);
+        BinaryPlane<kStep, 2 + kNext> plane(*planes[kNext], scratch, width);
+        WithBinaryPlanes<kStep, kNext + 1>(planes, scratch, width, run, built..., plane);
     }
 }
 
@@ -407,15 +384,15 @@ void DiffuseFine(const std::optional<JointPlanes>& cyanMagenta, int shift, const
                  const std::optional<DiffusedPlane>& black, std::uint32_t width, bool leftToRight,
                  const ErrorTables& tables) {
     if (width == 0) return;
-    LineScratch& scratch = Scratch(width);
+    LineScratch& scratch = Scratch(width, tables);
     const std::optional<DiffusedPlane> binary[2] = {yellow, black};
     InScanDirection(leftToRight, [&]<int kStep>(std::integral_constant<int, kStep>) {
         const auto line = [&](auto&... planes) {
             if constexpr (sizeof...(planes) > 0) DiffuseLine<kStep>(scratch, width, planes...);
         };
-        if (!cyanMagenta) return WithBinaryPlanes<kStep, 0>(binary, scratch, width, tables, line);
+        if (!cyanMagenta) return WithBinaryPlanes<kStep, 0>(binary, scratch, width, line);
         JointPlanePair<kStep> joint(*cyanMagenta, scratch, width, shift);
-        WithBinaryPlanes<kStep, 0>(binary, scratch, width, tables, line, joint);
+        WithBinaryPlanes<kStep, 0>(binary, scratch, width, line, joint);
     });
 }
 

@@ -4,6 +4,7 @@
 // Amounts are 32-bit fixed point in 1/4096 of an ink step. An error row
 // holds width + 4 entries: entry x + 2 belongs to pixel x of the next line,
 // two guard entries at each end catch error that falls outside the line.
+// Lines are at most kMaxLineWidth pixels wide, as the engine takes them.
 #pragma once
 
 #include <cstdint>
