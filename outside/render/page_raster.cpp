@@ -155,6 +155,16 @@ const std::uint8_t* PageRaster::SourceRow(std::uint32_t row) {
     return held_ = rgbRow_.data();
 }
 
+bool PageRaster::ReadSourceRowInto(std::uint32_t row, std::uint8_t* out) {
+    if (source_->channels() != 3 || source_->width() != drawnWidth_ || !failure_.empty() || held_ != nullptr)
+        return false;
+    if (!source_->Row(row, out, failure_)) {
+        if (failure_.empty()) failure_ = "the image could not be read";
+        std::memset(out, 0xFF, std::size_t{drawnWidth_} * 3);
+    }
+    return true;
+}
+
 const std::vector<float>& PageRaster::ScaledSourceRow(std::uint32_t row) {
     if (rows_.empty() || row < firstRow_) {
         for (auto& old : rows_) spare_.push_back(std::move(old));
@@ -191,12 +201,17 @@ const std::vector<float>& PageRaster::ScaledSourceRow(std::uint32_t row) {
 }
 
 void PageRaster::Line(std::uint32_t y, std::uint8_t* rgb) {
-    std::memset(rgb, 0xFF, std::size_t{width_} * 3);
-    if (y < top_ || y - top_ >= drawnLines_) return;
+    if (y < top_ || y - top_ >= drawnLines_) {
+        std::memset(rgb, 0xFF, std::size_t{width_} * 3);
+        return;
+    }
+    // White beside the image; the image's part is written below.
+    std::memset(rgb, 0xFF, std::size_t{left_} * 3);
+    std::memset(rgb + std::size_t{left_ + drawnWidth_} * 3, 0xFF, std::size_t{width_ - left_ - drawnWidth_} * 3);
     const std::uint32_t iy = y - top_;
     std::uint8_t* out = rgb + std::size_t{left_} * 3;
     if (!scaled_) {
-        std::memcpy(out, SourceRow(iy), std::size_t{drawnWidth_} * 3);
+        if (!ReadSourceRowInto(iy, out)) std::memcpy(out, SourceRow(iy), std::size_t{drawnWidth_} * 3);
         return;
     }
     const auto& tap = down_.taps[iy];

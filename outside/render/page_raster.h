@@ -65,6 +65,10 @@ private:
     const std::vector<float>& ScaledSourceRow(std::uint32_t row);
     // Source row `row` as RGB on white, valid until the next call.
     const std::uint8_t* SourceRow(std::uint32_t row);
+    // Reads source row `row` straight into the page line at `out`, where it
+    // is already RGB of the drawn width and has not been read before (the
+    // row is then not held); false, with nothing read, otherwise.
+    bool ReadSourceRowInto(std::uint32_t row, std::uint8_t* out);
 
     std::unique_ptr<port::ImageRows> source_;
     std::vector<std::uint8_t> sourceRow_, rgbRow_;

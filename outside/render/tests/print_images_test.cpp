@@ -346,6 +346,28 @@ TEST(PageRaster, AreaWeightsCoverEveryTargetPixelOnce) {
     }
 }
 
+// At actual size each line is the image row beside white; a row that
+// cannot be read leaves it and every line after it white, and says so.
+TEST(PageRaster, ActualSizeLinesAndARowThatCannotBeRead) {
+    // Three pixels wide, four rows high, but only two rows of pixels.
+    port::Image image{3, 4, 3, {}};
+    for (std::uint8_t v = 1; v <= 18; ++v) image.pixels.push_back(v);
+    PageRaster raster;
+    std::string error;
+    ASSERT_TRUE(raster.Prepare(std::make_unique<port::MemoryImageRows>(image), 5, 6, Placement::ActualSize, error))
+        << error;
+    const std::vector<std::uint8_t> white(15, 255);
+    for (std::uint32_t y = 0; y < 6; ++y) {
+        std::vector<std::uint8_t> line(15, 0); // the margins must be written too
+        raster.Line(y, line.data());
+        std::vector<std::uint8_t> expected = white;
+        if (y < 2) std::copy_n(image.pixels.begin() + 9 * y, 9, expected.begin());
+        EXPECT_EQ(line, expected) << "line " << y;
+        EXPECT_EQ(raster.failure().empty(), y < 2) << "line " << y;
+    }
+    EXPECT_NE(raster.failure().find("no row 2"), std::string::npos) << raster.failure();
+}
+
 TEST(PageRaster, AlphaIsLaidOnWhiteAndTurnsKeepEveryPixel) {
     port::Image image{2, 1, 4, {0, 0, 0, 0, 100, 50, 0, 128}};
     const port::Image flat = OrientedRgb(image, 0);
