@@ -148,12 +148,27 @@ void StartBases(const DiffusedPlane& p, int shift, std::uint8_t noInk, std::int3
 }
 
 // The scratch of the plane in `slot` made ready for a line: its bases, and
-// its error entries cleared (pixels passed over leave none).
+// the guard entries of its errors cleared (pixels passed over clear theirs
+// as the line goes, see QuietErrors).
 template <typename Error>
 void StartPlane(Error* errors, LineScratch& scratch, int slot, const DiffusedPlane& p, int shift, std::uint8_t noInk,
                 std::uint32_t width) {
-    std::memset(errors, 0, ErrorRowLength(width) * sizeof(Error));
+    for (int g = 0; g < kErrorRowGuard; ++g) errors[g] = errors[std::size_t(width) + kErrorRowGuard + g] = 0;
     StartBases(p, shift, noInk, scratch.bases[slot], scratch.flags, width);
+}
+
+// No error from the pixels of a quiet run: from `from` up to, not
+// including, `to` in scan direction.
+template <int kStep, typename Error>
+void QuietErrors(Error* errors, std::ptrdiff_t from, std::ptrdiff_t to) {
+    const std::ptrdiff_t first = (kStep > 0 ? from : to + 1) + kErrorRowGuard;
+    const std::ptrdiff_t count = kStep > 0 ? to - from : from - to;
+    // Most runs are a few pixels between strokes; a call would cost more.
+    if (count < 32) {
+        for (std::ptrdiff_t i = 0; i < count; ++i) errors[first + i] = 0;
+    } else {
+        std::memset(errors + first, 0, std::size_t(count) * sizeof(Error));
+    }
 }
 
 // Eight decisions of one plane (bit `bit` of eight bytes, first pixel
@@ -222,6 +237,10 @@ public:
 
     bool Clear() const { return c_.Clear(); }
 
+    void Quiet(LineScratch& s, std::ptrdiff_t from, std::ptrdiff_t to) {
+        QuietErrors<kStep>(s.indices[kSlot], from, to);
+    }
+
     [[gnu::always_inline]] unsigned Decide(LineScratch& s, std::ptrdiff_t x, std::uint8_t) {
         std::int32_t acc = s.bases[kSlot][x] + c_.due;
         const bool dot = acc >= kDotThreshold;
@@ -256,6 +275,11 @@ public:
     }
 
     bool Clear() const { return cc_.Clear() && cm_.Clear(); }
+
+    void Quiet(LineScratch& s, std::ptrdiff_t from, std::ptrdiff_t to) {
+        QuietErrors<kStep>(s.errors[0], from, to);
+        QuietErrors<kStep>(s.errors[1], from, to);
+    }
 
     [[gnu::always_inline]] unsigned Decide(LineScratch& s, std::ptrdiff_t x, std::uint8_t flags) {
         std::int32_t accC = s.bases[0][x] + cc_.due;
@@ -314,9 +338,11 @@ void DiffuseLine(LineScratch& s, std::uint32_t width, Planes&... planes) {
     while (x != end) {
         const std::uint8_t f = s.flags[x];
         if (!(f & kBusy) && (planes.Clear() && ...)) {
+            const std::ptrdiff_t from = x;
             do {
                 x += kStep;
             } while (x != end && !(s.flags[x] & kBusy));
+            (planes.Quiet(s, from, x), ...);
             continue;
         }
         s.dots[x] = static_cast<std::uint8_t>((planes.Decide(s, x, f) | ...));
