@@ -1,9 +1,14 @@
 #include "outside/render/band_source.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
 #include "outside/render/ink_rule.h"
+
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace ktr::render {
 
@@ -18,12 +23,63 @@ inline void ClearBit(std::uint8_t* row, std::uint32_t bit) {
     row[bit / 8] &= static_cast<std::uint8_t>(~(0x80u >> (bit % 8)));
 }
 
-// One row of three-byte pixels as four-byte ones, the fourth ignored: on a
-// little-endian machine each pixel goes as one 32-bit word read over its
+// One row of three-byte pixels as four-byte ones, the fourth ignored.
+// Where the processor can, whole groups of pixels go by byte shuffles:
+// sixteen a step with AVX-512 VBMI, four with SSSE3 (a step reads sixteen
+// bytes, so it stops six pixels before the end). The rest go one at a time:
+// on a little-endian machine each pixel as one 32-bit word read over its
 // three bytes and the next (the last pixel, which has none after it, byte
 // by byte).
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define KTR_BYTE_SHUFFLES 1
+
+// Source byte of each output byte in a group: 3i + k for byte k < 3 of
+// pixel i; the fourth bytes are set afterwards.
+template <int kPixels>
+constexpr auto kSpread = [] {
+    std::array<std::uint8_t, 4 * kPixels> index{};
+    for (int i = 0; i < kPixels; ++i)
+        for (int k = 0; k < 4; ++k) index[4 * i + k] = static_cast<std::uint8_t>(k < 3 ? 3 * i + k : 0);
+    return index;
+}();
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ExpandByPermutation(
+    const std::uint8_t* __restrict rgb, std::uint8_t* __restrict out, std::uint32_t width) {
+    const __m512i spread = _mm512_loadu_si512(kSpread<16>.data());
+    const __m512i ignored = _mm512_set1_epi32(static_cast<int>(std::uint32_t{kIgnoredByte} << 24));
+    std::size_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m512i in = _mm512_maskz_loadu_epi8((std::uint64_t{1} << 48) - 1, rgb + 3 * x);
+        _mm512_storeu_si512(out + kColourPixelBytes * x,
+                            _mm512_or_si512(_mm512_permutex2var_epi8(in, spread, in), ignored));
+    }
+    return x;
+}
+
+__attribute__((target("ssse3"))) std::size_t ExpandByShuffle(const std::uint8_t* __restrict rgb,
+                                                             std::uint8_t* __restrict out, std::uint32_t width) {
+    const __m128i spread = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpread<4>.data()));
+    const __m128i ignored = _mm_set1_epi32(static_cast<int>(std::uint32_t{kIgnoredByte} << 24));
+    std::size_t x = 0;
+    for (; x + 6 <= width; x += 4) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kColourPixelBytes * x),
+                         _mm_or_si128(_mm_shuffle_epi8(in, spread), ignored));
+    }
+    return x;
+}
+#else
+#define KTR_BYTE_SHUFFLES 0
+#endif
+
 void ExpandToFourBytes(const std::uint8_t* __restrict rgb, std::uint8_t* __restrict out, std::uint32_t width) {
     std::size_t x = 0;
+#if KTR_BYTE_SHUFFLES
+    if (__builtin_cpu_supports("avx512vbmi"))
+        x = ExpandByPermutation(rgb, out, width);
+    else if (__builtin_cpu_supports("ssse3"))
+        x = ExpandByShuffle(rgb, out, width);
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint32_t kIgnoredTop = std::uint32_t{kIgnoredByte} << 24;
         for (; x + 1 < width; ++x) {
