@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "outside/render/ink_rule.h"
 
@@ -105,7 +106,10 @@ std::uint32_t BandShape::RowBytes() const {
 
 std::size_t BandShape::BandBytes() const { return std::size_t{RowBytes()} * Extent92() * (oneBit ? planes : 1); }
 
-BandBuilder::BandBuilder(const BandShape& shape) : shape_(shape), band_(shape.BandBytes(), 0xFF) {}
+BandBuilder::BandBuilder(const BandShape& shape) : shape_(shape), band_(shape.BandBytes()) {
+    if (band_.data() == nullptr) throw std::bad_alloc();
+    std::memset(band_.data(), 0xFF, band_.size());
+}
 
 void BandBuilder::Begin(std::uint32_t lines) {
     lines_ = lines;

@@ -11,7 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "platform/large_block.h"
 
 namespace ktr::render {
 
@@ -51,7 +52,7 @@ private:
     BandShape shape_;
     std::uint32_t lines_ = 0;
     std::uint32_t usedRows_ = 0; // colour line rows holding page lines
-    std::vector<std::uint8_t> band_;
+    port::LargeBlock band_;      // BandBytes(), kept white where no line is put
 };
 
 } // namespace ktr::render
