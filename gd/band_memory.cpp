@@ -1,6 +1,6 @@
 #include "gd/band_memory.h"
 
-#include <new>
+#include <cstring>
 
 namespace ktr::gd {
 
@@ -17,10 +17,11 @@ bool BandMemory::Allocate(const BandSizes& sizes) {
     const std::size_t peakBytes = Align8(sizeof(std::uint32_t) * std::size_t{sizes.peakBlocks} * kCounterSlots);
     const std::size_t total = lineBytes + planeBytes + compressionBytes + counterBytes + peakBytes;
 
-    block_.reset(new (std::nothrow) std::uint64_t[total / 8]());
-    if (!block_) return false;
+    block_ = port::LargeBlock(total);
+    if (block_.data() == nullptr) return false;
+    std::memset(block_.data(), 0, total);
     sizes_ = sizes;
-    auto* base = reinterpret_cast<std::uint8_t*>(block_.get());
+    std::uint8_t* base = block_.data();
     line_ = base;
     planes_ = line_ + lineBytes;
     compression_ = planes_ + planeBytes;
@@ -30,7 +31,7 @@ bool BandMemory::Allocate(const BandSizes& sizes) {
 }
 
 void BandMemory::Release() {
-    block_.reset();
+    block_ = port::LargeBlock();
     sizes_ = {};
     line_ = planes_ = compression_ = nullptr;
     counters_ = peaks_ = nullptr;

@@ -5,9 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-
 #include "gd/dot_counter.h"
+#include "platform/large_block.h"
 
 namespace ktr::gd {
 
@@ -27,7 +26,7 @@ public:
     // Allocates zeroed memory for one page; false when it cannot.
     bool Allocate(const BandSizes& sizes);
     void Release();
-    bool allocated() const { return block_ != nullptr; }
+    bool allocated() const { return block_.data() != nullptr; }
 
     std::uint8_t* line() const { return line_; }
     std::uint8_t* plane(std::uint32_t index) const { return planes_ + index * sizes_.planeBand; }
@@ -37,7 +36,7 @@ public:
     const BandSizes& sizes() const { return sizes_; }
 
 private:
-    std::unique_ptr<std::uint64_t[]> block_;
+    port::LargeBlock block_;
     BandSizes sizes_;
     std::uint8_t* line_ = nullptr;
     std::uint8_t* planes_ = nullptr;
