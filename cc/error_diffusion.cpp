@@ -1,9 +1,17 @@
 #include "cc/error_diffusion.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <type_traits>
+
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define KTR_BYTE_PERMUTATION 1
+#include <immintrin.h>
+#else
+#define KTR_BYTE_PERMUTATION 0
+#endif
 
 #include "cc/bit_packing.h"
 #include "cc/context.h"
@@ -190,29 +198,106 @@ void PackDots(const std::uint8_t* __restrict dots, int bit, std::uint32_t width,
 // share "below" of its own pixel, "one back" of the next pixel in scan
 // direction and "two back" of the one after. Left to right, that is every
 // column from two before the line to its end; right to left, from its
-// start to two past its end. `share(k, e)` is share k (1..3) of error e.
+// start to two past its end. The entries are worked out from entry `start`
+// of these on; `share(k, e)` is share k (1..3) of error e.
+template <int kStep, typename Error>
+struct NextRowSources {
+    NextRowSources(const Error* error, std::int32_t* row)
+        : below(error + First()), oneBack(below + kStep), twoBack(below + 2 * kStep), out(row + First()) {}
+    static constexpr std::size_t First() { return kStep > 0 ? 0 : kErrorRowGuard; }
+    static std::size_t Count(std::uint32_t width) { return std::size_t(width) + kErrorRowGuard; }
+
+    const Error* below;
+    const Error* oneBack;
+    const Error* twoBack;
+    std::int32_t* out;
+};
+
 template <int kStep, typename Error, typename Share>
 [[gnu::always_inline]] inline void NextRow(const Error* __restrict error, std::int32_t* __restrict row,
-                                           std::uint32_t width, Share share) {
-    const std::size_t first = kStep > 0 ? 0 : kErrorRowGuard;
-    const Error* below = error + first;
-    const Error* oneBack = below + kStep;
-    const Error* twoBack = below + 2 * kStep;
-    std::int32_t* out = row + first;
-    for (std::size_t i = 0; i < std::size_t(width) + kErrorRowGuard; ++i)
+                                           std::uint32_t width, std::size_t start, Share share) {
+    const NextRowSources<kStep, Error> r(error, row);
+    const Error* __restrict below = r.below;
+    const Error* __restrict oneBack = r.oneBack;
+    const Error* __restrict twoBack = r.twoBack;
+    std::int32_t* __restrict out = r.out;
+    for (std::size_t i = start; i < r.Count(width); ++i)
         out[i] = share(1, below[i]) + share(2, oneBack[i]) + share(3, twoBack[i]);
 }
 
 // The plain binary diffusion's shares, by error index.
 KTR_WIDE_VECTOR_CLONES
-void BinaryNextRow(const std::uint8_t* index, std::int32_t* row, std::uint32_t width, bool leftToRight) {
+void BinaryNextRowFrom(const std::uint8_t* index, std::int32_t* row, std::uint32_t width, bool leftToRight,
+                       std::size_t start) {
     const auto share = [](int k, std::uint8_t i) {
         return BinaryShare(k == 1 ? kBelowPermille : k == 2 ? kBackOnePermille : kBackTwoPermille, i);
     };
     if (leftToRight)
-        NextRow<1>(index, row, width, share);
+        NextRow<1>(index, row, width, start, share);
     else
-        NextRow<-1>(index, row, width, share);
+        NextRow<-1>(index, row, width, start, share);
+}
+
+#if KTR_BYTE_PERMUTATION
+// The binary shares in whole steps fit a signed byte (at most 35 in
+// magnitude), and so does the sum of the three (at most 63): with AVX-512
+// VBMI each share is looked up for 64 entries a step by byte permutation,
+// the sum made in bytes and widened. Returns how many entries were done.
+constexpr auto kBinarySteps = [] {
+    std::array<std::array<std::int8_t, 256>, 3> steps{};
+    const std::uint32_t permille[3] = {kBelowPermille, kBackOnePermille, kBackTwoPermille};
+    for (int k = 0; k < 3; ++k)
+        for (std::uint32_t i = 0; i < 256; ++i)
+            steps[k][i] = static_cast<std::int8_t>(BinaryShare(permille[k], i) / kErrorUnit);
+    return steps;
+}();
+static_assert(kErrorUnit == 1 << 12);
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i LookUpSteps(const __m512i (&table)[4],
+                                                                                  __m512i index) {
+    const __m512i low = _mm512_permutex2var_epi8(table[0], index, table[1]);
+    const __m512i high = _mm512_permutex2var_epi8(table[2], index, table[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
+}
+
+// Quarter kQuarter of 64 byte sums as error entries, in steps (the masked
+// forms keep gcc from seeing undefined inputs).
+template <int kQuarter>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void StoreSteps(__m512i sums, std::int32_t* out) {
+    const __m512i steps = _mm512_maskz_cvtepi8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, sums, kQuarter));
+    _mm512_storeu_si512(out + 16 * kQuarter, _mm512_maskz_slli_epi32(0xFFFF, steps, 12));
+}
+
+template <int kStep>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t BinaryNextRowByPermutation(const std::uint8_t* index,
+                                                                                              std::int32_t* row,
+                                                                                              std::uint32_t width) {
+    __m512i tables[3][4];
+    for (int k = 0; k < 3; ++k)
+        for (int q = 0; q < 4; ++q) tables[k][q] = _mm512_loadu_si512(kBinarySteps[std::size_t(k)].data() + 64 * q);
+    const NextRowSources<kStep, std::uint8_t> r(index, row);
+    std::size_t i = 0;
+    for (; i + 64 <= r.Count(width); i += 64) {
+        const __m512i sum = _mm512_add_epi8(_mm512_add_epi8(LookUpSteps(tables[0], _mm512_loadu_si512(r.below + i)),
+                                                            LookUpSteps(tables[1], _mm512_loadu_si512(r.oneBack + i))),
+                                            LookUpSteps(tables[2], _mm512_loadu_si512(r.twoBack + i)));
+        StoreSteps<0>(sum, r.out + i);
+        StoreSteps<1>(sum, r.out + i);
+        StoreSteps<2>(sum, r.out + i);
+        StoreSteps<3>(sum, r.out + i);
+    }
+    return i;
+}
+#endif
+
+void BinaryNextRow(const std::uint8_t* index, std::int32_t* row, std::uint32_t width, bool leftToRight) {
+    std::size_t done = 0;
+#if KTR_BYTE_PERMUTATION
+    if (__builtin_cpu_supports("avx512vbmi"))
+        done = leftToRight ? BinaryNextRowByPermutation<1>(index, row, width)
+                           : BinaryNextRowByPermutation<-1>(index, row, width);
+#endif
+    BinaryNextRowFrom(index, row, width, leftToRight, done);
 }
 
 // The fine diffusion's shares, in percent of the error itself.
@@ -222,9 +307,9 @@ void FineNextRow(const std::int32_t* error, std::int32_t* row, std::uint32_t wid
         return (k == 1 ? kFineBelow : k == 2 ? kFineBackOne : kFineBackTwo) * e / 100;
     };
     if (leftToRight)
-        NextRow<1>(error, row, width, share);
+        NextRow<1>(error, row, width, 0, share);
     else
-        NextRow<-1>(error, row, width, share);
+        NextRow<-1>(error, row, width, 0, share);
 }
 
 // A plane of the plain binary diffusion along one line, in slot kSlot.
