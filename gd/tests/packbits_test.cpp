@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -36,6 +37,49 @@ TEST(PackBits, EncodesByTheRules) {
         {"empty input gives nothing", {}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(Encode(c.in), c.out) << c.what;
+}
+
+// The encoder scans words at a time; it must choose exactly the runs and
+// literals of the plain byte-by-byte rule, kept here.
+std::vector<std::uint8_t> EncodeByteByByte(const std::vector<std::uint8_t>& in) {
+    std::vector<std::uint8_t> out;
+    std::size_t p = 0;
+    const std::size_t end = in.size();
+    while (p < end) {
+        const std::size_t limit = std::min(end, p + 128);
+        if (p + 1 < end && in[p + 1] == in[p]) {
+            std::size_t q = p + 2;
+            while (q < limit && in[q] == in[p]) ++q;
+            out.insert(out.end(), {static_cast<std::uint8_t>(257 - (q - p)), in[p]});
+            p = q;
+            continue;
+        }
+        std::size_t q = p + 1;
+        while (q < limit && !(q + 1 < end && in[q + 1] == in[q])) ++q;
+        out.push_back(static_cast<std::uint8_t>(q - p - 1));
+        out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(p), in.begin() + static_cast<std::ptrdiff_t>(q));
+        p = q;
+    }
+    while (out.size() % 4 != 0) out.push_back(kPackBitsPad);
+    return out;
+}
+
+TEST(PackBits, ChoosesAsTheByteByByteRule) {
+    std::mt19937 rng(5);
+    for (int trial = 0; trial < 2000; ++trial) {
+        // Runs and noisy stretches of every length around the word size and
+        // the 128-byte cut, from a few values so that pairs turn up anywhere.
+        std::vector<std::uint8_t> in;
+        const int pieces = static_cast<int>(rng() % 12);
+        for (int k = 0; k < pieces; ++k) {
+            const std::size_t length = rng() % 4 == 0 ? 120 + rng() % 20 : rng() % 20;
+            const auto value = static_cast<std::uint8_t>(rng() % 4);
+            const bool run = rng() % 3 == 0;
+            for (std::size_t i = 0; i < length; ++i)
+                in.push_back(run || rng() % 2 == 0 ? value : static_cast<std::uint8_t>(rng() % (k % 3 == 0 ? 256 : 3)));
+        }
+        ASSERT_EQ(Encode(in), EncodeByteByByte(in)) << "trial " << trial << ", " << in.size() << " bytes";
+    }
 }
 
 TEST(PackBits, RoundTripsRandomBands) {
