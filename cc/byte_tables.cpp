@@ -2,12 +2,7 @@
 
 // Where the processor has AVX-512 VBMI, a table is held in four registers
 // and looked up for sixteen values a step by byte permutation.
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-#define KTR_BYTE_PERMUTATION 1
-#include <immintrin.h>
-#else
-#define KTR_BYTE_PERMUTATION 0
-#endif
+#include "cc/vector_clones.h"
 
 namespace ktr::cc {
 

@@ -6,13 +6,6 @@
 #include <memory>
 #include <type_traits>
 
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-#define KTR_BYTE_PERMUTATION 1
-#include <immintrin.h>
-#else
-#define KTR_BYTE_PERMUTATION 0
-#endif
-
 #include "cc/bit_packing.h"
 #include "cc/context.h"
 #include "cc/vector_clones.h"

@@ -26,3 +26,12 @@
 #else
 #define KTR_INDEPENDENT_ITERATIONS
 #endif
+
+// Where hand-written AVX-512 VBMI loops may be built beside the portable
+// ones (the processor is asked at run time whether it has them).
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define KTR_BYTE_PERMUTATION 1
+#include <immintrin.h>
+#else
+#define KTR_BYTE_PERMUTATION 0
+#endif

@@ -66,7 +66,8 @@ TEST(Execution, UnknownSharpnessFailsEveryLine) {
 }
 
 TEST(Execution, InputLayoutsGiveTheSameResult) {
-    constexpr std::uint32_t w = 40;
+    // Wide enough for the 64-pixel steps of the four-byte unpacking and a tail.
+    constexpr std::uint32_t w = 157;
     const auto rgba = Photo(w, 3);
     std::vector<std::uint8_t> rgb3, planar(3 * w);
     for (std::uint32_t x = 0; x < w; ++x) {
