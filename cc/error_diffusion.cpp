@@ -117,8 +117,12 @@ struct LineScratch {
 constexpr std::uint8_t NoInk(int slot) { return static_cast<std::uint8_t>(1u << slot); }
 constexpr std::uint8_t kBusy = 16;
 
+// Each thread's block, made on its first line and freed when it ends.
+thread_local std::unique_ptr<LineScratch> threadScratch;
+
 LineScratch& Scratch(std::uint32_t width, const ErrorTables& tables) {
-    thread_local const std::unique_ptr<LineScratch> scratch(new LineScratch); // left unfilled
+    if (!threadScratch) threadScratch.reset(new LineScratch); // left unfilled
+    LineScratch* const scratch = threadScratch.get();
     std::memset(scratch->flags, 0, width);
     std::memset(scratch->dots, 0, DotStride(width));
     std::memcpy(scratch->halfShares, tables.t[0], sizeof scratch->halfShares);
