@@ -1,5 +1,6 @@
 #include "cc/error_diffusion.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -249,6 +250,17 @@ constexpr auto kBinarySteps = [] {
     return steps;
 }();
 static_assert(kErrorUnit == 1 << 12);
+static_assert(
+    [] {
+        int most = 0; // the largest sum of three shares in magnitude
+        for (const auto& steps : kBinarySteps) {
+            int largest = 0;
+            for (const std::int8_t step : steps) largest = std::max(largest, step < 0 ? -step : int{step});
+            most += largest;
+        }
+        return most <= 127;
+    }(),
+    "the sum of a binary row's three shares must fit a signed byte");
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i LookUpSteps(const __m512i (&table)[4],
                                                                                   __m512i index) {
