@@ -27,8 +27,9 @@
 #define KTR_INDEPENDENT_ITERATIONS
 #endif
 
-// Where hand-written AVX-512 VBMI loops may be built beside the portable
-// ones (the processor is asked at run time whether it has them).
+// Where hand-written x86 vector loops (AVX-512 VBMI, SSSE3) may be built
+// beside the portable ones (the processor is asked at run time whether it
+// has them).
 #if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
 #define KTR_BYTE_PERMUTATION 1
 #include <immintrin.h>

@@ -5,11 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "cc/vector_clones.h"
 #include "outside/render/ink_rule.h"
-
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
 
 namespace ktr::render {
 
@@ -31,8 +28,7 @@ inline void ClearBit(std::uint8_t* row, std::uint32_t bit) {
 // on a little-endian machine each pixel as one 32-bit word read over its
 // three bytes and the next (the last pixel, which has none after it, byte
 // by byte).
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-#define KTR_BYTE_SHUFFLES 1
+#if KTR_BYTE_PERMUTATION
 
 // Source byte of each output byte in a group: 3i + k for byte k < 3 of
 // pixel i; the fourth bytes are set afterwards.
@@ -69,13 +65,11 @@ __attribute__((target("ssse3"))) std::size_t ExpandByShuffle(const std::uint8_t*
     }
     return x;
 }
-#else
-#define KTR_BYTE_SHUFFLES 0
 #endif
 
 void ExpandToFourBytes(const std::uint8_t* __restrict rgb, std::uint8_t* __restrict out, std::uint32_t width) {
     std::size_t x = 0;
-#if KTR_BYTE_SHUFFLES
+#if KTR_BYTE_PERMUTATION
     if (__builtin_cpu_supports("avx512vbmi"))
         x = ExpandByPermutation(rgb, out, width);
     else if (__builtin_cpu_supports("ssse3"))
