@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gd/device_record.h"
@@ -153,39 +154,8 @@ bool PrintImageRows(port::PrinterHandle printer, const DevMode& devMode, const J
         error = "nothing to print";
         return false;
     }
-    const PageSize page = PrintablePage(devMode.currentPaper, devMode.dmYResolution);
-    if (page.width == 0 || page.lines == 0) {
-        error = "the paper has no printable area";
-        return false;
-    }
-    BandShape shape;
-    shape.layout = options.layout;
-    shape.oneBit = devMode.monoBands == kMonoBandsOn;
-    shape.planes = Planes(devMode.colourBlock.planeCount);
-    shape.width = page.width;
-    shape.bandLines = std::min(BandLinesOf(printer, options.bandLines), page.lines);
-    const std::uint32_t bandCount = (page.lines + shape.bandLines - 1) / shape.bandLines;
-    const std::int32_t turn = devMode.dmOrientation != kLandscape ? 0 : options.landscapeDegrees == 270 ? 270 : 90;
-
-    // Every field the command library reads is in place before channel 1:
-    // it sets up the page geometry there already.
-    BandBuilder band(shape);
-    Job job(printer, MakeDeviceRecord(printer, devMode, shape, page.lines));
-    gd::DeviceRecord& record = job.record();
-    record.bandBits = band.data();
-    record.bandCount = bandCount;
-    if (!job.Start(options.documentName, error)) return false;
-    if (options.documentStarted && !options.documentStarted(job.id())) {
-        error = "the driver refused the document";
-        return false;
-    }
-    if (!job.Channel(gd::kChannelStartDocument, "the start of the document", error)) {
-        error += ": " + WhyStartFailed(printer, devMode);
-        return false;
-    }
-
-    std::vector<std::uint8_t> line(std::size_t{page.width} * 3);
-    PageRaster raster;
+    PrintSession session;
+    if (!session.Begin(printer, devMode, options, error)) return false;
     for (std::size_t p = 0; p < pages; ++p) {
         std::unique_ptr<port::ImageRows> rows;
         std::string why;
@@ -193,50 +163,122 @@ bool PrintImageRows(port::PrinterHandle printer, const DevMode& devMode, const J
             error = "page " + std::to_string(p + 1) + ": " + (why.empty() ? "no image" : why);
             return false;
         }
-        bool prepared = false;
-        if (turn == 0) {
-            prepared = raster.Prepare(std::move(rows), page.width, page.lines, options.placement, why);
-        } else {
-            port::Image image;
-            prepared = ReadWhole(*rows, image, why) &&
-                       raster.Prepare(OrientedRgb(image, turn), page.width, page.lines, options.placement, why);
-        }
-        if (!prepared) {
-            error = "page " + std::to_string(p + 1) + ": " + why;
-            return false;
-        }
-        if (!job.Channel(gd::kChannelStartPage, "the start of a page", error)) return false;
-        for (std::uint32_t n = 1; n <= bandCount; ++n) {
-            const std::uint32_t first = (n - 1) * shape.bandLines;
-            const std::uint32_t lines = n < bandCount ? shape.bandLines : page.lines - first;
-            band.Begin(lines);
-            for (std::uint32_t j = 0; j < lines; ++j) {
-                raster.Line(first + j, line.data());
-                band.PutLine(j, line.data());
-            }
-            if (!raster.failure().empty()) {
-                error = "page " + std::to_string(p + 1) + ": " + raster.failure();
-                return false;
-            }
-            record.bandNumber = n;
-            record.rotatedExtent = lines;
-            if (!job.Channel(gd::kChannelBand, "a band", error)) {
-                error = "page " + std::to_string(p + 1) + ", band " + std::to_string(n) + ": " + error;
-                return false;
-            }
-        }
-        if (!port::EndDocumentPage(printer)) {
-            error = "page " + std::to_string(p + 1) + ": " + port::LastError();
-            return false;
-        }
-        if (progress) progress({p + 1, pages, bandCount, page});
+        if (!session.Page(std::move(rows), error)) return false;
+        if (progress) progress({p + 1, pages, session.bandCount(), session.page()});
     }
-    if (!job.Channel(gd::kChannelEndDocument, "the end of the document", error)) return false;
-    if (!job.Finish(error)) return false;
-    result.jobId = job.id();
-    result.pages = pages;
-    result.page = page;
-    result.bandLines = shape.bandLines;
+    return session.End(result, error);
+}
+
+struct PrintSession::State {
+    State(port::PrinterHandle printer, std::unique_ptr<gd::DeviceRecord> record, const BandShape& shape)
+        : job(printer, std::move(record)), band(shape) {}
+    Job job;
+    BandBuilder band;
+    PageRaster raster;
+    std::vector<std::uint8_t> line;
+};
+
+PrintSession::PrintSession() = default;
+PrintSession::~PrintSession() = default;
+
+bool PrintSession::Begin(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options,
+                         std::string& error) {
+    printer_ = printer;
+    options_ = options;
+    pagesDone_ = 0;
+    page_ = PrintablePage(devMode.currentPaper, devMode.dmYResolution);
+    if (page_.width == 0 || page_.lines == 0) {
+        error = "the paper has no printable area";
+        return false;
+    }
+    shape_ = BandShape{};
+    shape_.layout = options.layout;
+    shape_.oneBit = devMode.monoBands == kMonoBandsOn;
+    shape_.planes = Planes(devMode.colourBlock.planeCount);
+    shape_.width = page_.width;
+    shape_.bandLines = std::min(BandLinesOf(printer, options.bandLines), page_.lines);
+    bandCount_ = (page_.lines + shape_.bandLines - 1) / shape_.bandLines;
+    turn_ = devMode.dmOrientation != kLandscape ? 0 : options.landscapeDegrees == 270 ? 270 : 90;
+
+    // Every field the command library reads is in place before channel 1:
+    // it sets up the page geometry there already.
+    state_ = std::make_unique<State>(printer, MakeDeviceRecord(printer, devMode, shape_, page_.lines), shape_);
+    gd::DeviceRecord& record = state_->job.record();
+    record.bandBits = state_->band.data();
+    record.bandCount = bandCount_;
+    if (!state_->job.Start(options.documentName, error)) return false;
+    if (options.documentStarted && !options.documentStarted(state_->job.id())) {
+        error = "the driver refused the document";
+        return false;
+    }
+    if (!state_->job.Channel(gd::kChannelStartDocument, "the start of the document", error)) {
+        error += ": " + WhyStartFailed(printer, devMode);
+        return false;
+    }
+    state_->line.assign(std::size_t{page_.width} * 3, 0);
+    return true;
+}
+
+std::uint32_t PrintSession::jobId() const { return state_ ? state_->job.id() : 0; }
+
+bool PrintSession::Page(std::unique_ptr<port::ImageRows> rows, std::string& error, std::optional<Placement> placement) {
+    const std::size_t p = pagesDone_;
+    State& s = *state_;
+    const Placement place = placement.value_or(options_.placement);
+    std::string why;
+    bool prepared = false;
+    if (turn_ == 0) {
+        prepared = s.raster.Prepare(std::move(rows), page_.width, page_.lines, place, why);
+    } else {
+        port::Image image;
+        prepared = ReadWhole(*rows, image, why) &&
+                   s.raster.Prepare(OrientedRgb(image, turn_), page_.width, page_.lines, place, why);
+    }
+    if (!prepared) {
+        error = "page " + std::to_string(p + 1) + ": " + why;
+        return false;
+    }
+    if (!s.job.Channel(gd::kChannelStartPage, "the start of a page", error)) return false;
+    gd::DeviceRecord& record = s.job.record();
+    for (std::uint32_t n = 1; n <= bandCount_; ++n) {
+        const std::uint32_t first = (n - 1) * shape_.bandLines;
+        const std::uint32_t lines = n < bandCount_ ? shape_.bandLines : page_.lines - first;
+        s.band.Begin(lines);
+        for (std::uint32_t j = 0; j < lines; ++j) {
+            s.raster.Line(first + j, s.line.data());
+            s.band.PutLine(j, s.line.data());
+        }
+        if (!s.raster.failure().empty()) {
+            error = "page " + std::to_string(p + 1) + ": " + s.raster.failure();
+            return false;
+        }
+        record.bandNumber = n;
+        record.rotatedExtent = lines;
+        if (!s.job.Channel(gd::kChannelBand, "a band", error)) {
+            error = "page " + std::to_string(p + 1) + ", band " + std::to_string(n) + ": " + error;
+            return false;
+        }
+    }
+    if (!port::EndDocumentPage(printer_)) {
+        error = "page " + std::to_string(p + 1) + ": " + port::LastError();
+        return false;
+    }
+    ++pagesDone_;
+    return true;
+}
+
+bool PrintSession::End(JobResult& result, std::string& error) {
+    result = {};
+    if (pagesDone_ == 0) {
+        error = "nothing to print";
+        return false;
+    }
+    if (!state_->job.Channel(gd::kChannelEndDocument, "the end of the document", error)) return false;
+    if (!state_->job.Finish(error)) return false;
+    result.jobId = state_->job.id();
+    result.pages = pagesDone_;
+    result.page = page_;
+    result.bandLines = shape_.bandLines;
     return true;
 }
 

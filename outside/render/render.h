@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gd/device_record.h"
@@ -75,6 +76,41 @@ using PageRowLoader =
     std::function<bool(std::size_t index, std::unique_ptr<port::ImageRows>& rows, std::string& error)>;
 bool PrintImageRows(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::size_t pages,
                     const PageRowLoader& load, const PageProgress& progress, JobResult& result, std::string& error);
+
+// The same one page at a time, for a caller that is handed its pages as
+// they come (a print queue reading a document as it arrives): Begin starts
+// the document, Page prints one page, End ends it. A session dropped
+// before End cancels its document, so nothing reaches the port.
+class PrintSession {
+public:
+    PrintSession();
+    ~PrintSession();
+    PrintSession(const PrintSession&) = delete;
+    PrintSession& operator=(const PrintSession&) = delete;
+
+    bool Begin(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::string& error);
+    // The page's placement when given, else the job's.
+    bool Page(std::unique_ptr<port::ImageRows> rows, std::string& error,
+              std::optional<Placement> placement = std::nullopt);
+    bool End(JobResult& result, std::string& error);
+
+    // The page in dots (known after Begin), bands per page, pages printed.
+    PageSize page() const { return page_; }
+    std::uint32_t bandCount() const { return bandCount_; }
+    std::size_t pagesDone() const { return pagesDone_; }
+    std::uint32_t jobId() const;
+
+private:
+    struct State;
+    port::PrinterHandle printer_ = nullptr;
+    JobOptions options_;
+    PageSize page_;
+    BandShape shape_;
+    std::uint32_t bandCount_ = 0;
+    std::int32_t turn_ = 0;
+    std::size_t pagesDone_ = 0;
+    std::unique_ptr<State> state_;
+};
 
 // A zeroed device record filled for a job of pages of `pageLines` lines in
 // bands of `shape`: everything the command library reads before channel 1.
