@@ -135,6 +135,13 @@ void Fail(pappl_job_t* job, const std::string& why) {
     papplJobSetMessage(job, "%s", why.c_str());
 }
 
+// A job closed without a document has no file to read.
+const char* DocumentFile(pappl_job_t* job) {
+    const char* file = papplJobGetFilename(job);
+    if (file == nullptr || *file == '\0') Fail(job, "the job has no document");
+    return file != nullptr && *file != '\0' ? file : nullptr;
+}
+
 bool RasterStartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*) {
     PrinterContext* context = ContextOf(papplJobGetPrinter(job));
     if (context == nullptr) {
@@ -298,7 +305,9 @@ bool PdfFilter(pappl_job_t* job, pappl_device_t*, void*) {
     }
     tool::PrintSources sources;
     std::string error;
-    if (!sources.Open({papplJobGetFilename(job)}, PageRanges(job), error)) {
+    const char* file = DocumentFile(job);
+    if (file == nullptr) return false;
+    if (!sources.Open({file}, PageRanges(job), error)) {
         // The spool file's name means nothing to the person printing.
         const auto colon = error.find(": ");
         Fail(job, "the PDF document cannot be read" + (colon == std::string::npos ? "" : error.substr(colon)));
@@ -337,6 +346,63 @@ bool PdfFilter(pappl_job_t* job, pappl_device_t*, void*) {
     papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Printed %u PDF pages as spooler job %u.",
                 static_cast<unsigned>(result.pages), result.jobId);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// JPEG and PNG: decoded by the package's image port (a damaged file fails
+// cleanly), then laid out by PAPPL for print-scaling and orientation, and
+// printed through the raster callbacks above.
+
+bool ImageFilter(pappl_job_t* job, pappl_device_t* device, void*) {
+    port::Image image;
+    std::string error;
+    const char* file = DocumentFile(job);
+    if (file == nullptr) return false;
+    if (!port::DecodeImageFile(file, image, error)) {
+        const auto colon = error.find(": ");
+        Fail(job, "the image cannot be read" + (colon == std::string::npos ? ": " + error : error.substr(colon)));
+        papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
+        return false;
+    }
+    if (image.channels == 4) image = render::OrientedRgb(image, 0);
+    pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 1, true);
+    papplJobSetImpressions(job, 1);
+    const bool ok = papplJobFilterImage(job, device, options, image.pixels.data(), static_cast<int>(image.width),
+                                        static_cast<int>(image.height), static_cast<int>(image.channels), 0, true);
+    papplJobDeletePrintOptions(options);
+    return ok;
+}
+
+// The printer's own command stream, sent as it is through the spooler.
+bool RawFilter(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
+    PrinterContext* context = ContextOf(papplJobGetPrinter(job));
+    if (context == nullptr) return false;
+    tool::OpenedPrinter printer(Utf16(context->name), port::PrinterAccess::Use);
+    const char* document = DocumentFile(job);
+    if (document == nullptr) return false;
+    std::FILE* file = std::fopen(document, "rb");
+    if (!printer || file == nullptr) {
+        if (file != nullptr) std::fclose(file);
+        Fail(job, "the document cannot be sent");
+        return false;
+    }
+    const char* name = papplJobGetName(job);
+    const std::uint32_t id = port::StartDocument(printer.get(), Utf16(name ? name : "Command stream"), u"RAW");
+    bool ok = id != 0;
+    char buffer[65536];
+    std::size_t n = 0;
+    while (ok && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && !papplJobIsCanceled(job)) {
+        std::uint32_t written = 0;
+        ok = port::WriteDocument(printer.get(), buffer, static_cast<std::uint32_t>(n), &written) && written == n;
+    }
+    std::fclose(file);
+    if (ok && !papplJobIsCanceled(job)) {
+        ok = port::EndDocument(printer.get());
+    } else if (id != 0) {
+        port::CancelJob(printer.get(), id);
+    }
+    if (!ok) Fail(job, "the document could not be sent: " + port::LastError());
+    return ok;
 }
 
 // ---------------------------------------------------------------------------
@@ -430,6 +496,7 @@ bool DriverCallback(pappl_system_t*, const char* driverName, const char* deviceU
     data->rendpage_cb = RasterEndPage;
     data->rendjob_cb = RasterEndJob;
     data->status_cb = StatusCallback;
+    data->printfile_cb = RawFilter;
     data->format = kDriverFormat;
     std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s", kDriverDescription);
     data->kind = PAPPL_KIND_LABEL | PAPPL_KIND_ROLL;
@@ -564,6 +631,8 @@ void RegisterDriver(pappl_system_t* system, const std::string& spoolFolder) {
     };
     papplSystemSetPrinterDrivers(system, 1, drivers, nullptr, nullptr, DriverCallback, nullptr);
     papplSystemAddMIMEFilter(system, "application/pdf", kDriverFormat, PdfFilter, nullptr);
+    papplSystemAddMIMEFilter(system, "image/png", kDriverFormat, ImageFilter, nullptr);
+    papplSystemAddMIMEFilter(system, "image/jpeg", kDriverFormat, ImageFilter, nullptr);
 }
 
 } // namespace ktr::server

@@ -12,9 +12,10 @@ namespace ktr::server {
 inline constexpr const char* kDriverName = "ktr9100e";
 inline constexpr const char* kDriverDescription = "Prismalane KTR-9100E";
 inline constexpr const char* kDeviceScheme = "ktr";
-// The format the driver takes documents in: PAPPL's raster, and PDF
-// through the driver's own filter.
-inline constexpr const char* kDriverFormat = "image/pwg-raster";
+// The printer's own command stream, the format the driver's filters make:
+// PDF, JPEG and PNG documents are drawn into it, and a stream sent in this
+// format goes to the printer as it is.
+inline constexpr const char* kDriverFormat = "application/vnd.prismalane-ktr";
 
 // The device URI of a store printer (ktr:///NAME with NAME escaped), and
 // the name back from it (empty when the URI is not one).
