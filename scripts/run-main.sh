@@ -24,7 +24,7 @@ logged() {
 stage "installing the packages the build needs"
 logged bash scripts/install-packages.sh main
 
-stage "building the libraries and ktr"
+stage "building the package"
 # The same build folder as the test command, which turns the tests, the
 # benchmarks and -O3 on. -O2 here: a sixth less compiling, the same code
 # paths.
