@@ -2,7 +2,8 @@
 # Builds everything and runs the whole test suite:
 #   0. formatting check (clang-format);
 #   1. release build (gcc, warnings as errors): unit and end-to-end tests,
-#      benchmark smoke run;
+#      the byte-exact print tests on every instruction set the processor
+#      offers, benchmark smoke run;
 #   2. sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer):
 #      the same tests, a short run of every fuzzer on its seed corpus, and
 #      clang-tidy over the library and program sources;
@@ -24,6 +25,13 @@ stage "release build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKTR_TESTS=ON -DKTR_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300 --repeat after-timeout:2
+# The byte-exact tests (label every-path) again on the loops for each lower
+# instruction set (KTR_CPU can only lower what the processor has).
+for cpu in avx2 ssse3 portable; do
+  echo "byte-exact tests with KTR_CPU=$cpu"
+  KTR_CPU=$cpu ctest --test-dir build -L every-path -j"$jobs" --output-on-failure --timeout 300 >"build/every-path-$cpu.log" ||
+    { cat "build/every-path-$cpu.log"; exit 1; }
+done
 bash scripts/bench-smoke.sh build
 
 stage "sanitizer build and tests"
