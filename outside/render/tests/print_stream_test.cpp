@@ -13,6 +13,7 @@
 #include "outside/render/tests/render_fixture.h"
 #include "platform/library.h"
 #include "platform/text.h"
+#include "tests/support/bin_dir.h"
 
 namespace ktr::render::test {
 namespace {
@@ -30,12 +31,11 @@ port::Image Drawn(Content content) {
 using PrintStreamTest = RenderFixture;
 
 TEST_F(PrintStreamTest, SmallPagesKeepTheRecordedStreams) {
-    const char* bin = std::getenv("KTR_BIN_DIR");
-    if (bin == nullptr ||
-        !std::filesystem::exists(std::filesystem::path(bin) / ToUtf8(port::LibraryFileName(kMcc4LibraryName)))) {
+    const std::filesystem::path bin = ktr::test::BinDir();
+    if (!std::filesystem::exists(bin / ToUtf8(port::LibraryFileName(kMcc4LibraryName)))) {
         GTEST_SKIP() << "the colour engine is not built";
     }
-    setenv("KTR_DRIVER_DIR", bin, 1);
+    setenv("KTR_DRIVER_DIR", bin.c_str(), 1);
     PrintRequest request;
     request.resolution = 1200;
     request.oneBitBands = false;
