@@ -117,7 +117,7 @@ int Run(Arguments args) {
     static constexpr OptionSpec options[] = {
         {"output", true},  {"cyan", true},        {"magenta", true}, {"yellow", true},    {"black", true},
         {"density", true}, {"contrast", true},    {"gamma", true},   {"sharpness", true}, {"tone", true},
-        {"vivid", false},  {"monochrome", false}, {"printer", true},
+        {"vivid", false},  {"monochrome", false}, {"printer", true, 'd'},
     };
     int code = 0;
     const auto parsed = ParseCommandLine("colour-preview", kHelp, args, options, 1, 1, code);

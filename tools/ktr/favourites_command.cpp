@@ -65,7 +65,7 @@ bool Store(const char* command, const Opened& o, int& code) {
 std::optional<ParsedArguments> ParseAndOpen(const char* command, std::string_view help, Arguments args,
                                             std::span<const OptionSpec> options, std::size_t positional, Opened& o,
                                             int& code) {
-    auto parsed = ParseCommandLine(command, help, args, options, positional, positional, code);
+    auto parsed = ParsePrinterCommandLine(command, help, args, options, positional, positional, code);
     if (!parsed) return std::nullopt;
     code = Open(command, *parsed, port::PrinterAccess::Administer, o);
     if (code != kExitOk) return std::nullopt;
@@ -117,7 +117,7 @@ constexpr std::string_view kListHelp =
 int List(Arguments args) {
     const char* command = "favourites list";
     int code = 0;
-    const auto parsed = ParseCommandLine(command, kListHelp, args, {}, 1, 1, code);
+    const auto parsed = ParsePrinterCommandLine(command, kListHelp, args, {}, 1, 1, code);
     if (!parsed) return code;
     Opened o;
     if (const int opened = Open(command, *parsed, port::PrinterAccess::Use, o); opened != kExitOk) return opened;

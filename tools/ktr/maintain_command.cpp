@@ -36,13 +36,16 @@ int List() {
 
 int Maintain(Arguments args) {
     int code = 0;
-    const auto parsed = ParseCommandLine("maintain", kMaintainHelp, args, kMaintainOptions, 0, 2, code);
+    static const auto options = WithPrinterOption(kMaintainOptions);
+    auto parsed = ParseCommandLine("maintain", kMaintainHelp, args, options, 0, 2, code);
     if (!parsed) return code;
     if (parsed->Has("list")) {
         if (!parsed->positional.empty()) return UsageError("maintain", "--list takes no other arguments");
         return List();
     }
-    if (parsed->positional.size() != 2) return UsageError("maintain", "expected PRINTER and OPERATION");
+    if (parsed->positional.empty()) return UsageError("maintain", "expected [PRINTER] OPERATION");
+    if (!TakePrinter("maintain", *parsed, parsed->positional.size() == 1, code)) return code;
+    if (parsed->positional.size() != 2) return UsageError("maintain", "expected [PRINTER] OPERATION");
     const auto operation = FindMaintenance(parsed->positional[1]);
     if (!operation) {
         return UsageError("maintain",

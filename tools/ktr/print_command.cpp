@@ -27,6 +27,7 @@
 #include "tools/ktr/print_sources.h"
 #include "tools/ktr/private_folder.h"
 #include "tools/ktr/stored_value.h"
+#include "ui/core/model_handle.h"
 #include "ui/zrt45ui.h"
 
 namespace ktr::tool {
@@ -42,7 +43,7 @@ constexpr std::string_view kPrintHelp =
     "of the paper (aspect ratio kept, centred), or placed at one pixel per dot\n"
     "(a PDF at its own size) with --actual-size.\n"
     "\n"
-    "  --printer NAME        print on this printer of the store: its port, its\n"
+    "  -d, --printer NAME    print on this printer of the store: its port, its\n"
     "                        device mode (or the model's defaults) and its settings;\n"
     "                        without it (and without -o): KTR_PRINTER, else the\n"
     "                        default printer ('ktr printer default NAME')\n"
@@ -54,7 +55,8 @@ constexpr std::string_view kPrintHelp =
     "  --media MEDIA         a media type of the printer, by number or name ('ktr\n"
     "                        media list PRINTER')\n"
     "  --resolution DPI      600 or 1200\n"
-    "  --copies N            copies of each page, made by the printer\n"
+    "  -n, --copies N        copies of each page, made by the printer (1 to the\n"
+    "                        model's maximum)\n"
     "  --orientation portrait|landscape\n"
     "                        landscape turns the image a quarter turn counter-clockwise\n"
     "  --black               black ink only (one plane)\n"
@@ -82,6 +84,8 @@ constexpr std::string_view kPrintHelp =
     "  --form-page N         the stored page the first page is bound to (from 0); a\n"
     "                        negative N binds every page to stored page N & 0xFFFF\n"
     "  --delete-form         delete the form file once it has been read\n"
+    "\n"
+    "  -q, --quiet           say nothing on success\n"
     "\n"
     "Reports each page as it is done and a summary: pages, the job, the port\n"
     "and the file the job was written to, bytes and time.\n";
@@ -152,6 +156,14 @@ private:
     std::filesystem::path folder_;
 };
 
+// The most copies the model makes of a page.
+std::int64_t MaxCopies() {
+    constexpr std::int64_t kLargest = 32767;
+    const ModelHandle model;
+    const std::int64_t maximum = model.ok() ? DifmGetCopiesInf(model.get()) : kLargest;
+    return maximum <= 0 || maximum > kLargest ? kLargest : maximum;
+}
+
 struct Choices {
     render::PrintRequest request;
     render::JobOptions options;
@@ -173,9 +185,9 @@ bool ReadChoices(const ParsedArguments& parsed, Choices& out, std::string& error
         return true;
     };
     render::PrintRequest& r = out.request;
-    // The model's range of copies is checked with the printer; papers and
-    // media are looked up there too.
-    if (!number("resolution", 1, 0x7FFF, r.resolution) || !number("copies", 1, INT32_MAX, r.copies) ||
+    // Papers and media are looked up with the printer; the range of copies
+    // is the model's.
+    if (!number("resolution", 1, 0x7FFF, r.resolution) || !number("copies", 1, MaxCopies(), r.copies) ||
         !number("cut-control", 0, 0xFFFFFFFF, r.cutControl) || !number("cut-value", 0, 0xFFFFFFFF, r.cutValue) ||
         !number("cut-interval", 0, 0xFFFFFFFF, r.cutInterval) || !number("cut-flags", 0, 0xFFFFFFFF, r.cutFlags)) {
         return false;
@@ -219,8 +231,8 @@ std::string Seconds(double s) {
 }
 
 constexpr OptionSpec kPrintOptions[] = {
-    {"printer", true},      {"output", true},       {"paper", true},        {"media", true},       {"resolution", true},
-    {"copies", true},       {"orientation", true},  {"black", false},       {"bits", false},       {"colour", false},
+    {"printer", true, 'd'}, {"output", true},       {"paper", true},        {"media", true},       {"resolution", true},
+    {"copies", true, 'n'},       {"orientation", true},  {"black", false},       {"bits", false},       {"colour", false},
     {"layout", true},       {"actual-size", false}, {"band-lines", true},   {"cut-control", true}, {"cut-value", true},
     {"cut-interval", true}, {"cut-flags", true},    {"pages", true},        {"form", true},        {"knock-out", false},
     {"mask", false},        {"form-page", true},    {"delete-form", false},
@@ -364,6 +376,7 @@ int RunPrintJob(std::string_view command, const ParsedArguments& parsed, const F
             return sources.LoadRows(i, dm.dmYResolution, rows, why);
         },
         [&](const render::PageDone& done) {
+            if (parsed.quiet) return;
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             std::cout << "page " << done.page << "/" << done.pages << ": " << sources.Label(done.page - 1) << ", "
                       << done.size.width << " x " << done.size.lines << " dots, " << done.bands << " bands, "
@@ -372,6 +385,7 @@ int RunPrintJob(std::string_view command, const ParsedArguments& parsed, const F
         result, error);
     if (!ok) return Failure(command, error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (parsed.quiet) return kExitOk;
     if (registering) {
         std::error_code ec;
         const auto bytes = std::filesystem::file_size(form.path, ec);

@@ -184,9 +184,14 @@ private:
 int Settings(Arguments args) {
     const char* command = "settings";
     int code = 0;
-    const auto parsed = ParseCommandLine(command, kSettingsHelp, args, kSettingsOptions, 1, SIZE_MAX, code);
+    static const auto options = WithPrinterOption(kSettingsOptions);
+    auto parsed = ParseCommandLine(command, kSettingsHelp, args, options, 0, SIZE_MAX, code);
     if (!parsed) return code;
     const bool set = parsed->Has("set");
+    // PRINTER is left out when the first word is already a setting.
+    const bool leftOut =
+        parsed->positional.empty() || (set && parsed->positional[0].find('=') != std::string_view::npos);
+    if (!TakePrinter(command, *parsed, leftOut, code)) return code;
     if (!set && parsed->positional.size() > 1) return UsageError(command, "KEY=VALUE words need --set");
     if (set && parsed->positional.size() < 2) return UsageError(command, "--set needs at least one KEY=VALUE");
     std::u16string name;

@@ -166,7 +166,7 @@ bool Describe(const std::string& printerName, const std::string& portName, const
 int Status(Arguments args) {
     static constexpr OptionSpec options[] = {{"watch", false}};
     int code = 0;
-    const auto parsed = ParseCommandLine("status", kStatusHelp, args, options, 1, 1, code);
+    const auto parsed = ParsePrinterCommandLine("status", kStatusHelp, args, options, 1, 1, code);
     if (!parsed) return code;
     const std::string printerName(parsed->positional[0]);
     port::PrinterHandle printer = port::OpenPrinter(FromUtf8(printerName), port::PrinterAccess::Use);
