@@ -185,14 +185,13 @@ bool TakePrinter(std::string_view command, ParsedArguments& parsed, bool leftOut
     return true;
 }
 
-std::optional<ParsedArguments> ParsePrinterCommandLine(std::string_view command, std::string_view help,
-                                                       Arguments args, std::span<const OptionSpec> options,
-                                                       std::size_t minPositional, std::size_t maxPositional,
-                                                       int& exitCode) {
+std::optional<ParsedArguments> ParsePrinterCommandLine(std::string_view command, std::string_view help, Arguments args,
+                                                       std::span<const OptionSpec> options, std::size_t minPositional,
+                                                       std::size_t maxPositional, int& exitCode) {
     const auto all = WithPrinterOption(options);
     // Counted here with PRINTER left out; TakePrinter then decides.
-    auto parsed = ParseCommandLine(command, help, args, all, minPositional > 0 ? minPositional - 1 : 0,
-                                   maxPositional, exitCode);
+    auto parsed =
+        ParseCommandLine(command, help, args, all, minPositional > 0 ? minPositional - 1 : 0, maxPositional, exitCode);
     if (!parsed) return std::nullopt;
     const bool leftOut = parsed->positional.size() < minPositional || parsed->Has("printer");
     if (leftOut && parsed->positional.size() >= maxPositional) {

@@ -73,10 +73,9 @@ std::optional<ParsedArguments> ParseCommandLine(std::string_view command, std::s
 // is then --printer NAME (-d NAME), else KTR_PRINTER, else the store's
 // default printer. `options` is the command's own; --printer is added. On
 // success positional[0] is always the printer's name.
-std::optional<ParsedArguments> ParsePrinterCommandLine(std::string_view command, std::string_view help,
-                                                       Arguments args, std::span<const OptionSpec> options,
-                                                       std::size_t minPositional, std::size_t maxPositional,
-                                                       int& exitCode);
+std::optional<ParsedArguments> ParsePrinterCommandLine(std::string_view command, std::string_view help, Arguments args,
+                                                       std::span<const OptionSpec> options, std::size_t minPositional,
+                                                       std::size_t maxPositional, int& exitCode);
 
 // The second half of ParsePrinterCommandLine, for a command that decides
 // itself whether PRINTER was left out (`leftOut`; a --printer option always

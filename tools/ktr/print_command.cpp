@@ -242,7 +242,7 @@ std::string Seconds(double s) {
 
 constexpr OptionSpec kPrintOptions[] = {
     {"printer", true, 'd'}, {"output", true},       {"paper", true},        {"media", true},       {"resolution", true},
-    {"copies", true, 'n'},       {"orientation", true},  {"black", false},       {"bits", false},       {"colour", false},
+    {"copies", true, 'n'},  {"orientation", true},  {"black", false},       {"bits", false},       {"colour", false},
     {"layout", true},       {"actual-size", false}, {"band-lines", true},   {"cut-control", true}, {"cut-value", true},
     {"cut-interval", true}, {"cut-flags", true},    {"pages", true},        {"form", true},        {"knock-out", false},
     {"mask", false},        {"form-page", true},    {"delete-form", false}, {"favourite", true},   {"preview", true},

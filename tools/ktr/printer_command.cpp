@@ -173,7 +173,9 @@ int Modify(Arguments args) {
         const bool known = printer && port::GetPrinterInfo(printer.get(), info);
         std::cout << "printer '" << ToUtf8(name) << "'";
         if (!renamed.empty()) std::cout << " is now '" << ToUtf8(renamed) << "'";
-        if (port) std::cout << (renamed.empty() ? " now has" : " with") << " port " << (known ? ToUtf8(info.portName) : std::string(*port));
+        if (port)
+            std::cout << (renamed.empty() ? " now has" : " with") << " port "
+                      << (known ? ToUtf8(info.portName) : std::string(*port));
         std::cout << "\n";
     }
     return kExitOk;

@@ -19,8 +19,8 @@
 #include "platform/service_status.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
-#include "tools/ktr/arguments.h"
 #include "sm/monitor_window.h"
+#include "tools/ktr/arguments.h"
 #include "tools/ktr/command.h"
 
 namespace ktr::tool {

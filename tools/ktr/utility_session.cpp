@@ -8,10 +8,10 @@
 
 #include "platform/message_box.h"
 #include "platform/port_list.h"
-#include "platform/socket_client.h"
-#include "platform/spooler.h"
 #include "platform/posix/headless/headless_dialog.h"
 #include "platform/posix/headless/headless_host.h"
+#include "platform/socket_client.h"
+#include "platform/spooler.h"
 #include "platform/text.h"
 #include "ui/core/driver_ui_types.h"
 #include "ui/core/property_sheet_context.h"
@@ -81,7 +81,8 @@ UtilitySession::UtilitySession(std::string_view command, bool confirm)
         if (asked) {
             const bool yes = AskOnTerminal(Line(m.text));
             const bool okCancel = buttons == kOkCancel;
-            answer = yes ? (okCancel ? port::kChoseOk : port::kChoseYes) : (okCancel ? port::kChoseCancel : port::kChoseNo);
+            answer =
+                yes ? (okCancel ? port::kChoseOk : port::kChoseYes) : (okCancel ? port::kChoseCancel : port::kChoseNo);
         } else if (said.empty()) {
             std::cout << Line(m.text) << std::endl;
         } else {

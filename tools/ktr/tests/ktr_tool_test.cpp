@@ -167,8 +167,8 @@ TEST_F(KtrTool, PrinterAddListShowRemove) {
     const std::string port = (store_.folder() / "label.prn").string();
     const std::string pad(port.size() - 5, ' ');
     EXPECT_EQ(run.out, "   NAME             PORT" + std::string(port.size() - 2, ' ') + "STATE\n*  " + kPrinter + "  " +
-                           port + "  idle\n   Plain            FILE:" + pad + "  idle\n   Shared           FILE:" + pad +
-                           "  idle\ndefault printer: " + kPrinter + "\n");
+                           port + "  idle\n   Plain            FILE:" + pad +
+                           "  idle\n   Shared           FILE:" + pad + "  idle\ndefault printer: " + kPrinter + "\n");
 
     run = Ktr({"printer", "show", "Shared"});
     EXPECT_EQ(run.code, 0) << run.err;
