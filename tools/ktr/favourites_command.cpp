@@ -83,11 +83,15 @@ std::optional<std::u16string> NewName(const char* command, const Opened& o, std:
         code = UsageError(command, error);
         return std::nullopt;
     }
-    // Spaces are refused only as the name edit's typing filter; a name given
+    // Spaces are refused only by the name edit's typing filter; a name given
     // whole may hold them, under every other rule of the manager.
-    std::u16string checked = name;
-    std::replace_if(checked.begin(), checked.end(), RefusedInFavouriteName, u'_');
-    switch (CheckFavouriteName(checked, o.model.get())) {
+    FavouriteNameProblem problem = CheckFavouriteName(name, o.model.get());
+    if (problem == FavouriteNameProblem::Invalid) {
+        std::u16string spaced = name;
+        std::replace_if(spaced.begin(), spaced.end(), RefusedInFavouriteName, u'_');
+        problem = CheckFavouriteName(spaced, o.model.get());
+    }
+    switch (problem) {
     case FavouriteNameProblem::None: return name;
     case FavouriteNameProblem::Empty: code = Failure(command, Message(o, kMessageNoName)); break;
     case FavouriteNameProblem::Reserved: code = Failure(command, Message(o, kMessageReservedName)); break;
