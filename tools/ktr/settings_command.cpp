@@ -114,7 +114,7 @@ public:
             return Verdict::Taken;
         }
         if (IsSheetSetting(key)) return CheckSheetValue(key, value, error) ? Verdict::Sheet : Verdict::Usage;
-        error = "unknown setting '" + std::string(key) + "' (see 'ktr settings --help')";
+        error = "unknown setting '" + std::string(key) + "'";
         return Verdict::Usage;
     }
 

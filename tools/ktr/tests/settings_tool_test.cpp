@@ -56,8 +56,8 @@ TEST_F(SettingsTool, SetEditsAsThePagesWould) {
     EXPECT_EQ(outOfRange.err, "ktr settings: copies must be a number from 1 to 999 (see 'ktr settings --help')\n");
     Refused({"settings", kPrinter, "--set", "paper=999"},
             "ktr settings: paper '999' is not one of the printer's (see 'ktr paper list PRINTER')\n");
-    Refused({"settings", kPrinter, "--set", "size=3"},
-            "ktr settings: unknown setting 'size' (paper, media, copies, orientation, rotate, cut)\n");
+    EXPECT_EQ(Ktr({"settings", kPrinter, "--set", "size=3"}).err,
+              "ktr settings: unknown setting 'size' (see 'ktr settings --help')\n");
     EXPECT_EQ(Settings(), before) << "a refusal changes nothing";
     EXPECT_EQ(Ktr({"settings", kPrinter, "copies=2"}).code, 2);
 }
