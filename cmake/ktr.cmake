@@ -37,9 +37,9 @@ endfunction()
 # ktr_test(NAME SOURCES ... [LINK ...]): a GoogleTest program, one CTest
 # test per test case. Not built by the portability check.
 # LOCK names a resource its cases share with other tests' cases: ctest runs
-# no two tests of one lock at once.
+# no two tests of one lock at once. LABELS are given to every case.
 function(ktr_test name)
-  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LINK;LABELS" ${ARGN})
   if(KTR_PORTABILITY_CHECK OR NOT KTR_TESTS)
     return()
   endif()
@@ -50,6 +50,9 @@ function(ktr_test name)
   set(properties "")
   if(ARG_LOCK)
     list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
   if(properties)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})

@@ -2,7 +2,8 @@
 # Builds everything and runs the whole test suite:
 #   0. formatting check (clang-format);
 #   1. release build (gcc, the packagers' Release configuration, warnings
-#      as errors): unit and end-to-end tests, benchmark smoke run;
+#      as errors): unit and end-to-end tests, the byte-exact print tests on
+#      every instruction set the processor offers, benchmark smoke run;
 #   2. sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer):
 #      the same tests, a short run of every fuzzer on its seed corpus, and
 #      clang-tidy over the library and program sources;
@@ -37,6 +38,12 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEAS
   -DCMAKE_C_FLAGS_RELEASE="-O3 -DNDEBUG" -DKTR_WERROR=ON -DKTR_TESTS=ON -DKTR_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 run_ctest build
+# The byte-exact tests (label every-path) again on the loops for each lower
+# instruction set (KTR_CPU can only lower what the processor has).
+for cpu in avx2 ssse3 portable; do
+  echo "byte-exact tests with KTR_CPU=$cpu"
+  KTR_CPU=$cpu run_ctest build -L every-path >"build/every-path-$cpu.log" || { cat "build/every-path-$cpu.log"; exit 1; }
+done
 bash scripts/bench-smoke.sh build
 
 stage "sanitizer build and tests"
