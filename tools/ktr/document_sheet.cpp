@@ -37,7 +37,8 @@ DocumentSheet::~DocumentSheet() {
     headless::SetModalDriver(nullptr);
 }
 
-std::intptr_t DocumentSheet::HostCallback(void* sheet, std::uint32_t function, std::intptr_t first, std::intptr_t second) {
+std::intptr_t DocumentSheet::HostCallback(void* sheet, std::uint32_t function, std::intptr_t first,
+                                          std::intptr_t second) {
     auto* self = static_cast<DocumentSheet*>(sheet);
     if (function == port::kAddSheetPage) {
         const auto* page = reinterpret_cast<const port::SheetPage*>(first);

@@ -132,8 +132,8 @@ std::string PageName(std::uint32_t page) {
 // Sets one setting on its page or dialog, as a person would.
 bool SetOn(headless::HeadlessDialog& d, const SheetSetting& s, std::string_view value, std::vector<std::string>& notes,
            std::string& error) {
-    const std::string where = std::string(s.key) + " cannot be set with these settings (it is unavailable on the " +
-                              PageName(s.page) + ")";
+    const std::string where =
+        std::string(s.key) + " cannot be set with these settings (it is unavailable on the " + PageName(s.page) + ")";
     auto usable = [&](port::ControlId id) {
         if (d.IsEnabled(id) && d.IsShown(id)) return true;
         error = where;
@@ -187,7 +187,8 @@ bool SetOn(headless::HeadlessDialog& d, const SheetSetting& s, std::string_view 
         d.Type(s.control, typed);
         d.LeaveField(s.control);
         if (s.kind == Kind::Number && d.Text(s.control) != typed) {
-            notes.push_back("the " + PageName(s.page) + " made " + std::string(s.key) + " " + ToUtf8(d.Text(s.control)));
+            notes.push_back("the " + PageName(s.page) + " made " + std::string(s.key) + " " +
+                            ToUtf8(d.Text(s.control)));
         }
         return true;
     }
@@ -214,7 +215,8 @@ bool CheckSheetValue(std::string_view key, std::string_view value, std::string& 
     case Kind::Number: {
         std::int64_t number = 0;
         if (ParseInteger(value, s->low, s->high, number)) return true;
-        error = std::string(key) + " must be a number from " + std::to_string(s->low) + " to " + std::to_string(s->high);
+        error =
+            std::string(key) + " must be a number from " + std::to_string(s->low) + " to " + std::to_string(s->high);
         return false;
     }
     case Kind::List:
