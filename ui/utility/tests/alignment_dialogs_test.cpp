@@ -226,7 +226,8 @@ TEST_F(AlignmentDialogTest, TheClassCaptionOfThePaperIsTheOneEnabled) {
                 if (templateId != ad::kTemplate) return;
                 for (std::size_t i = 0; i < 3; ++i) {
                     const std::uint32_t text = (c.inches ? 4533 : 4530) + static_cast<std::uint32_t>(i);
-                    if (d.Text(captions[i]) != LoadText(ctx().model, text)) seen.push_back("text of " + std::to_string(i));
+                    if (d.Text(captions[i]) != LoadText(ctx().model, text))
+                        seen.push_back("text of " + std::to_string(i));
                     if (d.IsEnabled(captions[i]) != (captions[i] == c.enabled))
                         seen.push_back("enabled " + std::to_string(captions[i]));
                 }
