@@ -41,7 +41,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t LookUpByPermu
 void LookUpBytes(const std::uint8_t* table, const std::int32_t* in, std::int32_t* out, std::size_t count) {
     std::size_t i = 0;
 #if KTR_BYTE_PERMUTATION
-    if (__builtin_cpu_supports("avx512vbmi")) i = LookUpByPermutation(table, in, out, count);
+    if (Avx512Vbmi()) i = LookUpByPermutation(table, in, out, count);
 #endif
     for (; i < count; ++i) out[i] = table[in[i]];
 }

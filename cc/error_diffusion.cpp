@@ -140,9 +140,10 @@ inline std::int32_t ScaledAmount(std::uint32_t amount, std::uint32_t duty) {
 }
 
 // A plane's bases and flags (noInk is 0 for a binary plane).
-KTR_WIDE_VECTOR_CLONES
-void StartBases(const DiffusedPlane& p, int shift, std::uint8_t noInk, std::int32_t* __restrict base,
-                std::uint8_t* __restrict flags, std::uint32_t width) {
+KTR_WIDE_VECTOR_CLONES(void, StartBases,
+                       (const DiffusedPlane& p, int shift, std::uint8_t noInk, std::int32_t* __restrict base,
+                        std::uint8_t* __restrict flags, std::uint32_t width),
+                       (p, shift, noInk, base, flags, width)) {
     const std::uint8_t* __restrict amount = p.amount;
     const std::uint8_t* __restrict duty = p.duty;
     const std::int32_t* __restrict row = p.row + kErrorRowGuard;
@@ -187,8 +188,10 @@ inline std::uint8_t PackEight(const std::uint8_t* dots, int bit) {
     return static_cast<std::uint8_t>((v * 0x8040201008040201ull) >> 56);
 }
 
-KTR_WIDE_VECTOR_CLONES
-void PackDots(const std::uint8_t* __restrict dots, int bit, std::uint32_t width, std::uint8_t* __restrict out) {
+KTR_WIDE_VECTOR_CLONES(void, PackDots,
+                       (const std::uint8_t* __restrict dots, int bit, std::uint32_t width,
+                        std::uint8_t* __restrict out),
+                       (dots, bit, width, out)) {
     for (std::uint32_t i = 0; i < PlaneBytes(width); ++i) out[i] |= PackEight(dots + 8 * std::size_t(i), bit);
 }
 
@@ -224,9 +227,10 @@ template <int kStep, typename Error, typename Share>
 }
 
 // The plain binary diffusion's shares, by error index.
-KTR_WIDE_VECTOR_CLONES
-void BinaryNextRowFrom(const std::uint8_t* index, std::int32_t* row, std::uint32_t width, bool leftToRight,
-                       std::size_t start) {
+KTR_WIDE_VECTOR_CLONES(void, BinaryNextRowFrom,
+                       (const std::uint8_t* index, std::int32_t* row, std::uint32_t width, bool leftToRight,
+                        std::size_t start),
+                       (index, row, width, leftToRight, start)) {
     const auto share = [](int k, std::uint8_t i) {
         return BinaryShare(k == 1 ? kBelowPermille : k == 2 ? kBackOnePermille : kBackTwoPermille, i);
     };
@@ -302,7 +306,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t BinaryNextRow
 void BinaryNextRow(const std::uint8_t* index, std::int32_t* row, std::uint32_t width, bool leftToRight) {
     std::size_t done = 0;
 #if KTR_BYTE_PERMUTATION
-    if (__builtin_cpu_supports("avx512vbmi"))
+    if (Avx512Vbmi())
         done = leftToRight ? BinaryNextRowByPermutation<1>(index, row, width)
                            : BinaryNextRowByPermutation<-1>(index, row, width);
 #endif
@@ -310,8 +314,9 @@ void BinaryNextRow(const std::uint8_t* index, std::int32_t* row, std::uint32_t w
 }
 
 // The fine diffusion's shares, in percent of the error itself.
-KTR_WIDE_VECTOR_CLONES
-void FineNextRow(const std::int32_t* error, std::int32_t* row, std::uint32_t width, bool leftToRight) {
+KTR_WIDE_VECTOR_CLONES(void, FineNextRow,
+                       (const std::int32_t* error, std::int32_t* row, std::uint32_t width, bool leftToRight),
+                       (error, row, width, leftToRight)) {
     const auto share = [](int k, std::int32_t e) {
         return (k == 1 ? kFineBelow : k == 2 ? kFineBackOne : kFineBackTwo) * e / 100;
     };

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <set>
 
+#include "tests/support/bin_dir.h"
 #include "tests/support/run_ktr.h" // ReadFileText
 
 namespace {
@@ -52,8 +53,7 @@ protected:
         root_ = fs::temp_directory_path() / ("installer-program-" + std::to_string(::getpid()));
         fs::remove_all(root_);
         for (const char* f : {"home", "data", "desktop", "tmp", "media"}) fs::create_directories(root_ / f);
-        const char* bin = std::getenv("KTR_BIN_DIR");
-        fs::copy_file(fs::path(bin ? bin : ".") / "installer", root_ / "media/installer");
+        fs::copy_file(ktr::test::BinDir() / "installer", root_ / "media/installer");
         std::ofstream(root_ / "media/setting.ini") << kSettings;
         std::ofstream(root_ / "media/monitor") << "#!/bin/sh\n";
     }
