@@ -19,6 +19,7 @@
 
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "tests/support/bin_dir.h"
 #include "tests/support/run_ktr.h"
 #include "tests/support/temp_store.h"
 #include "ui/colour/receipt_colours.h"
@@ -215,8 +216,7 @@ TEST_F(StoreEdits, ReadersBesideTheWritersSeeOnlyWholeTables) {
 // Runs ktr under strace, killed at its `n`th pwrite64 call; true when it
 // was killed there (false once it finished before that many writes).
 bool RunKilledAtWrite(const std::filesystem::path& folder, const std::vector<std::string>& args, int n) {
-    const char* bin = std::getenv("KTR_BIN_DIR");
-    const auto ktr = std::filesystem::path(bin ? bin : ".") / "ktr";
+    const auto ktr = BinDir() / "ktr";
     std::vector<std::string> command{"strace",
                                      "-f",
                                      "-qq",
