@@ -3,6 +3,8 @@
 # nothing when they are all present already.
 #
 #   bash scripts/install-packages.sh main   # building the libraries and ktr
+#   bash scripts/install-packages.sh bench  # the peers the benchmark scripts time
+#                                           # (../shared/bench/peer.sh, scripts/pdf-bench.sh)
 #   bash scripts/install-packages.sh        # everything: also the tests,
 #                                           # sanitizer, fuzzing and Windows builds
 set -euo pipefail
@@ -17,6 +19,7 @@ main_packages=(
 )
 # The test command on top of that.
 test_packages=(
+  git                                 # the formatting and clang-tidy checks list the tracked sources
   sqlite3                             # tests look into the store
   clang libclang-rt-14-dev            # sanitizer and fuzzing build
   clang-format clang-tidy             # formatting check, static analysis
@@ -26,10 +29,17 @@ test_packages=(
   cups cups-client cups-ipp-utils cups-filters  # ktr server through ipptool and a private cupsd
 )
 
+# The benchmarks' peers: Gutenprint's library, and CUPS with Gutenprint.
+bench_packages=(
+  libgutenprint-dev                   # ../shared/bench/peer.sh
+  cups cups-filters printer-driver-gutenprint poppler-utils valgrind   # scripts/pdf-bench.sh, instruction counts
+)
+
 case "${1:-all}" in
   main) packages=("${main_packages[@]}") ;;
-  all) packages=("${main_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [main|all]" >&2; exit 2 ;;
+  bench) packages=("${main_packages[@]}" "${bench_packages[@]}") ;;
+  all) packages=("${main_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+  *) echo "usage: $0 [main|bench|all]" >&2; exit 2 ;;
 esac
 
 missing=()

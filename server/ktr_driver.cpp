@@ -92,6 +92,9 @@ struct RasterJob {
     // The printable area of the page PAPPL hands over, at its resolution.
     port::Image page;
     std::uint32_t left = 0, top = 0;
+    // The job's settings, as the session prints with them.
+    DevMode devMode{};
+    render::JobOptions options;
     cups_cspace_t space = CUPS_CSPACE_SRGB;
     unsigned bitsPerPixel = 24;
     std::string failure;
@@ -123,6 +126,8 @@ bool StartSession(pappl_job_t* job, PrinterContext& context, const pappl_pr_opti
         return DrvDocumentEvent(handle, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId, 0, nullptr) !=
                DOCUMENTEVENT_FAILURE;
     };
+    out.devMode = dm;
+    out.options = jobOptions;
     if (!out.session.Begin(out.printer.get(), dm, jobOptions, error)) {
         out.failure = error;
         return false;
@@ -318,7 +323,6 @@ bool PdfFilter(pappl_job_t* job, pappl_device_t*, void*) {
     RasterJob raster(Utf16(context->name));
     JobSettings settings;
     const bool started = StartSession(job, *context, *options, DocumentKind::Pdf, raster, settings);
-    const int dpi = DeviceResolution(options->printer_resolution[1]);
     papplJobDeletePrintOptions(options);
     if (!started) {
         Fail(job, raster.failure);
@@ -328,7 +332,8 @@ bool PdfFilter(pappl_job_t* job, pappl_device_t*, void*) {
     for (std::size_t i = 0; i < sources.Pages(); ++i) {
         if (papplJobIsCanceled(job)) return true; // the session drops the document
         std::unique_ptr<port::ImageRows> rows;
-        if (!sources.LoadRows(i, dpi, rows, error)) {
+        // Drawn band by band at the size it prints, as ktr print draws it.
+        if (!sources.LoadRows(i, raster.devMode, raster.options, rows, error)) {
             Fail(job, "page " + std::to_string(i + 1) + ": " + error);
             return false;
         }
