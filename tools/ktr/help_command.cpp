@@ -204,7 +204,8 @@ int Help(Arguments args) {
         PrintToolHelp(std::cout);
         return kExitOk;
     }
-    if (parsed->positional.size() == 2) return group->run(std::vector<std::string_view>{parsed->positional[1], "--help"});
+    if (parsed->positional.size() == 2)
+        return group->run(std::vector<std::string_view>{parsed->positional[1], "--help"});
     return group->run(std::vector<std::string_view>{"--help"});
 }
 

@@ -118,7 +118,8 @@ int SetPrinterSettings(Arguments args) {
     auto parsed = ParseCommandLine("printer set", kPrinterSetHelp, args, options, 1, 4, code);
     if (!parsed) return code;
     // PRINTER is left out when the first word is already a setting.
-    if (!TakePrinter("printer set", *parsed, parsed->positional[0].find('=') != std::string_view::npos, code)) return code;
+    if (!TakePrinter("printer set", *parsed, parsed->positional[0].find('=') != std::string_view::npos, code))
+        return code;
     if (parsed->positional.size() < 2 || parsed->positional.size() > 4) {
         return UsageError("printer set", parsed->positional.size() < 2 ? "missing argument" : "too many settings");
     }

@@ -221,7 +221,8 @@ int Register(Arguments args) {
     const std::string_view command = "receipt-colours register";
     PrinterCommand c;
     int code = 0;
-    if (!ParseForPrinter(command, kRegisterHelp, args, 2, port::PrinterAccess::Administer, c, code, options)) return code;
+    if (!ParseForPrinter(command, kRegisterHelp, args, 2, port::PrinterAccess::Administer, c, code, options))
+        return code;
     Rgb document{};
     ChartChoice choice;
     if (const int chosen = ParseChartChoice(command, c.parsed, document, choice)) return chosen;
