@@ -31,7 +31,8 @@
     X(kStatusCommand)         \
     X(kMonitorCommand)        \
     X(kServiceCommand)        \
-    X(kServerCommand)
+    X(kServerCommand)         \
+    X(kHelpCommand)
 
 namespace ktr::tool {
 
