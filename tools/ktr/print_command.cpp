@@ -476,7 +476,7 @@ int RunPrintJob(std::string_view command, const ParsedArguments& parsed, const F
     const bool ok = render::PrintImageRows(
         jobPrinter, dm, choices.options, sources.Pages(),
         [&](std::size_t i, std::unique_ptr<port::ImageRows>& rows, std::string& why) {
-            return sources.LoadRows(i, dm.dmYResolution, rows, why);
+            return sources.LoadRows(i, dm, choices.options, rows, why);
         },
         [&](const render::PageDone& done) {
             if (parsed.quiet) return;

@@ -128,16 +128,20 @@ bool PrintSources::Load(std::size_t index, double dpi, port::Image& out, std::st
     return port::DecodeImageFile(input.path, out, error);
 }
 
-bool PrintSources::LoadRows(std::size_t index, double dpi, std::unique_ptr<port::ImageRows>& out,
-                            std::string& error) const {
+bool PrintSources::LoadRows(std::size_t index, const DevMode& devMode, const render::JobOptions& options,
+                            std::unique_ptr<port::ImageRows>& out, std::string& error) const {
     const Page& page = pages_[index];
     const Input& input = inputs_[page.input];
-    if (!input.pdf && input.path != kStandardInput) {
+    if (input.pdf) {
+        out = render::PdfPageRows(*input.pdf, page.pdfPage, devMode, options, error);
+        return out != nullptr;
+    }
+    if (input.path != kStandardInput) {
         out = port::OpenImageRows(input.path, error);
         return out != nullptr;
     }
     port::Image image;
-    if (!Load(index, dpi, image, error)) return false;
+    if (!Load(index, devMode.dmYResolution, image, error)) return false;
     out = std::make_unique<port::MemoryImageRows>(std::move(image));
     return true;
 }
