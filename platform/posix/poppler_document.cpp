@@ -221,5 +221,12 @@ std::unique_ptr<PdfDocument> LoadWithPoppler(std::span<const std::uint8_t> bytes
 
 extern "C" KTR_POPPLER_API ktr::port::PdfDocument* KtrPopplerLoad(const std::uint8_t* bytes, std::size_t size,
                                                                   std::string* error) {
-    return ktr::port::LoadWithPoppler({bytes, size}, *error).release();
+    try {
+        return ktr::port::LoadWithPoppler({bytes, size}, *error).release();
+    } catch (const std::exception& e) {
+        *error = std::string("the PDF file cannot be read: ") + e.what();
+    } catch (...) {
+        *error = "the PDF file cannot be read";
+    }
+    return nullptr;
 }

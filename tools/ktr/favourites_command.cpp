@@ -30,16 +30,24 @@ using namespace favourites;
 struct Opened {
     std::u16string name;
     std::optional<OpenedPrinter> printer;
+    // A sub-command that changes the favourites holds them, from the read
+    // to the write, as one edit of the printer's data: another process's
+    // change made meanwhile waits instead of being overwritten.
+    mutable std::optional<PrinterDataUnit> edit;
     ModelHandle model;
     Favourites favourites;
     DevMode settings{};
 };
 
-int Open(const char* command, const ParsedArguments& parsed, port::PrinterAccess access, Opened& o) {
+int Open(const char* command, const ParsedArguments& parsed, port::PrinterAccess access, Opened& o, bool edit = false) {
     std::string error;
     if (!ParseName(parsed.positional[0], "the printer name", o.name, error)) return UsageError(command, error);
     o.printer.emplace(o.name, access);
     if (!*o.printer) return Failure(command, port::LastError());
+    if (edit) {
+        o.edit.emplace(o.printer->get(), port::DataUnit::Edit);
+        if (!o.edit->began()) return Failure(command, port::LastError());
+    }
     if (!o.model.ok()) return Failure(command, "the model's device information cannot be had");
     auto read = ReadFavourites(PrinterSettings(o.printer->get()), error);
     if (!read) return Failure(command, error);
@@ -55,7 +63,8 @@ std::string Message(const Opened& o, std::uint32_t id, std::u16string_view inser
 }
 
 bool Store(const char* command, const Opened& o, int& code) {
-    if (WriteFavouritesWithCount(PrinterSettings(o.printer->get()), o.favourites.count, o.favourites.block))
+    if (WriteFavouritesWithCount(PrinterSettings(o.printer->get()), o.favourites.count, o.favourites.block) &&
+        (!o.edit || o.edit->End(true)))
         return true;
     code = Failure(command, Message(o, kMessageStoreFailed));
     return false;
@@ -66,10 +75,10 @@ bool Store(const char* command, const Opened& o, int& code) {
 // stops the command.
 std::optional<ParsedArguments> ParseAndOpen(const char* command, std::string_view help, Arguments args,
                                             std::span<const OptionSpec> options, std::size_t positional, Opened& o,
-                                            int& code) {
+                                            int& code, bool edit = true) {
     auto parsed = ParsePrinterCommandLine(command, help, args, options, positional, positional, code);
     if (!parsed) return std::nullopt;
-    code = Open(command, *parsed, port::PrinterAccess::Administer, o);
+    code = Open(command, *parsed, port::PrinterAccess::Administer, o, edit);
     if (code != kExitOk) return std::nullopt;
     return parsed;
 }
@@ -198,7 +207,7 @@ int Apply(Arguments args) {
     const char* command = "favourites apply";
     int code = 0;
     Opened o;
-    const auto parsed = ParseAndOpen(command, kApplyHelp, args, {}, 2, o, code);
+    const auto parsed = ParseAndOpen(command, kApplyHelp, args, {}, 2, o, code, false);
     if (!parsed) return code;
     std::int64_t position = 0;
     if (!ParseInteger(parsed->positional[1], 0, kFixedEntries + kSlots - 1, position)) {
