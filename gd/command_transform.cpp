@@ -97,23 +97,29 @@ std::int32_t Close(CommandContext* c) {
 using ktr::gd::CommandContext;
 
 KTR_EXPORT void* OpenCommandTransform(void* record, ktr::port::PrinterHandle printer) {
-    return ktr::gd::Open(record, printer);
+    return ktr::Guarded<void*>(nullptr, [&]() -> void* { return ktr::gd::Open(record, printer); });
 }
 
 KTR_EXPORT std::int32_t ExecCommandTransform(void* context, std::uint32_t channel, std::intptr_t a, std::intptr_t b) {
-    if (context == nullptr) return 0;
-    return ktr::gd::Exec(*static_cast<CommandContext*>(context), channel, a, b);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (context == nullptr) return 0;
+        return ktr::gd::Exec(*static_cast<CommandContext*>(context), channel, a, b);
+    });
 }
 
 KTR_EXPORT std::int32_t CloseCommandTransform(void* context) {
-    if (context == nullptr) return 0;
-    return ktr::gd::Close(static_cast<CommandContext*>(context));
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (context == nullptr) return 0;
+        return ktr::gd::Close(static_cast<CommandContext*>(context));
+    });
 }
 
 KTR_EXPORT std::int32_t CloseCommandTransformPDEV(void* context, void* deviceRecord) {
-    if (context == nullptr || deviceRecord == nullptr) return 0;
-    auto* c = static_cast<CommandContext*>(context);
-    c->device = static_cast<ktr::gd::DeviceRecord*>(deviceRecord);
-    c->devMode = &c->device->devMode;
-    return ktr::gd::Close(c);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (context == nullptr || deviceRecord == nullptr) return 0;
+        auto* c = static_cast<CommandContext*>(context);
+        c->device = static_cast<ktr::gd::DeviceRecord*>(deviceRecord);
+        c->devMode = &c->device->devMode;
+        return ktr::gd::Close(c);
+    });
 }

@@ -157,6 +157,26 @@ KTR_PORT_API std::uint32_t DeletePrinterData(PrinterHandle printer, std::u16stri
 // The names of all values of the printer, sorted.
 KTR_PORT_API std::optional<std::vector<std::u16string>> ListPrinterData(PrinterHandle printer);
 
+// Units of printer-data work. Between BeginPrinterDataUnit and
+// EndPrinterDataUnit the printer-data calls on `printer` form one unit:
+// - a Read unit sees one state of the printer's data throughout, never a
+//   mix of an editor's old and new values;
+// - an Edit unit (administer access) holds the printer's data against every
+//   other unit from before its first read to its end, so that a
+//   read-modify-write cannot lose another process's edit; its writes take
+//   effect together when it ends committed, and not at all otherwise
+//   (a process killed inside it leaves the old values).
+// Units nest on a handle: an inner unit joins the outer one, an inner Edit
+// needs an outer Edit, and an inner failure makes the outer end undo
+// everything. A unit still open when its handle closes is undone.
+// Both calls return a printer-data error code; a unit that does not begin
+// needs no end.
+enum class DataUnit : std::uint32_t { Read = 1, Edit = 2 };
+KTR_PORT_API std::uint32_t BeginPrinterDataUnit(PrinterHandle printer, DataUnit kind);
+// Ends the innermost unit. `commit` false (or an earlier failed inner
+// unit) undoes the outermost unit's writes when it ends.
+KTR_PORT_API std::uint32_t EndPrinterDataUnit(PrinterHandle printer, bool commit);
+
 KTR_PORT_API bool GetDriverInfo(PrinterHandle printer, DriverInfo& out);
 
 // True when the printer's port writes to a file (the file port, or a port
@@ -218,6 +238,9 @@ struct NewPrinter {
 };
 KTR_PORT_API bool AddPrinter(const NewPrinter& printer);
 KTR_PORT_API bool DeletePrinter(std::u16string_view name);
+// Gives printer `name` another name and/or port list (an empty one leaves
+// that as it is); its printer data, device mode and jobs stay with it.
+KTR_PORT_API bool ModifyPrinter(std::u16string_view name, std::u16string_view newName, std::u16string_view newPortName);
 KTR_PORT_API std::optional<std::vector<std::u16string>> ListPrinters();
 // The printer used when none is named: at most one printer carries
 // kAttributeDefault. GetDefaultPrinter gives an empty name when there is

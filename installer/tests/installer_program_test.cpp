@@ -14,6 +14,7 @@
 
 #include "tests/support/bin_dir.h"
 #include "tests/support/run_ktr.h" // ReadFileText
+#include "tests/support/stand_in_program.h"
 
 namespace {
 
@@ -164,6 +165,34 @@ TEST_F(InstallerProgram, AnEscapingPathIsRefused) {
     EXPECT_NE(out.find("STARTMENU \"../../../home\" would leave the folder it belongs in"), std::string::npos) << out;
     EXPECT_TRUE(Tree("data").empty());
     EXPECT_TRUE(Tree("home").empty());
+}
+
+// Bytes that are no text in a name (an encoded lone surrogate) are the
+// settings file's fault, told as such: the installer ends normally with
+// nothing copied and no shortcut made.
+TEST_F(InstallerProgram, ANameThatIsNoTextIsRefused) {
+    std::string settings = kSettings;
+    settings.replace(settings.find("STARTMENU="), 10, "STARTMENU=Tools \xED\xA0\x80");
+    std::ofstream(root_ / "media/setting.ini") << settings;
+    const std::string out = Run(root_ / "media/installer", "", "y\ny\n");
+    EXPECT_NE(out.find("the settings file's STARTMENU is not valid UTF-8 text"), std::string::npos) << out;
+    EXPECT_TRUE(Tree("data").empty());
+}
+
+// A running program among the installed files stops the uninstall, and
+// the refusal names it: its process, and the printer and port of the
+// status monitor's line.
+TEST_F(InstallerProgram, ARunningMonitorStopsTheUninstallAndIsNamed) {
+    Run(root_ / "media/installer", "", "y\ny\n");
+    const fs::path folder = root_ / "data/Prismalane/KTR-9100E";
+    const ktr::test::StandInProgram monitor(folder, "monitor", {"KTR-9100E;socket://127.0.0.1:9;lmex;"});
+    ASSERT_GT(monitor.pid(), 0);
+    const std::string out = Run(folder / "installer", "/startmenu", "y\n");
+    EXPECT_NE(out.find("[KTR-9100E] A file is in use.\nIn use by process " + std::to_string(monitor.pid()) +
+                       " (monitor) for printer 'KTR-9100E' on port socket://127.0.0.1:9.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Tree("data").size(), 9u);
 }
 
 } // namespace

@@ -156,6 +156,32 @@ PageSize PrintablePage(const PaperRecord& paper, std::int32_t resolution) {
     return {Dots(paper.printableWidth, resolution), Dots(paper.printableLength, resolution)};
 }
 
+std::unique_ptr<port::ImageRows> PdfPageRows(const port::PdfDocument& pdf, std::uint32_t index, const DevMode& devMode,
+                                             const JobOptions& options, std::string& error) {
+    double width = 0, height = 0;
+    if (!pdf.PageSize(index, width, height, error)) return nullptr;
+    const double dpi = devMode.dmYResolution;
+    const std::uint32_t iw = port::PageDots(width, dpi), ih = port::PageDots(height, dpi);
+    if (!port::ImageSizeAllowed(iw, ih)) {
+        error = "page " + std::to_string(index + 1) + " is too large to draw at " +
+                std::to_string(devMode.dmYResolution) + " dpi";
+        return nullptr;
+    }
+    const PageSize page = PrintablePage(devMode.currentPaper, devMode.dmYResolution);
+    const bool turned = devMode.dmOrientation == kLandscape;
+    if (options.placement == Placement::ActualSize) {
+        // An upright page is cut to the page as it is drawn.
+        if (turned || page.width == 0 || page.lines == 0) return pdf.RenderRows(index, dpi, dpi, iw, ih, error);
+        return pdf.RenderRows(index, dpi, dpi, std::min(iw, page.width), std::min(ih, page.lines), error);
+    }
+    // A turned page is fitted turned: its width runs along the page's lines.
+    const FittedSize fitted =
+        turned ? FitOnPage(ih, iw, page.width, page.lines) : FitOnPage(iw, ih, page.width, page.lines);
+    const std::uint32_t w = turned ? fitted.lines : fitted.width, h = turned ? fitted.width : fitted.lines;
+    if (w == 0 || h == 0) return pdf.RenderRows(index, dpi, dpi, iw, ih, error); // no page: Prepare says so
+    return pdf.RenderRows(index, w * 72.0 / width, h * 72.0 / height, w, h, error);
+}
+
 std::uint32_t BandLinesOf(port::PrinterHandle printer, std::uint32_t requested) {
     std::uint32_t lines = requested;
     if (lines == 0 && printer != nullptr) lines = PrinterSettings(printer).Dword(pd::APGD_DWBANDHEIGHT, 0);

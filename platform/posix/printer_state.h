@@ -33,6 +33,13 @@ struct PrinterState {
     PrinterAccess access = PrinterAccess::Use;
     std::unique_ptr<OpenDocument> document;
     PortWaitHandler waitHandler;
+    // The printer-data unit open on the handle (BeginPrinterDataUnit):
+    // its transaction, how deeply units are nested, and whether an inner
+    // one ended uncommitted. Declared after `db`, so it ends first.
+    std::unique_ptr<Transaction> unit;
+    DataUnit unitKind = DataUnit::Read;
+    int unitDepth = 0;
+    bool unitFailed = false;
 };
 
 // A handle's state, locked for the length of one call.

@@ -2,6 +2,7 @@
 // processes at once, and small wrappers for statements and transactions.
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,18 @@ namespace ktr::port::posix {
 // ~/.local/share/ktr/store.db. Empty with the failure text set when no home
 // folder can be found.
 std::filesystem::path StorePath();
+
+// The variables a process finds its store by, and its user (whose home
+// folder stands in for a missing HOME).
+struct StoreEnvironment {
+    std::string store;    // KTR_STORE
+    std::string dataHome; // XDG_DATA_HOME
+    std::string home;     // HOME
+    uid_t user = 0;
+};
+// The store a process with `environment` uses, by the rule of StorePath;
+// empty when no home folder can be found.
+std::filesystem::path StorePathFor(const StoreEnvironment& environment);
 
 // What a caller is about to do with the store.
 enum class StoreUse {
@@ -111,10 +124,18 @@ std::optional<std::vector<std::u16string>> ReadNames(Statement& q);
 
 // A write transaction that takes the write lock at its start (so two
 // writers queue instead of failing half-way) and rolls back unless
-// committed.
+// committed. Begun inside a write transaction already open on the
+// connection (a printer-data unit), it is a savepoint of that one: its
+// commit keeps its changes for the outer commit, its rollback undoes only
+// them. Inside a read transaction it fails.
+//
+// A read transaction (Kind::Read) instead pins one snapshot of the store
+// at its start: every read through the connection until it ends sees the
+// same committed state.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    enum class Kind { Write, Read };
+    explicit Transaction(Database& db, Kind kind = Kind::Write);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -127,6 +148,9 @@ public:
 private:
     Database& db_;
     bool open_ = false;
+    // Top: began the connection's transaction; Savepoint: a savepoint of
+    // an open write transaction; Joined: a read inside an open transaction.
+    enum class Depth { Top, Savepoint, Joined } depth_ = Depth::Top;
     int result_ = 0;
 };
 

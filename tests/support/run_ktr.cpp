@@ -69,6 +69,12 @@ RunningKtr StartKtr(const std::filesystem::path& folder, const std::string& name
     return running;
 }
 
+ToolRun WaitKtr(RunningKtr& running) {
+    const ToolRun run = Wait(running.pid, running.outFile, running.errFile);
+    running.pid = -1;
+    return run;
+}
+
 ToolRun InterruptKtr(RunningKtr& running) {
     if (running.pid > 0) kill(running.pid, SIGINT);
     const ToolRun run = Wait(running.pid, running.outFile, running.errFile);

@@ -139,16 +139,20 @@ bool NamedKind(std::string& error) {
 
 } // namespace
 
-bool PrintSources::LoadRows(std::size_t index, double dpi, std::unique_ptr<port::ImageRows>& out,
-                            std::string& error) const {
+bool PrintSources::LoadRows(std::size_t index, const DevMode& devMode, const render::JobOptions& options,
+                            std::unique_ptr<port::ImageRows>& out, std::string& error) const {
     const Page& page = pages_[index];
     const Input& input = inputs_[page.input];
-    if (!input.pdf && input.path != kStandardInput) {
+    if (input.pdf) {
+        out = render::PdfPageRows(*input.pdf, page.pdfPage, devMode, options, error);
+        return out != nullptr;
+    }
+    if (input.path != kStandardInput) {
         out = port::OpenImageRows(input.path, error);
         return out != nullptr || NamedKind(error);
     }
     port::Image image;
-    if (!Load(index, dpi, image, error)) return NamedKind(error);
+    if (!Load(index, devMode.dmYResolution, image, error)) return NamedKind(error);
     out = std::make_unique<port::MemoryImageRows>(std::move(image));
     return true;
 }

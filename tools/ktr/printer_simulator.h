@@ -22,7 +22,9 @@ inline constexpr std::string_view kSimulateHelp =
     "  --socket PATH       listen on a local socket instead\n"
     "  --state DIR         keep the printer's settings and ink levels here across\n"
     "                      restarts\n"
-    "  --output DIR        where the printed pages and jobs.log go\n";
+    "  --output DIR        where the printed pages and jobs.log go; without it\n"
+    "                      they are not kept (each job is still logged), and the\n"
+    "                      start says so\n";
 
 inline constexpr std::string_view kFaultHelp =
     "usage: ktr printer fault ADDRESS KIND\n"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <optional>
@@ -259,6 +260,39 @@ TEST(StoreFile, AddingAPrinterCreatesTheStoreAndItsFolders) {
     const auto names = port::ListPrinters();
     ASSERT_TRUE(names);
     EXPECT_EQ(*names, std::vector<std::u16string>{u"P"});
+}
+
+// The store holds every user's printer settings of this account: in a
+// folder others may read (a shared one, an umask of 022), the file and its
+// log are still the user's alone.
+TEST(StoreFile, TheStoreAndItsLogAreCreatedForTheUserAlone) {
+    TempStore store;
+    const auto folder = store.folder() / "shared";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    const auto path = folder / "store.db";
+    ASSERT_TRUE(port::SelectStore(path.string()));
+    const mode_t previous = ::umask(022);
+    port::NewPrinter printer;
+    printer.name = u"P";
+    printer.portName = u"FILE:";
+    const bool added = port::AddPrinter(printer);
+    ::umask(previous);
+    ASSERT_TRUE(added) << port::LastError();
+    // Held open with a change in it, so the log and its index exist.
+    const auto handle = port::OpenPrinter(u"P", port::PrinterAccess::Administer);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(port::BeginPrinterDataUnit(handle, port::DataUnit::Edit), port::kOk);
+    const std::uint8_t one[4] = {1, 0, 0, 0};
+    ASSERT_EQ(port::SetPrinterData(handle, u"APUI_DWSLEEPTIMER", port::DataType::Dword, one), port::kOk);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        struct stat info {};
+        ASSERT_EQ(::stat((path.string() + suffix).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    EXPECT_EQ(port::EndPrinterDataUnit(handle, true), port::kOk);
+    port::ClosePrinter(handle);
 }
 
 TEST_F(PrintersTest, OnePrinterAtMostIsTheDefault) {
