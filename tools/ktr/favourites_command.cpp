@@ -128,7 +128,7 @@ std::optional<std::size_t> Named(const char* command, const Opened& o, std::stri
 }
 
 constexpr std::string_view kListHelp =
-    "usage: ktr favourites list PRINTER\n"
+    "usage: ktr favourites list [PRINTER]\n"
     "\n"
     "Lists the positions of the favourites drop-down: the current settings, the\n"
     "defaults and each stored favourite with its paper and copies; '*' marks\n"
@@ -163,7 +163,7 @@ int List(Arguments args) {
 }
 
 constexpr std::string_view kSaveHelp =
-    "usage: ktr favourites save PRINTER NAME [--overwrite]\n"
+    "usage: ktr favourites save [PRINTER] NAME [--overwrite]\n"
     "\n"
     "Saves the printer's default settings as a favourite. A name has at most 16\n"
     "characters (quote one with spaces); an existing favourite is replaced only\n"
@@ -198,7 +198,7 @@ int Save(Arguments args) {
 }
 
 constexpr std::string_view kApplyHelp =
-    "usage: ktr favourites apply PRINTER NAME|POSITION\n"
+    "usage: ktr favourites apply [PRINTER] NAME|POSITION\n"
     "\n"
     "Makes a favourite (or position 0, the current settings, or 1, the defaults)\n"
     "the printer's default settings.\n";
@@ -231,7 +231,7 @@ int Apply(Arguments args) {
 }
 
 constexpr std::string_view kRenameHelp =
-    "usage: ktr favourites rename PRINTER NAME NEW-NAME\n"
+    "usage: ktr favourites rename [PRINTER] NAME NEW-NAME\n"
     "\n"
     "Renames a favourite; settings that carry its name follow.\n";
 
@@ -262,7 +262,7 @@ int Rename(Arguments args) {
 }
 
 constexpr std::string_view kRemoveHelp =
-    "usage: ktr favourites remove PRINTER NAME\n"
+    "usage: ktr favourites remove [PRINTER] NAME\n"
     "\n"
     "Removes a favourite; the ones after it move up. The favourite the printer's\n"
     "settings come from cannot be removed.\n";
@@ -298,7 +298,7 @@ constexpr Command kSubcommands[] = {
 };
 
 constexpr std::string_view kFavouritesHelp =
-    "usage: ktr favourites list|save|apply|rename|remove PRINTER ...\n"
+    "usage: ktr favourites list|save|apply|rename|remove [PRINTER] ...\n"
     "\n"
     "A printer's favourite settings, shared by all its users.\n";
 

@@ -113,9 +113,16 @@ int GetPrinterSettings(Arguments args) {
 
 int SetPrinterSettings(Arguments args) {
     int code = 0;
-    static constexpr OptionSpec options[] = {{"yes", false}};
-    const auto parsed = ParsePrinterCommandLine("printer set", kPrinterSetHelp, args, options, 2, 4, code);
+    static constexpr OptionSpec own[] = {{"yes", false}};
+    static const auto options = WithPrinterOption(own);
+    auto parsed = ParseCommandLine("printer set", kPrinterSetHelp, args, options, 1, 4, code);
     if (!parsed) return code;
+    // PRINTER is left out when the first word is already a setting.
+    if (!TakePrinter("printer set", *parsed, parsed->positional[0].find('=') != std::string_view::npos, code))
+        return code;
+    if (parsed->positional.size() < 2 || parsed->positional.size() > 4) {
+        return UsageError("printer set", parsed->positional.size() < 2 ? "missing argument" : "too many settings");
+    }
     Requested wanted;
     for (std::size_t i = 1; i < parsed->positional.size(); ++i) {
         const std::string_view word = parsed->positional[i];

@@ -10,7 +10,7 @@
 namespace ktr::tool {
 
 inline constexpr std::string_view kPrinterGetHelp =
-    "usage: ktr printer get PRINTER\n"
+    "usage: ktr printer get [PRINTER]\n"
     "\n"
     "Reads the printer's own settings from the printer: the sleep timer\n"
     "(minutes to standby, minutes to power-off or off), the cut stop and\n"
@@ -19,7 +19,7 @@ inline constexpr std::string_view kPrinterGetHelp =
     "give is shown as 'unreadable'.\n";
 
 inline constexpr std::string_view kPrinterSetHelp =
-    "usage: ktr printer set PRINTER SETTING=VALUE... [--yes]\n"
+    "usage: ktr printer set [PRINTER] SETTING=VALUE... [--yes]\n"
     "\n"
     "Sends settings to the printer as the utility page's setting dialogs do:\n"
     "asks, waits for an idle printer, stores the printer data and sends the\n"
