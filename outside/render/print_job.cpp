@@ -8,6 +8,7 @@
 #include "gd/device_record.h"
 #include "gd/zrt45gd.h"
 #include "outside/render/job_diagnosis.h"
+#include "platform/text.h"
 #include "ui/core/printer_settings.h"
 
 namespace ktr::render {
@@ -36,13 +37,21 @@ public:
         : printer_(printer), record_(std::move(record)) {}
     ~Job() {
         if (context_ != nullptr) CloseCommandTransform(context_);
-        if (jobId_ != 0 && !ended_ && !port::CancelJob(printer_, jobId_)) port::EndDocument(printer_);
+        if (jobId_ != 0 && !ended_ && !port::AbortDocument(printer_, FromUtf8(failure_))) port::EndDocument(printer_);
     }
 
     bool Start(const std::u16string& name, std::string& error) {
         jobId_ = port::StartDocument(printer_, name, kRawDataType);
         if (jobId_ == 0) {
-            error = "cannot start the document: " + port::LastError();
+            const auto failure = port::LastPortFailure();
+            if (failure.fault != port::PortFault::None) {
+                // The job was recorded, failed; its printer did not answer.
+                fault_ = failure.fault;
+                failedJob_ = failure.jobId;
+                error = failure.reason;
+            } else {
+                error = "cannot start the document: " + port::LastError();
+            }
             return false;
         }
         context_ = OpenCommandTransform(record_.get(), printer_);
@@ -53,11 +62,35 @@ public:
         return true;
     }
 
-    bool Channel(std::uint32_t channel, const char* what, std::string& error) {
+    // `sent` pages of `pages` (0 when not known yet) are whole on their way
+    // when the channel runs.
+    bool Channel(std::uint32_t channel, const char* what, std::size_t sent, std::size_t pages, std::string& error) {
         if (ExecCommandTransform(context_, channel, 0, 0) != 0) return true;
-        error = std::string("the command library failed at ") + what;
+        if (!PortFailed(sent, pages, error)) error = std::string("the command library failed at ") + what;
         return false;
     }
+
+    // True when the port failed the job (error set to its reason).
+    bool PortFailed(std::size_t sent, std::size_t pages, std::string& error) {
+        const auto failure = port::LastPortFailure();
+        if (failure.fault == port::PortFault::None) return false;
+        fault_ = failure.fault;
+        ended_ = true; // the spooler has ended the document and recorded why
+        if (failure.fault == port::PortFault::ConnectionClosed) {
+            const std::string of = pages == 0 ? std::string() : " of " + std::to_string(pages);
+            error = sent == 0 ? "the printer closed the connection before page 1" + of
+                              : "the printer closed the connection after page " + std::to_string(sent) + of;
+            port::SetJobProgress(printer_, jobId_, 0, FromUtf8(error));
+        } else {
+            error = failure.reason;
+        }
+        return true;
+    }
+
+    // The reason the job is recorded with if it ends unfinished.
+    void Failing(const std::string& why) { failure_ = why; }
+    port::PortFault fault() const { return fault_; }
+    std::uint32_t failedJob() const { return jobId_ != 0 ? jobId_ : failedJob_; }
 
     bool Finish(std::string& error) {
         void* context = context_;
@@ -67,7 +100,18 @@ public:
             return false;
         }
         if (!port::EndDocument(printer_)) {
-            error = "cannot end the document: " + port::LastError();
+            const auto failure = port::LastPortFailure();
+            if (failure.fault != port::PortFault::None) {
+                ended_ = true;
+                fault_ = failure.fault;
+                error = failure.fault == port::PortFault::ConnectionClosed
+                            ? "the printer closed the connection before it had taken the whole job"
+                            : failure.reason;
+                if (failure.fault == port::PortFault::ConnectionClosed)
+                    port::SetJobProgress(printer_, jobId_, 0, FromUtf8(error));
+            } else {
+                error = "cannot end the document: " + port::LastError();
+            }
             return false;
         }
         ended_ = true;
@@ -82,7 +126,10 @@ private:
     std::unique_ptr<gd::DeviceRecord> record_;
     void* context_ = nullptr;
     std::uint32_t jobId_ = 0;
+    std::uint32_t failedJob_ = 0; // a job the spooler recorded failed at its start
     bool ended_ = false;
+    port::PortFault fault_ = port::PortFault::None;
+    std::string failure_;
 };
 
 } // namespace
@@ -181,18 +228,28 @@ bool PrintImageRows(port::PrinterHandle printer, const DevMode& devMode, const J
         return false;
     }
     PrintSession session;
-    if (!session.Begin(printer, devMode, options, error)) return false;
+    if (!session.Begin(printer, devMode, options, error, pages)) {
+        result = session.outcome();
+        return false;
+    }
     for (std::size_t p = 0; p < pages; ++p) {
         std::unique_ptr<port::ImageRows> rows;
         std::string why;
         if (!load(p, rows, why) || !rows) {
             error = "page " + std::to_string(p + 1) + ": " + (why.empty() ? "no image" : why);
+            session.Fail(error);
+            result = session.outcome();
             return false;
         }
-        if (!session.Page(std::move(rows), error)) return false;
+        if (!session.Page(std::move(rows), error)) {
+            result = session.outcome();
+            return false;
+        }
         if (progress) progress({p + 1, pages, session.bandCount(), session.page()});
     }
-    return session.End(result, error);
+    const bool ended = session.End(result, error);
+    if (!ended) result = session.outcome();
+    return ended;
 }
 
 struct PrintSession::State {
@@ -207,11 +264,22 @@ struct PrintSession::State {
 PrintSession::PrintSession() = default;
 PrintSession::~PrintSession() = default;
 
+void PrintSession::Fail(const std::string& why) {
+    if (state_) {
+        state_->job.Failing(why);
+        outcome_.jobId = state_->job.failedJob();
+        outcome_.fault = state_->job.fault();
+    }
+    outcome_.pagesSent = pagesDone_;
+}
+
 bool PrintSession::Begin(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options,
-                         std::string& error) {
+                         std::string& error, std::size_t expectedPages) {
     printer_ = printer;
     options_ = options;
     pagesDone_ = 0;
+    expectedPages_ = expectedPages;
+    outcome_ = {};
     page_ = PrintablePage(devMode.currentPaper, devMode.dmYResolution);
     if (page_.width == 0 || page_.lines == 0) {
         error = "the paper has no printable area";
@@ -229,17 +297,23 @@ bool PrintSession::Begin(port::PrinterHandle printer, const DevMode& devMode, co
     // Every field the command library reads is in place before channel 1:
     // it sets up the page geometry there already.
     state_ = std::make_unique<State>(printer, MakeDeviceRecord(printer, devMode, shape_, page_.lines), shape_);
-    gd::DeviceRecord& record = state_->job.record();
+    Job& job = state_->job;
+    gd::DeviceRecord& record = job.record();
     record.bandBits = state_->band.data();
     record.bandCount = bandCount_;
-    if (!state_->job.Start(options.documentName, error)) return false;
-    if (options.documentStarted && !options.documentStarted(state_->job.id())) {
+    // The job's record and the caller learn why it ended unfinished.
+    auto fail = [&] {
+        Fail(error);
+        return false;
+    };
+    if (!job.Start(options.documentName, error)) return fail();
+    if (options.documentStarted && !options.documentStarted(job.id())) {
         error = "the driver refused the document";
-        return false;
+        return fail();
     }
-    if (!state_->job.Channel(gd::kChannelStartDocument, "the start of the document", error)) {
-        error += ": " + WhyStartFailed(printer, devMode);
-        return false;
+    if (!job.Channel(gd::kChannelStartDocument, "the start of the document", 0, expectedPages_, error)) {
+        if (job.fault() == port::PortFault::None) error += ": " + WhyStartFailed(printer, devMode);
+        return fail();
     }
     state_->line.assign(std::size_t{page_.width} * 3, 0);
     return true;
@@ -250,6 +324,11 @@ std::uint32_t PrintSession::jobId() const { return state_ ? state_->job.id() : 0
 bool PrintSession::Page(std::unique_ptr<port::ImageRows> rows, std::string& error, std::optional<Placement> placement) {
     const std::size_t p = pagesDone_;
     State& s = *state_;
+    Job& job = s.job;
+    auto fail = [&] {
+        Fail(error);
+        return false;
+    };
     const Placement place = placement.value_or(options_.placement);
     std::string why;
     bool prepared = false;
@@ -262,10 +341,10 @@ bool PrintSession::Page(std::unique_ptr<port::ImageRows> rows, std::string& erro
     }
     if (!prepared) {
         error = "page " + std::to_string(p + 1) + ": " + why;
-        return false;
+        return fail();
     }
-    if (!s.job.Channel(gd::kChannelStartPage, "the start of a page", error)) return false;
-    gd::DeviceRecord& record = s.job.record();
+    if (!job.Channel(gd::kChannelStartPage, "the start of a page", p, expectedPages_, error)) return fail();
+    gd::DeviceRecord& record = job.record();
     for (std::uint32_t n = 1; n <= bandCount_; ++n) {
         const std::uint32_t first = (n - 1) * shape_.bandLines;
         const std::uint32_t lines = n < bandCount_ ? shape_.bandLines : page_.lines - first;
@@ -276,20 +355,21 @@ bool PrintSession::Page(std::unique_ptr<port::ImageRows> rows, std::string& erro
         }
         if (!s.raster.failure().empty()) {
             error = "page " + std::to_string(p + 1) + ": " + s.raster.failure();
-            return false;
+            return fail();
         }
         record.bandNumber = n;
         record.rotatedExtent = lines;
-        if (!s.job.Channel(gd::kChannelBand, "a band", error)) {
-            error = "page " + std::to_string(p + 1) + ", band " + std::to_string(n) + ": " + error;
-            return false;
+        if (!job.Channel(gd::kChannelBand, "a band", p, expectedPages_, error)) {
+            if (job.fault() == port::PortFault::None)
+                error = "page " + std::to_string(p + 1) + ", band " + std::to_string(n) + ": " + error;
+            return fail();
         }
     }
+    pagesDone_ = p + 1;
     if (!port::EndDocumentPage(printer_)) {
         error = "page " + std::to_string(p + 1) + ": " + port::LastError();
-        return false;
+        return fail();
     }
-    ++pagesDone_;
     return true;
 }
 
@@ -297,12 +377,18 @@ bool PrintSession::End(JobResult& result, std::string& error) {
     result = {};
     if (pagesDone_ == 0) {
         error = "nothing to print";
+        Fail(error);
         return false;
     }
-    if (!state_->job.Channel(gd::kChannelEndDocument, "the end of the document", error)) return false;
-    if (!state_->job.Finish(error)) return false;
+    const std::size_t pages = expectedPages_ != 0 ? expectedPages_ : pagesDone_;
+    if (!state_->job.Channel(gd::kChannelEndDocument, "the end of the document", pagesDone_, pages, error) ||
+        !state_->job.Finish(error)) {
+        Fail(error);
+        return false;
+    }
     result.jobId = state_->job.id();
     result.pages = pagesDone_;
+    result.pagesSent = pagesDone_;
     result.page = page_;
     result.bandLines = shape_.bandLines;
     return true;

@@ -58,15 +58,20 @@ using PageLoader = std::function<bool(std::size_t index, port::Image& image, std
 using PageProgress = std::function<void(const PageDone&)>;
 
 struct JobResult {
-    std::uint32_t jobId = 0;
+    std::uint32_t jobId = 0; // also of a job that failed, once it was started
     std::size_t pages = 0;
     PageSize page;
     std::uint32_t bandLines = 0;
+    // Why the job failed, when its port failed it (the printer stopped
+    // answering, closed the connection, a full disk...); None otherwise.
+    port::PortFault fault = port::PortFault::None;
+    std::size_t pagesSent = 0; // pages whole on their way to the port
 };
 
 // Prints `pages` images as one document on `printer` with the job's device
-// mode. On failure the document is cancelled, so nothing reaches the port,
-// and `error` holds one line.
+// mode. On failure the document is ended without output and its job
+// recorded failed (or cancelled, when it was), and `error` holds one line
+// that names the cause: the port's own (see JobResult::fault) or the page's.
 bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::size_t pages,
                  const PageLoader& load, const PageProgress& progress, JobResult& result, std::string& error);
 
@@ -89,11 +94,20 @@ public:
     PrintSession(const PrintSession&) = delete;
     PrintSession& operator=(const PrintSession&) = delete;
 
-    bool Begin(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::string& error);
+    // `expectedPages` tells a port failure's message how many pages the
+    // job has (0 when not known yet).
+    bool Begin(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::string& error,
+               std::size_t expectedPages = 0);
     // The page's placement when given, else the job's.
     bool Page(std::unique_ptr<port::ImageRows> rows, std::string& error,
               std::optional<Placement> placement = std::nullopt);
     bool End(JobResult& result, std::string& error);
+    // Ends the job unfinished for a reason of the caller's (the document
+    // cannot be read): the job is recorded with it once the session goes.
+    void Fail(const std::string& why);
+    // What a failed Begin, Page or End leaves: the job, the port's fault and
+    // the pages sent.
+    const JobResult& outcome() const { return outcome_; }
 
     // The page in dots (known after Begin), bands per page, pages printed.
     PageSize page() const { return page_; }
@@ -110,6 +124,8 @@ private:
     std::uint32_t bandCount_ = 0;
     std::int32_t turn_ = 0;
     std::size_t pagesDone_ = 0;
+    std::size_t expectedPages_ = 0;
+    JobResult outcome_;
     std::unique_ptr<State> state_;
 };
 
