@@ -69,6 +69,44 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& fold
     return run;
 }
 
+RunningProgram StartProgram(const std::vector<std::string>& args, const fs::path& folder, const std::string& name) {
+    RunningProgram program;
+    program.outFile = folder / (name + ".stdout");
+    program.errFile = folder / (name + ".stderr");
+    program.pid = fork();
+    if (program.pid == 0) {
+        const int out = open(program.outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(program.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || chdir(folder.c_str()) != 0) _exit(126);
+        dup2(out, 1);
+        dup2(err, 2);
+        dup2(in, 0);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return program;
+}
+
+void StopProgram(RunningProgram& program, std::chrono::seconds limit) {
+    if (program.pid <= 0) return;
+    kill(program.pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(program.pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(program.pid, SIGKILL);
+            waitpid(program.pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    program.pid = -1;
+}
+
 int FreeLoopbackPort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -227,7 +265,46 @@ void WritePwgRaster(const fs::path& path, const std::string& media, int dpi, con
     close(fd);
 }
 
+bool ServerTest::StartCupsd() {
+    const fs::path root = folder() / "cups";
+    for (const char* sub : {"conf", "spool", "cache", "state", "log", "tmp"}) fs::create_directories(root / sub);
+    // cupsd runs its filters as "lp" when started by root: they must reach
+    // their spool and temporary folders.
+    fs::permissions(folder(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(root / "tmp", fs::perms::all | fs::perms::sticky_bit);
+    for (const char* sub : {"", "conf", "spool", "cache", "state", "log"}) {
+        fs::permissions(root / sub, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    }
+    cupsPort_ = FreeLoopbackPort();
+    std::ofstream(root / "conf" / "cupsd.conf") << "Listen 127.0.0.1:" << cupsPort_ << R"(
+LogLevel warn
+Browsing No
+DefaultAuthType None
+WebInterface No
+<Location />
+  Order allow,deny
+  Allow from 127.0.0.1
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+)";
+    const std::string r = root.string();
+    std::ofstream(root / "conf" / "cups-files.conf")
+        << "ServerRoot " << r << "/conf\nRequestRoot " << r << "/spool\nCacheDir " << r << "/cache\nStateDir " << r
+        << "/state\nTempDir " << r << "/tmp\nAccessLog " << r << "/log/access_log\nErrorLog " << r
+        << "/log/error_log\nPageLog " << r << "/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
+        << "FileDevice No\nUser lp\nGroup lp\nSystemGroup root\n";
+    cupsd_ = StartProgram({"/usr/sbin/cupsd", "-f", "-c", r + "/conf/cupsd.conf", "-s", r + "/conf/cups-files.conf"},
+                          folder(), "cupsd");
+    return WaitForPort(cupsPort_, 10s);
+}
+
 void ServerTest::TearDown() {
+    StopProgram(cupsd_);
     StopServer();
     if (HasFailure()) {
         // The server's own account of what happened, without the DNS-SD noise.
