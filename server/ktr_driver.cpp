@@ -1,6 +1,7 @@
 #include "server/ktr_driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -128,6 +129,33 @@ bool StartSession(pappl_job_t* job, PrinterContext& context, const pappl_pr_opti
     };
     out.devMode = dm;
     out.options = jobOptions;
+    // PAPPL is the queue: a printer that stops in the middle of a job (paper
+    // out, cover open) or stops answering keeps the job waiting, saying why,
+    // until it goes on or the job is cancelled.
+    // The handler runs inside the printer's document calls: it asks the
+    // printer through its port, not the store.
+    port::SetPortWaitHandler(
+        handle, [job, portName = FirstPortOf(handle), asked = std::chrono::steady_clock::time_point{}, ready = false,
+                 why = std::string()](const port::PortWait& wait, std::string& reason) mutable {
+            if (papplJobIsCanceled(job)) {
+                reason = "cancelled";
+                return port::PortFault::Cancelled;
+            }
+            constexpr auto kAskEvery = std::chrono::seconds(2);
+            if (std::chrono::steady_clock::now() - asked >= kAskEvery) {
+                asked = std::chrono::steady_clock::now();
+                const PrinterStatus status = ReadPortStatus(portName);
+                ready = status.canPrint;
+                why = ready ? std::string("the printer takes no data") : status.message;
+                papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Waiting: %s.", why.c_str());
+                papplJobSetMessage(job, "waiting: %s", why.c_str());
+            }
+            // A printer that says it is ready but takes nothing is given the
+            // port's own time.
+            if (ready && wait.waited >= wait.bound) return port::PortFault::NoAnswer;
+            reason = why;
+            return port::PortFault::None;
+        });
     if (!out.session.Begin(out.printer.get(), dm, jobOptions, error)) {
         out.failure = error;
         return false;

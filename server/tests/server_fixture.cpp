@@ -315,31 +315,50 @@ void ServerTest::TearDown() {
         }
         std::cerr << "--- server log (last lines) ---\n" << kept.substr(kept.size() > 6000 ? kept.size() - 6000 : 0);
     }
-    for (auto& s : simulators_) InterruptKtr(s->process);
+    for (auto& s : simulators_) {
+        if (s->process.pid > 0) InterruptKtr(s->process);
+    }
 }
 
-Simulator& ServerTest::AddSimulatedPrinter(const std::string& name) {
+Simulator& ServerTest::AddSimulatedPrinter(const std::string& name, bool switchedOn) {
     auto simulator = std::make_unique<Simulator>();
     simulator->output = folder() / ("printer-" + name);
     fs::create_directories(simulator->output / "state");
-    simulator->process = StartKtr(folder(), "simulator-" + name,
-                                  {"printer", "simulate", "--listen", "127.0.0.1:0", "--output",
-                                   simulator->output.string(), "--state", (simulator->output / "state").string()});
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string log = ReadFileText(simulator->process.errFile);
-        const auto at = log.find("listening on ");
-        if (at != std::string::npos && log.find('\n', at) != std::string::npos) {
-            simulator->address = log.substr(at + 13, log.find('\n', at) - at - 13);
-            break;
-        }
-        std::this_thread::sleep_for(20ms);
+    if (switchedOn) {
+        StartSimulator(*simulator);
+    } else {
+        simulator->address = "127.0.0.1:" + std::to_string(FreeLoopbackPort());
     }
-    EXPECT_FALSE(simulator->address.empty()) << ReadFileText(simulator->process.errFile);
     const auto added = RunKtr(folder(), {"printer", "add", name, "--port", "socket://" + simulator->address});
     EXPECT_EQ(added.code, 0) << added.err;
     simulators_.push_back(std::move(simulator));
     return *simulators_.back();
+}
+
+void ServerTest::StartSimulator(Simulator& simulator) {
+    const std::string listen = simulator.address.empty() ? "127.0.0.1:0" : simulator.address;
+    const std::string name = "simulator-" + simulator.output.filename().string();
+    simulator.process = StartKtr(folder(), name,
+                                 {"printer", "simulate", "--listen", listen, "--output", simulator.output.string(),
+                                  "--state", (simulator.output / "state").string()});
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    std::string address;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string log = ReadFileText(simulator.process.errFile);
+        const auto at = log.find("listening on ");
+        if (at != std::string::npos && log.find('\n', at) != std::string::npos) {
+            address = log.substr(at + 13, log.find('\n', at) - at - 13);
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_FALSE(address.empty()) << ReadFileText(simulator.process.errFile);
+    simulator.address = address;
+}
+
+void ServerTest::Fault(const Simulator& simulator, const std::string& kind) {
+    const auto run = RunKtr(folder(), {"printer", "fault", simulator.address, kind});
+    EXPECT_EQ(run.code, 0) << run.err;
 }
 
 bool ServerTest::StartServer(const std::vector<std::string>& extra) {

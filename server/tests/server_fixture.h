@@ -63,8 +63,12 @@ class ServerTest : public ::testing::Test {
 protected:
     void TearDown() override;
 
-    // Starts a simulator and adds a printer on it to the store.
-    Simulator& AddSimulatedPrinter(const std::string& name);
+    // Adds a printer on a simulator to the store; the simulator is started
+    // unless `switchedOn` is false (then on a free port, by StartSimulator).
+    Simulator& AddSimulatedPrinter(const std::string& name, bool switchedOn = true);
+    void StartSimulator(Simulator& simulator);
+    // `ktr printer fault ADDRESS KIND` on the simulator.
+    void Fault(const Simulator& simulator, const std::string& kind);
     // Starts `ktr server` on a free port; false when it did not come up.
     bool StartServer(const std::vector<std::string>& extra = {});
     void StopServer();
