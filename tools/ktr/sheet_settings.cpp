@@ -242,10 +242,12 @@ bool ApplySheetSettings(DocumentSheet& sheet, const std::vector<Assignment>& ass
                 return false;
             }
             bool acted = false;
+            // A lambda may not name a structured binding (clang refuses it).
+            const auto& wanted = value;
             headless::SetModalDriver([&](headless::HeadlessDialog& d, std::uint32_t templateId) {
                 if (acted || templateId != adjustment::kTemplate) return;
                 acted = true;
-                ok = SetOn(d, s, value, notes, error);
+                ok = SetOn(d, s, wanted, notes, error);
                 d.Click(ok ? adjustment::kOk : adjustment::kCancel);
             });
             colour->Click(colour_page::kAdjustButton);
