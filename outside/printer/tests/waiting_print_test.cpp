@@ -42,11 +42,12 @@ using ktr::test::WaitKtrWithin;
 
 constexpr int kPages = 5;
 // Long enough for any job here on a busy machine; a hang fails the test.
-constexpr int kJobSeconds = 60;
+constexpr int kJobSeconds = 120;
 
-// True once `ready` holds, trying for at most ten seconds.
+// True once `ready` holds, trying for at most a minute (a build with
+// sanitizers renders slowly).
 bool Eventually(const std::function<bool()>& ready) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         if (ready()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -86,7 +87,8 @@ protected:
         ASSERT_TRUE(port::EncodePng(path, image, error)) << error;
         print_ = {"print"};
         for (int i = 0; i < kPages; ++i) print_.push_back(path);
-        print_.insert(print_.end(), {"--printer", "Sim"});
+        // Black 1-bit bands: the colour engine is not what these tests are about.
+        print_.insert(print_.end(), {"--printer", "Sim", "--black", "--bits"});
     }
 
     ktr::test::ToolRun Ktr(const std::vector<std::string>& args) { return RunKtr(folder_, args); }
