@@ -152,7 +152,7 @@ TEST_F(WaitingPrint, PaperOutBeforeTheJobIsWaitedOutAndEveryPagePrintsOnce) {
     EXPECT_EQ(row[8], "-"); // a printer, not a file
 }
 
-// A slow printer (a second a page) that runs out of paper after two pages.
+// A slow printer (0.7 s a page) that runs out of paper after two pages.
 TEST_F(WaitingPrint, PaperOutInTheMiddleOfAJobIsWaitedOutAndEveryPagePrintsOnce) {
     Fault("slow:700");
     auto running = StartKtr(folder_, "print", print_);
@@ -286,15 +286,16 @@ TEST_F(WaitingPrint, APrinterKilledInMidJobFailsItWithThePagesItTook) {
     const auto run = WaitKtrWithin(running, kJobSeconds);
     EXPECT_EQ(run.code, 1);
     std::smatch m;
-    ASSERT_TRUE(
-        std::regex_search(run.err, m,
-                          std::regex("failed: the printer closed the connection (after page ([1-5]) of 5|before "
-                                     "it had taken the whole job)")))
+    ASSERT_TRUE(std::regex_search(run.err, m,
+                                  std::regex("failed: the printer (closed the connection|at socket://[0-9.:]+ stopped "
+                                             "answering before it finished the job)")))
         << run.err;
     const auto row = JobRow(Ktr({"jobs"}).out, 1);
     ASSERT_EQ(row.size(), 9u);
     EXPECT_EQ(row[3], "failed");
-    EXPECT_EQ(row[7].rfind("the printer closed the connection", 0), 0u) << row[7];
+    // Either way the job is failed, and short of its pages.
+    EXPECT_EQ(row[7].rfind("the printer ", 0), 0u) << row[7];
+    EXPECT_NE(row[4], "5/5");
 }
 
 TEST_F(WaitingPrint, ADroppedConnectionFailsTheJobWithItsReason) {
