@@ -54,9 +54,10 @@ struct GrayTerms {
             AddBack(y1, ry, g, a, q, t.addBack[2][i]), Truncate(std::min(255.0, g * a + t.black[i] * (1.0 - a)))};
 }
 
-KTR_WIDE_VECTOR_CLONES void ChromaticChunk(std::int32_t* __restrict c, std::int32_t* __restrict m,
-                                           std::int32_t* __restrict y, std::int32_t* __restrict k, std::size_t n,
-                                           const GrayTerms& t) {
+KTR_WIDE_VECTOR_CLONES(void, ChromaticChunk,
+                       (std::int32_t* __restrict c, std::int32_t* __restrict m, std::int32_t* __restrict y,
+                        std::int32_t* __restrict k, std::size_t n, const GrayTerms& t),
+                       (c, m, y, k, n, t)) {
     for (std::size_t i = 0; i < n; ++i) {
         const Inks v = ChromaticPixel(c[i], m[i], y[i], k[i], t, i);
         c[i] = v.c, m[i] = v.m, y[i] = v.y, k[i] = v.k;
@@ -65,10 +66,11 @@ KTR_WIDE_VECTOR_CLONES void ChromaticChunk(std::int32_t* __restrict c, std::int3
 
 // Both rules for every pixel of a pass, the simple one taken where
 // `neutral` is set; without branches, so that the loop vectorises.
-KTR_WIDE_VECTOR_CLONES void BlackGenerationChunk(std::int32_t* __restrict c, std::int32_t* __restrict m,
-                                                 std::int32_t* __restrict y, std::int32_t* __restrict k,
-                                                 const std::int32_t* __restrict neutral, std::size_t n,
-                                                 const GrayTerms& t) {
+KTR_WIDE_VECTOR_CLONES(void, BlackGenerationChunk,
+                       (std::int32_t* __restrict c, std::int32_t* __restrict m, std::int32_t* __restrict y,
+                        std::int32_t* __restrict k, const std::int32_t* __restrict neutral, std::size_t n,
+                        const GrayTerms& t),
+                       (c, m, y, k, neutral, n, t)) {
     for (std::size_t i = 0; i < n; ++i) {
         const int c1 = c[i], m1 = m[i], y1 = y[i];
         const Inks v = ChromaticPixel(c1, m1, y1, k[i], t, i);

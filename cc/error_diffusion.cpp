@@ -140,9 +140,10 @@ inline std::int32_t ScaledAmount(std::uint32_t amount, std::uint32_t duty) {
 }
 
 // A plane's bases and flags (noInk is 0 for a binary plane).
-KTR_WIDE_VECTOR_CLONES
-void StartBases(const DiffusedPlane& p, int shift, std::uint8_t noInk, std::int32_t* __restrict base,
-                std::uint8_t* __restrict flags, std::uint32_t width) {
+KTR_WIDE_VECTOR_CLONES(void, StartBases,
+                       (const DiffusedPlane& p, int shift, std::uint8_t noInk, std::int32_t* __restrict base,
+                        std::uint8_t* __restrict flags, std::uint32_t width),
+                       (p, shift, noInk, base, flags, width)) {
     const std::uint8_t* __restrict amount = p.amount;
     const std::uint8_t* __restrict duty = p.duty;
     const std::int32_t* __restrict row = p.row + kErrorRowGuard;
@@ -187,8 +188,10 @@ inline std::uint8_t PackEight(const std::uint8_t* dots, int bit) {
     return static_cast<std::uint8_t>((v * 0x8040201008040201ull) >> 56);
 }
 
-KTR_WIDE_VECTOR_CLONES
-void PackDots(const std::uint8_t* __restrict dots, int bit, std::uint32_t width, std::uint8_t* __restrict out) {
+KTR_WIDE_VECTOR_CLONES(void, PackDots,
+                       (const std::uint8_t* __restrict dots, int bit, std::uint32_t width,
+                        std::uint8_t* __restrict out),
+                       (dots, bit, width, out)) {
     for (std::uint32_t i = 0; i < PlaneBytes(width); ++i) out[i] |= PackEight(dots + 8 * std::size_t(i), bit);
 }
 
@@ -223,17 +226,56 @@ template <int kStep, typename Error, typename Share>
         out[i] = share(1, below[i]) + share(2, oneBack[i]) + share(3, twoBack[i]);
 }
 
-// The plain binary diffusion's shares, by error index.
-KTR_WIDE_VECTOR_CLONES
-void BinaryNextRowFrom(const std::uint8_t* index, std::int32_t* row, std::uint32_t width, bool leftToRight,
-                       std::size_t start) {
-    const auto share = [](int k, std::uint8_t i) {
-        return BinaryShare(k == 1 ? kBelowPermille : k == 2 ? kBackOnePermille : kBackTwoPermille, i);
-    };
+// A binary share in whole steps (BinaryShare / kErrorUnit) in 16-bit
+// arithmetic, which the vector units of every processor have (SSE2 has no
+// 32-bit multiply): the division by 1000 is the same multiply-and-shift as
+// a 16-bit high product and a shift.
+constexpr std::int16_t BinarySteps(std::uint16_t permille, std::uint8_t index) {
+    const auto negative = static_cast<std::uint16_t>(index >= 128 ? 0xFFFF : 0);
+    const auto magnitude = static_cast<std::uint16_t>(negative ? 255 - index : index);
+    const auto product = static_cast<std::uint16_t>(permille * magnitude);
+    const auto steps = static_cast<std::uint16_t>(((std::uint32_t{product} * 33555u) >> 16) >> 9);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>((steps ^ negative) - negative));
+}
+static_assert(
+    [] {
+        for (const std::uint32_t permille : {kBelowPermille, kBackOnePermille, kBackTwoPermille}) {
+            for (std::uint32_t i = 0; i < 256; ++i) {
+                if (BinarySteps(static_cast<std::uint16_t>(permille), static_cast<std::uint8_t>(i)) * kErrorUnit !=
+                    BinaryShare(permille, i))
+                    return false;
+            }
+        }
+        return true;
+    }(),
+    "the 16-bit binary shares must be BinaryShare's");
+
+// The plain binary diffusion's next error row, by error index: the three
+// shares summed in steps (at most 63 in magnitude) and scaled once.
+template <int kStep>
+[[gnu::always_inline]] inline void BinaryRow(const std::uint8_t* __restrict index, std::int32_t* __restrict row,
+                                             std::uint32_t width, std::size_t start) {
+    const NextRowSources<kStep, std::uint8_t> r(index, row);
+    const std::uint8_t* __restrict below = r.below;
+    const std::uint8_t* __restrict oneBack = r.oneBack;
+    const std::uint8_t* __restrict twoBack = r.twoBack;
+    std::int32_t* __restrict out = r.out;
+    for (std::size_t i = start; i < r.Count(width); ++i) {
+        const auto steps = static_cast<std::int16_t>(BinarySteps(kBelowPermille, below[i]) +
+                                                     BinarySteps(kBackOnePermille, oneBack[i]) +
+                                                     BinarySteps(kBackTwoPermille, twoBack[i]));
+        out[i] = std::int32_t{steps} * kErrorUnit;
+    }
+}
+
+KTR_WIDE_VECTOR_CLONES(void, BinaryNextRowFrom,
+                       (const std::uint8_t* index, std::int32_t* row, std::uint32_t width, bool leftToRight,
+                        std::size_t start),
+                       (index, row, width, leftToRight, start)) {
     if (leftToRight)
-        NextRow<1>(index, row, width, start, share);
+        BinaryRow<1>(index, row, width, start);
     else
-        NextRow<-1>(index, row, width, start, share);
+        BinaryRow<-1>(index, row, width, start);
 }
 
 #if KTR_BYTE_PERMUTATION
@@ -302,7 +344,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t BinaryNextRow
 void BinaryNextRow(const std::uint8_t* index, std::int32_t* row, std::uint32_t width, bool leftToRight) {
     std::size_t done = 0;
 #if KTR_BYTE_PERMUTATION
-    if (__builtin_cpu_supports("avx512vbmi"))
+    if (Avx512Vbmi())
         done = leftToRight ? BinaryNextRowByPermutation<1>(index, row, width)
                            : BinaryNextRowByPermutation<-1>(index, row, width);
 #endif
@@ -310,8 +352,9 @@ void BinaryNextRow(const std::uint8_t* index, std::int32_t* row, std::uint32_t w
 }
 
 // The fine diffusion's shares, in percent of the error itself.
-KTR_WIDE_VECTOR_CLONES
-void FineNextRow(const std::int32_t* error, std::int32_t* row, std::uint32_t width, bool leftToRight) {
+KTR_WIDE_VECTOR_CLONES(void, FineNextRow,
+                       (const std::int32_t* error, std::int32_t* row, std::uint32_t width, bool leftToRight),
+                       (error, row, width, leftToRight)) {
     const auto share = [](int k, std::int32_t e) {
         return (k == 1 ? kFineBelow : k == 2 ? kFineBackOne : kFineBackTwo) * e / 100;
     };

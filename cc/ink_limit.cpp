@@ -11,9 +11,10 @@ namespace ktr::cc {
 // rounded quotient never reaches the next integer and truncation gives the
 // integer quotient. Beneath the limit the divisor is the limit itself and
 // the quotient exactly x, which lets the loop run without a branch.
-KTR_WIDE_VECTOR_CLONES void LimitTotalInkRow(std::int32_t* __restrict c, std::int32_t* __restrict m,
-                                             std::int32_t* __restrict y, std::int32_t* __restrict k,
-                                             std::size_t count) {
+KTR_WIDE_VECTOR_CLONES(void, LimitTotalInkRow,
+                       (std::int32_t* __restrict c, std::int32_t* __restrict m, std::int32_t* __restrict y,
+                        std::int32_t* __restrict k, std::size_t count),
+                       (c, m, y, k, count)) {
     for (std::size_t i = 0; i < count; ++i) {
         const double divisor = std::max(c[i] + m[i] + y[i] + k[i], kTotalInkLimit);
         c[i] = static_cast<std::int32_t>(double(c[i] * kTotalInkLimit) / divisor);

@@ -74,27 +74,31 @@ template <bool kKeepFixedDuty, typename T>
     return (anyC ? 1u : 0u) | (anyM ? 2u : 0u) | (anyY ? 4u : 0u) | (anyK ? 8u : 0u);
 }
 
-KTR_WIDE_VECTOR_CLONES std::uint32_t WriteRowAllDuties(const std::uint8_t* rgb, std::uint32_t width,
-                                                       const InkRows<std::int32_t>& inks, std::uint8_t black,
-                                                       const SeparatedLine& out) {
+KTR_WIDE_VECTOR_CLONES(std::uint32_t, WriteRowAllDuties,
+                       (const std::uint8_t* rgb, std::uint32_t width, const InkRows<std::int32_t>& inks,
+                        std::uint8_t black, const SeparatedLine& out),
+                       (rgb, width, inks, black, out)) {
     return WriteRow<false>(rgb, width, inks, black, out);
 }
 
-KTR_WIDE_VECTOR_CLONES std::uint32_t WriteRowKeepingFixedDuty(const std::uint8_t* rgb, std::uint32_t width,
-                                                              const InkRows<std::int32_t>& inks, std::uint8_t black,
-                                                              const SeparatedLine& out) {
+KTR_WIDE_VECTOR_CLONES(std::uint32_t, WriteRowKeepingFixedDuty,
+                       (const std::uint8_t* rgb, std::uint32_t width, const InkRows<std::int32_t>& inks,
+                        std::uint8_t black, const SeparatedLine& out),
+                       (rgb, width, inks, black, out)) {
     return WriteRow<true>(rgb, width, inks, black, out);
 }
 
-KTR_WIDE_VECTOR_CLONES std::uint32_t FinishRowAllDuties(const std::uint8_t* rgb, std::uint32_t width,
-                                                        const InkRows<std::uint8_t>& inks, std::uint8_t black,
-                                                        const SeparatedLine& out) {
+KTR_WIDE_VECTOR_CLONES(std::uint32_t, FinishRowAllDuties,
+                       (const std::uint8_t* rgb, std::uint32_t width, const InkRows<std::uint8_t>& inks,
+                        std::uint8_t black, const SeparatedLine& out),
+                       (rgb, width, inks, black, out)) {
     return WriteRow<false>(rgb, width, inks, black, out);
 }
 
-KTR_WIDE_VECTOR_CLONES std::uint32_t FinishRowKeepingFixedDuty(const std::uint8_t* rgb, std::uint32_t width,
-                                                               const InkRows<std::uint8_t>& inks, std::uint8_t black,
-                                                               const SeparatedLine& out) {
+KTR_WIDE_VECTOR_CLONES(std::uint32_t, FinishRowKeepingFixedDuty,
+                       (const std::uint8_t* rgb, std::uint32_t width, const InkRows<std::uint8_t>& inks,
+                        std::uint8_t black, const SeparatedLine& out),
+                       (rgb, width, inks, black, out)) {
     return WriteRow<true>(rgb, width, inks, black, out);
 }
 
@@ -107,8 +111,10 @@ bool IsIdentity(const std::uint8_t* curve) {
 
 // RemoveGray where every curve is the identity (the factory settings):
 // plain arithmetic, and neutral exactly where the three channels are equal.
-KTR_WIDE_VECTOR_CLONES void RemoveGrayWithoutCurves(const std::uint8_t* rgb, std::uint32_t width,
-                                                    const ChromaticPixels& out, std::int32_t* neutral) {
+KTR_WIDE_VECTOR_CLONES(void, RemoveGrayWithoutCurves,
+                       (const std::uint8_t* rgb, std::uint32_t width, const ChromaticPixels& out,
+                        std::int32_t* neutral),
+                       (rgb, width, out, neutral)) {
     const std::uint8_t* rp = rgb;
     const std::uint8_t* gp = rp + width;
     const std::uint8_t* bp = gp + width;

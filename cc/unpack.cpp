@@ -26,8 +26,9 @@ template <int kBytesPerPixel>
     }
 }
 
-KTR_WIDE_VECTOR_CLONES
-void UnpackFourBytePixelsFrom(const std::uint8_t* in, std::uint8_t* rgb, std::uint32_t width, std::size_t start) {
+KTR_WIDE_VECTOR_CLONES(void, UnpackFourBytePixelsFrom,
+                       (const std::uint8_t* in, std::uint8_t* rgb, std::uint32_t width, std::size_t start),
+                       (in, rgb, width, start)) {
     UnpackInterleaved<4>(in, rgb, width, start);
 }
 
@@ -69,13 +70,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t UnpackByPermu
 void UnpackFourBytePixels(const std::uint8_t* in, std::uint8_t* rgb, std::uint32_t width) {
     std::size_t done = 0;
 #if KTR_BYTE_PERMUTATION
-    if (__builtin_cpu_supports("avx512vbmi")) done = UnpackByPermutation(in, rgb, width);
+    if (Avx512Vbmi()) done = UnpackByPermutation(in, rgb, width);
 #endif
     UnpackFourBytePixelsFrom(in, rgb, width, done);
 }
 
-KTR_WIDE_VECTOR_CLONES
-void UnpackThreeBytePixels(const std::uint8_t* in, std::uint8_t* rgb, std::uint32_t width) {
+KTR_WIDE_VECTOR_CLONES(void, UnpackThreeBytePixels, (const std::uint8_t* in, std::uint8_t* rgb, std::uint32_t width),
+                       (in, rgb, width)) {
     UnpackInterleaved<3>(in, rgb, width);
 }
 

@@ -37,19 +37,28 @@ endfunction()
 # ktr_test(NAME SOURCES ... [LINK ...]): a GoogleTest program, one CTest
 # test per test case. Not built by the portability check.
 # LOCK names a resource its cases share with other tests' cases: ctest runs
-# no two tests of one lock at once.
+# no two tests of one lock at once. LABELS are given to every case.
 function(ktr_test name)
-  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LINK;LABELS" ${ARGN})
   if(KTR_PORTABILITY_CHECK OR NOT KTR_TESTS)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} ktr_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  set(properties ENVIRONMENT "KTR_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  # The tests find the built programs themselves (tests/support/bin_dir.h),
+  # so they run alike under ctest and by hand from any folder.
+  set(properties "")
   if(ARG_LOCK)
     list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(properties)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()
 
 # ktr_benchmark(NAME SOURCES ... [LINK ...])

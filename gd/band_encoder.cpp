@@ -220,7 +220,7 @@ std::int32_t EncodeBand(CommandContext& c, std::intptr_t, std::intptr_t) {
     if (firstBand && !WriteFeed(c, TopFeedLines(c.devMode->currentPaper, c.devMode->dmYResolution))) return 0;
     const bool bandByBand = FeedsBandByBand(c.form);
     if ((firstBand || lastBand) &&
-        !(FlushSkippedPlanes(c) && (!bandByBand || FlushSkipLines(c)) && WriteBandFormat(c, lines))) {
+        !(FlushOverForm(c) && (!bandByBand || FlushSkipLines(c)) && WriteBandFormat(c, lines))) {
         return 0;
     }
 
@@ -244,7 +244,7 @@ std::int32_t EncodeBand(CommandContext& c, std::intptr_t, std::intptr_t) {
     if (c.form.overlay) BeginOverlayBand(c, source, lines, extent);
     if (!SendPlanes(c, lines, lastBand)) return 0;
     EndOverlayBand(c, g.planes);
-    if (bandByBand && !lastBand && !FlushSkippedPlanes(c)) return 0;
+    if (bandByBand && !lastBand && !FlushOverForm(c)) return 0;
     return lastBand && !WritePageEnd(c) ? 0 : 1;
 }
 

@@ -35,6 +35,8 @@ constexpr std::uint8_t kSetupFlagBit = 0x08;
 constexpr std::size_t kBandLettersAt = 4; // band format command: eight plane letters
 constexpr std::uint32_t kMaskSlot = 6;
 constexpr std::uint32_t kBlackPlane = 3;
+// The two pixel values that carry no ink; any other value has ink.
+constexpr std::uint32_t kWhitePixel = 0xFFFFFFFF, kWhitePixelNoTop = 0x00FFFFFF;
 // Colour combinations of a job and its stored form.
 constexpr int kCombinationSame = 1;
 constexpr int kCombinationBlackOverFour = 2;
@@ -54,6 +56,12 @@ constexpr std::uint64_t kLettersCmyk = 0x4B594D43;
 constexpr std::uint64_t kLettersCmykcm = 0x6D634B594D43;
 
 OverlayState* State(const CommandContext& c) { return c.form.overlay.get(); }
+
+// Only kind 2 merges the stored records into the job's planes; kind 3
+// leaves them as they are and sends the ink mask as a plane of its own.
+bool OverlayMerges(const CommandContext& c) {
+    return OverlayBound(c) && (c.devMode->formMode & kFormKindMask) == kFormPrint;
+}
 
 // A black job over a colour form (combinations 2 and 3).
 bool BlackOverColour(const CommandContext& c) {
@@ -209,7 +217,7 @@ bool WriteStep(CommandContext& c, std::uint16_t count) {
 }
 
 bool BlackOverColourOverlay(const CommandContext& c) {
-    return BlackOverColour(c) && c.devMode->formOption == kFormOptionOverlay;
+    return OverlayMerges(c) && BlackOverColour(c) && c.devMode->formOption == kFormOptionOverlay;
 }
 
 } // namespace
@@ -269,7 +277,7 @@ bool OverlayBound(const CommandContext& c) {
     return s != nullptr && !s->dropped && s->bound != nullptr;
 }
 bool OverlayKnockOut(const CommandContext& c) {
-    return OverlayBound(c) && c.devMode->formOption == kFormOptionKnockOut;
+    return OverlayMerges(c) && c.devMode->formOption == kFormOptionKnockOut;
 }
 bool OverlayMaskPlane(const CommandContext& c) {
     return State(c) != nullptr && (c.devMode->formMode & kFormKindMask) == kFormPrintOver &&
@@ -379,7 +387,9 @@ bool ReleaseHeld(CommandContext& c, std::span<const std::uint8_t> bandFormat) {
 void BeginOverlayBand(CommandContext& c, const std::uint8_t* source, std::uint32_t lines, std::uint32_t) {
     OverlayState& s = *State(c);
     s.maskValid = false;
-    if (!OverlayKnockOut(c) && !OverlayMaskPlane(c)) return;
+    // Knock-out (kind 2) and the mask plane (kind 3) both need the mask of
+    // a bound page.
+    if (!OverlayBound(c) || c.devMode->formOption != kFormOptionKnockOut) return;
     const BandGeometry& g = c.geometry;
     const std::size_t size = std::size_t{g.bytesPerLine} * lines;
     s.mask.assign(size, 0);
@@ -403,7 +413,8 @@ void BeginOverlayBand(CommandContext& c, const std::uint8_t* source, std::uint32
                               : source + std::size_t{j} * dr.sourceStride + std::size_t{4} * k;
                 std::uint32_t v;
                 std::memcpy(&v, px, 4);
-                if ((v & 0x00FFFFFFu) != 0x00FFFFFFu) out[k / 8] |= static_cast<std::uint8_t>(0x80u >> (k % 8));
+                if (v != kWhitePixel && v != kWhitePixelNoTop)
+                    out[k / 8] |= static_cast<std::uint8_t>(0x80u >> (k % 8));
             }
         }
     }
@@ -419,14 +430,14 @@ void KnockOut(CommandContext& c, std::uint32_t plane, std::uint8_t* band, std::s
 }
 
 void Overlay(CommandContext& c, std::uint32_t plane, std::uint8_t* band, std::size_t size) {
-    if (!OverlayBound(c) || c.devMode->formOption != kFormOptionOverlay) return;
+    if (!OverlayMerges(c) || c.devMode->formOption != kFormOptionOverlay) return;
     const std::uint8_t* stored = Unpacked(c, plane, size);
     if (stored == nullptr) return;
     for (std::size_t i = 0; i < size; ++i) band[i] |= stored[i];
 }
 
 void AddStoredCounters(CommandContext& c, std::uint32_t plane, std::uint32_t* counters) {
-    if (!OverlayBound(c)) return;
+    if (!OverlayMerges(c)) return;
     const StoredItem* item = Match(c, plane);
     if (item == nullptr) return;
     const std::size_t columns = std::min<std::size_t>(item->counters.size() / 2, kHeadColumns);
@@ -439,7 +450,9 @@ bool SendMaskPlane(CommandContext& c, std::uint32_t lines, bool lastBand) {
     OverlayState& s = *State(c);
     const std::size_t size = std::size_t{c.geometry.bytesPerLine} * lines;
     if (!s.maskValid) s.mask.assign(size, 0);
-    if (c.blockSkip != 0 && AllZero(s.mask.data(), size)) {
+    // An empty mask is skipped like a blank plane-band, with or without
+    // the blank-block setting.
+    if (AllZero(s.mask.data(), size)) {
         ++c.skippedPlanes;
         return !lastBand || FlushSkippedPlanes(c);
     }

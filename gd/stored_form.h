@@ -46,8 +46,10 @@ FormKind RequestedFormKind(const DevMode& devMode);
 // form file and writes its head. False when the settings are refused or
 // the file cannot be created or written.
 bool BeginRegistration(CommandContext& context);
-// True while the job goes into a form file instead of the spooler.
-inline bool Registering(const FormState& form) { return form.kind == FormKind::Register && form.file.is_open(); }
+// True while the job goes into a form file instead of the spooler; also
+// after a failed write has closed the file, so that nothing of the job
+// reaches the spooler then and every later write fails.
+inline bool Registering(const FormState& form) { return form.kind == FormKind::Register; }
 // Writes bytes to the form file; a failed write closes it.
 bool WriteFormBytes(FormState& form, std::span<const std::uint8_t> bytes);
 

@@ -199,7 +199,9 @@ private:
             const fs::path file = layout_.installFolder / Name(*name);
             if (!fs::exists(file, error)) continue;
             if (host_.FileInUse(file)) {
-                host_.ShowInformation(MessageText(s_.msgUninstallError), s_.printer);
+                std::string text = MessageText(s_.msgUninstallError);
+                if (const auto user = host_.FindFileUser(file)) text += DescribeFileUser(*user) + "\n";
+                host_.ShowInformation(text, s_.printer);
                 return 0;
             }
             files.push_back(file);
@@ -245,6 +247,21 @@ Role RoleOf(std::string_view commandLine) {
     if (commandLine.find(kSwitchTemp) != std::string_view::npos) return Role::Temp;
     if (commandLine.find(kSwitchInstalled) != std::string_view::npos) return Role::Installed;
     return Role::Install;
+}
+
+std::string DescribeFileUser(const FileUser& user) {
+    std::string line = "In use by process " + std::to_string(user.processId) + " (" + user.program + ")";
+    if (!user.arguments.empty()) {
+        std::string_view fields = user.arguments.back();
+        if (!fields.empty() && fields.back() == ';') fields.remove_suffix(1);
+        const std::size_t modeAt = fields.rfind(';');
+        const std::string_view names = fields.substr(0, modeAt == std::string_view::npos ? 0 : modeAt);
+        if (const std::size_t portAt = names.rfind(';'); portAt != std::string_view::npos && portAt > 0) {
+            line += " for printer '" + std::string(names.substr(0, portAt)) + "' on port " +
+                    std::string(names.substr(portAt + 1));
+        }
+    }
+    return line + ".";
 }
 
 int RunInstaller(Host& host, std::string_view commandLine) {

@@ -5,6 +5,7 @@
 // folders, shortcuts and programs.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,20 @@ enum class Role { Install, StartMenu, Temp, Installed };
 // Each switch is looked for anywhere in the command line, in this order:
 // "/startmenu", "/temp", "/installed".
 Role RoleOf(std::string_view commandLine);
+
+// A process found holding a file: its id, its program's file name and
+// the arguments it was started with.
+struct FileUser {
+    std::uint32_t processId = 0;
+    std::string program;
+    std::vector<std::string> arguments;
+};
+
+// One line naming it for the person: "In use by process 812 (ZRT45SM) for
+// printer 'Shop' on port socket://10.0.0.5:9100." - the printer and port
+// when its last argument is the status monitor's line, printer;port;mode;
+// (read from the right, so that the printer's name may hold a semicolon).
+std::string DescribeFileUser(const FileUser& user);
 
 class Host {
 public:
@@ -56,6 +71,9 @@ public:
     virtual void RefreshDesktop() = 0;
 
     virtual bool FileInUse(const std::filesystem::path& file) = 0;
+    // The running process that has `file` as its program or holds it open;
+    // nullopt when none is known.
+    virtual std::optional<FileUser> FindFileUser(const std::filesystem::path& file) = 0;
     virtual bool StartProgram(const std::filesystem::path& program, std::string_view switchText) = 0;
     virtual void DeleteAtRestart(const std::filesystem::path& file) = 0;
 };

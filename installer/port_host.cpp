@@ -55,6 +55,12 @@ void PortHost::RefreshDesktop() { port::RefreshDesktop(); }
 
 bool PortHost::FileInUse(const fs::path& file) { return port::FileInUse(file.u16string()); }
 
+std::optional<FileUser> PortHost::FindFileUser(const fs::path& file) {
+    const auto user = port::FindFileUser(file.u16string());
+    if (!user) return std::nullopt;
+    return FileUser{user->processId, ToUtf8(user->program), user->arguments};
+}
+
 bool PortHost::StartProgram(const fs::path& program, std::string_view switchText) {
     return port::StartProgramWithSwitch(program.u16string(), switchText);
 }

@@ -22,6 +22,7 @@ public:
                         const std::filesystem::path& workingFolder, std::string_view argument) override;
     void RefreshDesktop() override;
     bool FileInUse(const std::filesystem::path& file) override;
+    std::optional<FileUser> FindFileUser(const std::filesystem::path& file) override;
     bool StartProgram(const std::filesystem::path& program, std::string_view switchText) override;
     void DeleteAtRestart(const std::filesystem::path& file) override;
 };

@@ -32,8 +32,19 @@ bool HasAdministratorRights();
 std::optional<std::vector<std::u16string>> PendingRestartRenames();
 
 // Whether another process holds `file` open (it cannot be opened for
-// exclusive reading).
+// exclusive reading). On this machine: it is locked, or a running program
+// is that file or holds it open.
 bool FileInUse(std::u16string_view file);
+
+// A running process that has `file` as its program or holds it open: its
+// id, its program's file name and its arguments; nullopt when none is
+// found (always on Windows, where this is not asked of the system).
+struct ProcessHoldingFile {
+    std::uint32_t processId = 0;
+    std::u16string program;
+    std::vector<std::string> arguments;
+};
+std::optional<ProcessHoldingFile> FindFileUser(std::u16string_view file);
 
 // A message box with the style bits of platform/message_box.h; returns the
 // button chosen (kChoseYes, kChoseNo, kChoseOk). On this machine the text

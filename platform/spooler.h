@@ -151,6 +151,9 @@ struct NewPrinter {
 };
 KTR_PORT_API bool AddPrinter(const NewPrinter& printer);
 KTR_PORT_API bool DeletePrinter(std::u16string_view name);
+// Gives printer `name` another name and/or port list (an empty one leaves
+// that as it is); its printer data, device mode and jobs stay with it.
+KTR_PORT_API bool ModifyPrinter(std::u16string_view name, std::u16string_view newName, std::u16string_view newPortName);
 KTR_PORT_API std::optional<std::vector<std::u16string>> ListPrinters();
 // The printer used when none is named: at most one printer carries
 // kAttributeDefault. GetDefaultPrinter gives an empty name when there is

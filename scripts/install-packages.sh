@@ -16,6 +16,7 @@ main_packages=(
 )
 # The test command on top of that.
 test_packages=(
+  git                                 # the formatting and clang-tidy checks list the tracked sources
   sqlite3                             # tests look into the store
   clang libclang-rt-14-dev            # sanitizer and fuzzing build
   clang-format clang-tidy             # formatting check, static analysis

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the package's libraries and ktr, then runs the main job on a fresh
-# embedded store: a printer is added, the sample label is printed on it, and
-# the job's command stream is read back (a summary, the command list, a
-# picture of the page). Package and build output go to out/main-job.log.
+# Builds the package (its libraries, programs and ktr), then runs the main
+# job on a fresh embedded store: a printer is added, the sample label is
+# printed on it, and the job's command stream is read back (a summary, the
+# command list, a picture of the page). Package and build output go to
+# out/main-job.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
@@ -23,15 +24,17 @@ logged() {
 stage "installing the packages the build needs"
 logged bash scripts/install-packages.sh main
 
-stage "building the libraries and ktr"
-# The same build folder as the test command, which turns the tests and its
-# debugging information back on. Here the optimisation is the tested
-# build's, without debugging information (a fifth less compiling).
+stage "building the package"
+# The same build folder as the test command, which turns the tests, the
+# benchmarks and -O3 on. -O2 here: a sixth less compiling, the same code
+# paths.
 logged cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DKTR_TESTS=OFF -DKTR_BENCH=OFF
-# ktr and the libraries it needs; the test command builds the rest.
-logged cmake --build build -j"$(nproc)" --target ktr
-echo "built: build/bin/ktr and the libraries in build/bin"
+# The whole package without tests or benchmarks (ktr and the libraries it
+# needs are nearly all of it), so that `cmake --install build` has every
+# file its rules name.
+logged cmake --build build -j"$(nproc)"
+echo "built: build/bin/ktr and the package's programs and libraries in build/bin"
 
 ktr() { build/bin/ktr --store "$out/store.db" "$@"; }
 printer="KTR-9100E Label"

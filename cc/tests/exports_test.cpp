@@ -7,14 +7,13 @@
 #include <dlfcn.h>
 
 #include "cc/tests/engine_fixture.h"
+#include "tests/support/bin_dir.h"
 
 namespace ktr::cc {
 namespace {
 
 TEST(Exports, EntryPointsResolveByName) {
-    const char* bin = std::getenv("KTR_BIN_DIR");
-    ASSERT_NE(bin, nullptr) << "KTR_BIN_DIR is set by the test runner";
-    const std::string path = std::string(bin) + "/ZRT45CC.so";
+    const std::string path = (ktr::test::BinDir() / "ZRT45CC.so").string();
     void* lib = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << ::dlerror();
     auto init = reinterpret_cast<Mcc4InitFn>(::dlsym(lib, kMcc4InitName));

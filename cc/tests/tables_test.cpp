@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "cc/tables.h"
+#include "tests/support/bin_dir.h"
 
 namespace ktr::cc {
 namespace {
@@ -213,12 +214,10 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 TEST(Tables, GeneratorReproducesTheCommittedSource) {
-    const char* bin = std::getenv("KTR_BIN_DIR");
-    ASSERT_NE(bin, nullptr) << "KTR_BIN_DIR is set by the test runner";
+    const std::filesystem::path bin = ktr::test::BinDir();
     const std::filesystem::path out =
         std::filesystem::temp_directory_path() / ("cc_tables_" + std::to_string(::getpid()) + ".cpp");
-    const std::string command =
-        "\"" + (std::filesystem::path(bin) / "cc_tablegen").string() + "\" \"" + out.string() + "\"";
+    const std::string command = "\"" + (bin / "cc_tablegen").string() + "\" \"" + out.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::string generated = ReadFile(out);
     std::filesystem::remove(out);

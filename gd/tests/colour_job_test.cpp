@@ -10,6 +10,7 @@
 #include "gd/command_context.h"
 #include "gd/packbits.h"
 #include "gd/tests/print_job_fixture.h"
+#include "tests/support/bin_dir.h"
 #include "ui/core/printer_settings.h"
 
 namespace ktr::gd::test {
@@ -31,9 +32,7 @@ class ColourJobTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(ColourJobTest, PlanesMatchTheEngineRunDirectly) {
     PrintJobFixture job;
-    const char* bin = std::getenv("KTR_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    setenv("KTR_DRIVER_DIR", bin, 1); // the real engine
+    setenv("KTR_DRIVER_DIR", ktr::test::BinDirText().c_str(), 1); // the real engine
     const PrinterSettings settings(job.printer());
     ASSERT_TRUE(settings.WriteDword(pd::APGD_BBLOCKSKIPFLAG, 0));
     DevMode& dm = job.devMode();

@@ -17,6 +17,7 @@
 #include "gd/tests/print_job_fixture.h"
 #include "platform/text.h"
 #include "platform/user_notice.h"
+#include "ui/core/printer_settings.h"
 
 namespace ktr::gd::test {
 namespace {
@@ -156,10 +157,11 @@ protected:
     static constexpr std::uint32_t kWhite = 0xFFFFFFFF;
     static constexpr std::uint32_t kWhiteNoTopByte = 0x00FFFFFF; // also white: no ink
     static constexpr std::uint32_t kPaleGrey = 0x00E0E0E0;       // ink, too light for a dot
+    static constexpr std::uint32_t kWhiteOtherTop = 0x80FFFFFF;  // ink: only the two whites have none
 
     std::vector<Pixels> ColourInk(int pages) {
-        constexpr std::uint32_t palette[] = {kWhite,     kWhiteNoTopByte, kPaleGrey,  0x00FFFF00,
-                                             0x00FF00FF, 0x0000FFFF,      0x00000000, 0xFF303030};
+        constexpr std::uint32_t palette[] = {kWhite,     kWhiteNoTopByte, kPaleGrey,  0x00FFFF00,    0x00FF00FF,
+                                             0x0000FFFF, 0x00000000,      0xFF303030, kWhiteOtherTop};
         std::vector<Pixels> ink(pages, Pixels(kPageLines * kPixels));
         for (auto& page : ink) {
             for (auto& px : page) px = palette[rng_() % std::size(palette)];
@@ -193,7 +195,7 @@ protected:
     static std::vector<std::uint8_t> InkMask(const Pixels& page) {
         std::vector<std::uint8_t> mask(kPageLines * kRowBytes);
         for (std::size_t i = 0; i < page.size(); ++i) {
-            if ((page[i] & 0x00FFFFFF) != 0x00FFFFFF)
+            if (page[i] != 0xFFFFFFFF && page[i] != 0x00FFFFFF)
                 mask[i / kPixels * kRowBytes + i % kPixels / 8] |= static_cast<std::uint8_t>(0x80u >> (i % 8));
         }
         return mask;
@@ -278,6 +280,7 @@ TEST_F(FormOverlayTest, MaskPlaneFollowsTheInksInKind3) {
     ASSERT_EQ(pages[1].planes.size(), 2u);
     EXPECT_EQ(pages[1].planes[1].letter, 'N');
     EXPECT_EQ(Plane(pages[1], 1), ink[0][0]) << "the mask is where the new page has ink";
+    EXPECT_EQ(Plane(pages[1], 0), ink[0][0]) << "kind 3 leaves the form out of the job's own plane";
     ASSERT_TRUE(pages[1].peaks);
     EXPECT_TRUE(pages[1].peaks->extraPlane);
 }
@@ -364,6 +367,34 @@ TEST_F(FormOverlayTest, BlackJobOverAColourFormStepsOverTheStoredColours) {
     }
     // Every black record of the job is preceded by E 3.
     EXPECT_EQ(letters, "KbpnuE3fE3fuE3fmss") << letters;
+}
+
+// Kind 3 with the blank-block setting off: the blank middle band's own
+// plane still goes out, but its empty mask is counted as a skipped
+// plane-band, announced before the last band's format.
+TEST_F(FormOverlayTest, AnEmptyMaskIsSkippedWithoutTheBlankBlockSetting) {
+    const PrinterSettings settings(job.printer());
+    ASSERT_TRUE(settings.WriteDword(pd::APGD_BRASTERSKIPFLAG, 0));
+    ASSERT_TRUE(settings.WriteDword(pd::APGD_BBLOCKSKIPFLAG, 0));
+    RegisterForm(Ink(1, 1), 1);
+    job.devMode().formMode = kFormOn | kFormPrintOver;
+    job.devMode().formOption = kFormOptionKnockOut;
+    const JobPart part = ReadJobPart(Print(Ink(1, 1, 2), 1));
+    EXPECT_EQ(part.letters, "KbpnufffE1uffmss");
+}
+
+// A black job over a colour form with overlay: a flush of skipped
+// plane-bands at a band boundary steps over the stored colours first, as
+// every black plane-band sent does.
+TEST_F(FormOverlayTest, ABlankBlackBandOverAColourFormIsSteppedOverToo) {
+    const PrinterSettings settings(job.printer());
+    ASSERT_TRUE(settings.WriteDword(pd::APGD_BRASTERSKIPFLAG, 0));
+    ASSERT_TRUE(settings.WriteDword(pd::APGD_BBLOCKSKIPFLAG, 1));
+    RegisterForm(Ink(1, 4), 4);
+    job.devMode().formMode = kFormOn | kFormPrint;
+    job.devMode().formOption = kFormOptionOverlay;
+    const JobPart part = ReadJobPart(Print(Ink(1, 1, 2), 1));
+    EXPECT_EQ(part.letters, "KbpnuE3fE3E1uE3fmss");
 }
 
 // A black job knocking out a colour form: each band sends the form's colour

@@ -147,5 +147,19 @@ TEST_F(StoredFormTest, RegistrationRefusedAtTheJobStart) {
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+// A form file that takes the head but no more (a full disk): the job fails
+// at the first write that does not go in, and nothing goes to the spooler.
+TEST_F(StoredFormTest, AFailedWriteToTheFormFileFailsTheJobAndSpoolsNothing) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::filesystem::create_symlink("/dev/full", formPath_);
+    Register(u"Full", 0);
+    BandSpec spec = InkedSpec();
+    int bandsDone = 0;
+    spec.afterBand = [&](void*, std::uint32_t) { ++bandsDone; };
+    EXPECT_TRUE(job.Run(spec, 2).empty());
+    EXPECT_LT(bandsDone, 6) << "the job went on after the write failed";
+    EXPECT_TRUE(job.PortOutput().empty());
+}
+
 } // namespace
 } // namespace ktr::gd::test

@@ -12,7 +12,9 @@
 #include <fstream>
 #include <set>
 
+#include "tests/support/bin_dir.h"
 #include "tests/support/run_ktr.h" // ReadFileText
+#include "tests/support/stand_in_program.h"
 
 namespace {
 
@@ -52,8 +54,7 @@ protected:
         root_ = fs::temp_directory_path() / ("installer-program-" + std::to_string(::getpid()));
         fs::remove_all(root_);
         for (const char* f : {"home", "data", "desktop", "tmp", "media"}) fs::create_directories(root_ / f);
-        const char* bin = std::getenv("KTR_BIN_DIR");
-        fs::copy_file(fs::path(bin ? bin : ".") / "installer", root_ / "media/installer");
+        fs::copy_file(ktr::test::BinDir() / "installer", root_ / "media/installer");
         std::ofstream(root_ / "media/setting.ini") << kSettings;
         std::ofstream(root_ / "media/monitor") << "#!/bin/sh\n";
     }
@@ -164,6 +165,22 @@ TEST_F(InstallerProgram, AnEscapingPathIsRefused) {
     EXPECT_NE(out.find("STARTMENU \"../../../home\" would leave the folder it belongs in"), std::string::npos) << out;
     EXPECT_TRUE(Tree("data").empty());
     EXPECT_TRUE(Tree("home").empty());
+}
+
+// A running program among the installed files stops the uninstall, and
+// the refusal names it: its process, and the printer and port of the
+// status monitor's line.
+TEST_F(InstallerProgram, ARunningMonitorStopsTheUninstallAndIsNamed) {
+    Run(root_ / "media/installer", "", "y\ny\n");
+    const fs::path folder = root_ / "data/Prismalane/KTR-9100E";
+    const ktr::test::StandInProgram monitor(folder, "monitor", {"KTR-9100E;socket://127.0.0.1:9;lmex;"});
+    ASSERT_GT(monitor.pid(), 0);
+    const std::string out = Run(folder / "installer", "/startmenu", "y\n");
+    EXPECT_NE(out.find("[KTR-9100E] A file is in use.\nIn use by process " + std::to_string(monitor.pid()) +
+                       " (monitor) for printer 'KTR-9100E' on port socket://127.0.0.1:9.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Tree("data").size(), 9u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -68,6 +69,7 @@ public:
     std::vector<Shown> shown;
     std::vector<std::pair<fs::path, std::string>> started;
     std::set<fs::path> inUse;
+    std::map<fs::path, FileUser> users; // who holds a file in use, where known
     bool rights = true;
     std::optional<std::vector<fs::path>> pending = std::vector<fs::path>{};
     fs::path program;
@@ -98,6 +100,10 @@ public:
     }
     void RefreshDesktop() override {}
     bool FileInUse(const fs::path& file) override { return inUse.contains(file); }
+    std::optional<FileUser> FindFileUser(const fs::path& file) override {
+        const auto found = users.find(file);
+        return found == users.end() ? std::nullopt : std::optional<FileUser>(found->second);
+    }
     bool StartProgram(const fs::path& prog, std::string_view switchText) override {
         started.emplace_back(prog, std::string(switchText));
         return true;
@@ -288,4 +294,36 @@ TEST_F(InstallerRoles, APendingRestartOrAFileInUseStopsTheUninstall) {
 }
 
 } // namespace
+TEST_F(InstallerRoles, TheInUseRefusalNamesTheProcessHoldingTheFile) {
+    Install({true, true});
+    host_->program = root_ / "tmp/installer.exe";
+    fs::copy_file(Source("installer.exe"), host_->program);
+    fs::copy_file(Source("setting.ini"), root_ / "tmp/setting.ini");
+    host_->inUse.insert(Installed("readme.txt"));
+    host_->users[Installed("readme.txt")] = {812, "ZRT45SM", {"Shop;socket://10.0.0.5:9100;lmex;"}};
+    RunInstaller(*host_, "/temp");
+    EXPECT_EQ(host_->Last(),
+              "info:in use\nIn use by process 812 (ZRT45SM) for printer 'Shop' on port "
+              "socket://10.0.0.5:9100.\n");
+}
+
+TEST(DescribeFileUser, NamesTheMonitorsPrinterAndPortWhenItsLineShowsThem) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* expected;
+    } cases[] = {
+        {{"Shop;socket://10.0.0.5:9100;lmex;"},
+         "In use by process 7 (ZRT45SM) for printer 'Shop' on port socket://10.0.0.5:9100."},
+        {{"Front;Shop;FILE:/tmp/x.prn;drex;"},
+         "In use by process 7 (ZRT45SM) for printer 'Front;Shop' on port FILE:/tmp/x.prn."},
+        {{"--other", "Shop;USB001;lmol;"}, "In use by process 7 (ZRT45SM) for printer 'Shop' on port USB001."},
+        {{"30"}, "In use by process 7 (ZRT45SM)."},
+        {{";port;lmex;"}, "In use by process 7 (ZRT45SM)."}, // no printer name
+        {{}, "In use by process 7 (ZRT45SM)."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DescribeFileUser({7, "ZRT45SM", c.arguments}), c.expected) << ::testing::PrintToString(c.arguments);
+    }
+}
+
 } // namespace ktr::installer

@@ -21,6 +21,12 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
+void ForgetNoticedJob(MonitorRecord& record) {
+    record.noticeJob = 0;
+    record.noticeJobSeen = record.noticeJobEnded = 0;
+    std::memset(record.document, 0, sizeof record.document);
+}
+
 } // namespace
 
 std::uint32_t InkGaugeCode(std::uint8_t percent) {
@@ -44,6 +50,13 @@ bool DecodeStatusBytes(std::span<const std::uint8_t> bytes, MonitorRecord& recor
         record.inkPercent[i] = s.state[kDetailInk + i];
         record.inkCode[i] = InkGaugeCode(record.inkPercent[i]);
     }
+    if (record.noticeJob != 0) {
+        if (record.jobOpen) {
+            record.noticeJobSeen = 1;
+        } else if (record.noticeJobSeen || record.noticeJobEnded) {
+            ForgetNoticedJob(record);
+        }
+    }
     record.emptyTanks = s.inkSystem[kTagBytes] & 0x0F;
     const std::size_t pairs = static_cast<std::size_t>(s.inkSystem - s.errors - kTagBytes) / 2;
     record.errorCount = static_cast<std::uint32_t>(std::min(pairs, kMaxErrors));
@@ -58,9 +71,11 @@ bool DecodeJobNotice(std::span<const std::uint8_t> bytes, MonitorRecord& record)
     if (!notice) return false;
     if (notice->kind == MonitorNotice::DeviceContextDeleted) {
         record.storedForm = notice->storedFormFlag;
+        if (record.noticeJob != 0) record.noticeJobEnded = 1;
         return true;
     }
     record.noticeJob = notice->jobId;
+    record.noticeJobSeen = record.noticeJobEnded = 0;
     record.storedForm = notice->storedFormFlag;
     std::memset(record.document, 0, sizeof record.document);
     std::memcpy(record.document, notice->documentName.data(),

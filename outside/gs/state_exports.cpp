@@ -91,10 +91,12 @@ KTR_EXPORT std::int32_t GetSettingStatus(void* printer, std::int32_t item, void*
 KTR_EXPORT std::int32_t AnalyzeBSCCRegData(void* printer, void* record12) try {
     if (!record12) return -1;
     std::vector<std::uint8_t> d;
-    if (!Read(printer, DataBlock::Registration, ktr::printer::kRegistrationBytes, d)) return -1;
+    if (!QueryData(printer, static_cast<std::uint8_t>(DataBlock::Registration), d)) return -1;
+    // All zeros is a record too: a new printer's factory values. Only an
+    // answer without the twelve values means that there is none.
+    if (d.size() < ktr::printer::kRegistrationBytes) return 0;
     std::memcpy(record12, d.data(), ktr::printer::kRegistrationBytes);
-    const bool any = std::any_of(d.begin(), d.end(), [](std::uint8_t b) { return b != 0; });
-    return any ? 1 : 0;
+    return 1;
 } catch (...) {
     return -1;
 }

@@ -102,14 +102,22 @@ CommandExecutor::CommandExecutor(DeviceModel& device, JobOutput& output) : devic
 bool CommandExecutor::Feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& replies,
                            std::string& error) {
     // Whole commands are taken straight from the bytes; only a command cut
-    // by the end of the read waits in `pending_` for the rest.
-    std::span<const std::uint8_t> rest = bytes;
-    if (!pending_.empty()) {
+    // by the end of the read (or the commands after a held page) wait in
+    // `pending_`.
+    if (!pending_.empty() || held_) {
         pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-        rest = pending_;
+        if (held_) return true;
+        std::vector<std::uint8_t> waiting;
+        waiting.swap(pending_);
+        return RunCommands(waiting, replies, error);
     }
+    return RunCommands(bytes, replies, error);
+}
+
+bool CommandExecutor::RunCommands(std::span<const std::uint8_t> rest, std::vector<std::uint8_t>& replies,
+                                  std::string& error) {
     std::size_t used = 0;
-    for (;;) {
+    while (!held_) {
         const auto length = CommandLength(rest.subspan(used));
         if (!length) {
             error = "bytes that are not a command at the start of " + std::to_string(rest.size() - used) + " bytes";
@@ -119,9 +127,17 @@ bool CommandExecutor::Feed(std::span<const std::uint8_t> bytes, std::vector<std:
         if (!Execute(rest.subspan(used, *length), replies, error)) return false;
         used += *length;
     }
-    std::vector<std::uint8_t> left(rest.begin() + static_cast<std::ptrdiff_t>(used), rest.end());
-    pending_.swap(left);
+    pending_.assign(rest.begin() + static_cast<std::ptrdiff_t>(used), rest.end());
     return true;
+}
+
+bool CommandExecutor::Resume(std::vector<std::uint8_t>& replies, std::string& error) {
+    if (!held_) return true;
+    if (!PrintPage(error)) return false;
+    if (held_) return true;
+    std::vector<std::uint8_t> waiting;
+    waiting.swap(pending_);
+    return RunCommands(waiting, replies, error);
 }
 
 void CommandExecutor::OpenJob() {
@@ -129,6 +145,7 @@ void CommandExecutor::OpenJob() {
     jobOpen_ = true;
     jobId_ = device_.JobOpened();
     log_ = {};
+    discarded_ = 0;
 }
 
 void CommandExecutor::CloseJob(const char* how) {
@@ -142,17 +159,37 @@ void CommandExecutor::CloseJob(const char* how) {
     utilityMode_.reset();
 }
 
-void CommandExecutor::Closed() { CloseJob("cut short: the connection closed inside the job"); }
+void CommandExecutor::Closed() {
+    if (held_) {
+        output_.LogLine("job " + std::to_string(jobId_) + ": page " + std::to_string(log_.pages + 1) +
+                        " not printed: the connection closed while the printer was stopped (" + heldReason_ + ")");
+    }
+    held_ = false;
+    pending_.clear();
+    CloseJob("cut short: the connection closed inside the job");
+}
 
 bool CommandExecutor::PrintPage(std::string& error) {
     pageOpen_ = false;
     std::string reason;
-    if (!device_.CanPrint(reason)) {
-        output_.LogLine("job " + std::to_string(jobId_) + ": page " + std::to_string(log_.pages + 1) +
+    switch (device_.MayPrint(reason)) {
+    case DeviceModel::PageGate::Print: break;
+    case DeviceModel::PageGate::Hold:
+        if (!held_ || reason != heldReason_) {
+            output_.LogLine("job " + std::to_string(jobId_) + ": page " + std::to_string(log_.pages + 1) +
+                            " held: " + reason);
+        }
+        held_ = true;
+        heldReason_ = reason;
+        return true;
+    case DeviceModel::PageGate::Discard:
+        output_.LogLine("job " + std::to_string(jobId_) + ": page " + std::to_string(log_.pages + ++discarded_) +
                         " not printed: " + reason);
+        held_ = false;
         page_.clear();
         return true;
     }
+    held_ = false;
     std::vector<std::uint8_t> bytes;
     bytes.swap(page_);
     // Laid out as a job of its own: the print set-up, the page, a job end.

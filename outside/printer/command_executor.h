@@ -33,6 +33,14 @@ public:
     // not the printer's language); `error` says why.
     bool Feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& replies, std::string& error);
 
+    // A page waits for the printer to be able to print it (a stop fault or
+    // maintenance); the connection is not read meanwhile, so the sender's
+    // writes block as against a full buffer.
+    bool Holding() const { return held_; }
+    // Prints the held page once the printer can, and goes on with the bytes
+    // that came after it. True while the connection stays open.
+    bool Resume(std::vector<std::uint8_t>& replies, std::string& error);
+
     // The connection closed: a job still open is logged as cut short.
     void Closed();
 
@@ -43,6 +51,7 @@ private:
     void OpenJob();
     void CloseJob(const char* how);
     bool PrintPage(std::string& error);
+    bool RunCommands(std::span<const std::uint8_t> rest, std::vector<std::uint8_t>& replies, std::string& error);
 
     DeviceModel& device_;
     JobOutput& output_;
@@ -53,6 +62,9 @@ private:
     std::vector<std::uint8_t> printSetup_; // the job's "b" record
     std::vector<std::uint8_t> page_;       // the open page's records
     bool pageOpen_ = false;
+    bool held_ = false;           // page_ is complete and waits to be printed
+    std::string heldReason_;      // why, as last logged
+    std::uint32_t discarded_ = 0; // pages of a cancelled job thrown away
     std::optional<std::uint8_t> utilityMode_;
     JobLog log_;
 };

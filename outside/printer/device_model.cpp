@@ -91,9 +91,16 @@ std::optional<FaultRequest> ParseFault(std::string_view text) {
         if (colon != std::string_view::npos) return std::nullopt;
         return FaultRequest{kind, 0};
     };
-    if (name == "paper-out") return plain(Fault::PaperOut);
-    if (name == "cover-open") return plain(Fault::CoverOpen);
-    if (name == "cutter-jam") return plain(Fault::CutterJam);
+    // A stop fault that ends by itself after SECONDS.
+    auto stop = [&](Fault kind) -> std::optional<FaultRequest> {
+        if (colon == std::string_view::npos) return FaultRequest{kind, 0};
+        const auto v = number(3600);
+        if (!v || *v == 0) return std::nullopt;
+        return FaultRequest{kind, 0, *v};
+    };
+    if (name == "paper-out") return stop(Fault::PaperOut);
+    if (name == "cover-open") return stop(Fault::CoverOpen);
+    if (name == "cutter-jam") return stop(Fault::CutterJam);
     if (name == "drop") return plain(Fault::DropConnection);
     if (name == "garble") return plain(Fault::GarbleReply);
     if (name == "clear") return plain(Fault::Clear);
@@ -124,6 +131,12 @@ DeviceModel::DeviceModel(std::filesystem::path stateFolder) : stateFolder_(std::
 
 bool DeviceModel::BusyLocked(Clock::time_point now) const { return now < busyUntil_; }
 
+void DeviceModel::ExpireLocked(Clock::time_point now) {
+    if (paperOut_ && now >= paperOutUntil_) paperOut_ = false;
+    if (coverOpen_ && now >= coverOpenUntil_) coverOpen_ = false;
+    if (cutterJam_ && now >= cutterJamUntil_) cutterJam_ = false;
+}
+
 std::uint8_t DeviceModel::InkPercent(std::size_t tank) {
     std::lock_guard lock(mutex_);
     return static_cast<std::uint8_t>((kept_.inkLeft[tank] * 100 + kTankDots - 1) / kTankDots);
@@ -132,6 +145,7 @@ std::uint8_t DeviceModel::InkPercent(std::size_t tank) {
 std::vector<std::uint8_t> DeviceModel::StatusReply() {
     std::lock_guard lock(mutex_);
     const auto now = Clock::now();
+    ExpireLocked(now);
     const bool busy = BusyLocked(now);
     std::uint8_t emptyBits = 0, lowBits = 0;
     std::array<std::uint8_t, kInkTanks> percent{};
@@ -411,11 +425,15 @@ void DeviceModel::JobClosed() {
     cancelled_ = false;
 }
 
-bool DeviceModel::CanPrint(std::string& reason) {
+DeviceModel::PageGate DeviceModel::MayPrint(std::string& reason) {
     std::lock_guard lock(mutex_);
-    if (cancelled_)
+    const auto now = Clock::now();
+    ExpireLocked(now);
+    if (cancelled_) {
         reason = "the job was cancelled";
-    else if (paperOut_)
+        return PageGate::Discard;
+    }
+    if (paperOut_)
         reason = "paper out";
     else if (coverOpen_)
         reason = "cover open";
@@ -423,9 +441,13 @@ bool DeviceModel::CanPrint(std::string& reason) {
         reason = "cutter jam";
     else if (std::any_of(kept_.inkLeft.begin(), kept_.inkLeft.end(), [](auto v) { return v == 0; }))
         reason = "an ink tank is empty";
+    else if (tankReplacement_)
+        reason = "an ink tank is being replaced";
+    else if (BusyLocked(now))
+        reason = "busy";
     else
-        return true;
-    return false;
+        return PageGate::Print;
+    return PageGate::Hold;
 }
 
 void DeviceModel::Control(std::uint32_t code) {
@@ -446,10 +468,20 @@ void DeviceModel::Control(std::uint32_t code) {
 void DeviceModel::Inject(const FaultRequest& fault) {
     std::lock_guard lock(mutex_);
     const auto now = Clock::now();
+    const auto until = fault.seconds > 0 ? now + std::chrono::seconds(fault.seconds) : Clock::time_point::max();
     switch (fault.kind) {
-    case Fault::PaperOut: paperOut_ = true; break;
-    case Fault::CoverOpen: coverOpen_ = true; break;
-    case Fault::CutterJam: cutterJam_ = true; break;
+    case Fault::PaperOut:
+        paperOut_ = true;
+        paperOutUntil_ = until;
+        break;
+    case Fault::CoverOpen:
+        coverOpen_ = true;
+        coverOpenUntil_ = until;
+        break;
+    case Fault::CutterJam:
+        cutterJam_ = true;
+        cutterJamUntil_ = until;
+        break;
     case Fault::EmptyTank: kept_.inkLeft[std::min<std::size_t>(fault.value, kInkTanks - 1)] = 0; break;
     case Fault::Busy:
         busyStart_ = now;

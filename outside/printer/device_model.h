@@ -55,10 +55,13 @@ enum class Fault { PaperOut, CoverOpen, EmptyTank, CutterJam, Busy, SlowReplies,
 struct FaultRequest {
     Fault kind = Fault::Clear;
     std::uint32_t value = 0; // seconds for Busy, milliseconds for SlowReplies, tank 0-3 for EmptyTank
+    // How long a paper-out, cover-open or cutter-jam lasts; 0 until cleared.
+    std::uint32_t seconds = 0;
 };
 
-// "paper-out", "cover-open", "empty-tank[:c|m|y|k]", "cutter-jam",
-// "busy:SECONDS", "slow:MILLISECONDS", "drop", "garble", "clear".
+// "paper-out[:SECONDS]", "cover-open[:SECONDS]", "empty-tank[:c|m|y|k]",
+// "cutter-jam[:SECONDS]", "busy:SECONDS", "slow:MILLISECONDS", "drop",
+// "garble", "clear".
 std::optional<FaultRequest> ParseFault(std::string_view text);
 
 class DeviceModel {
@@ -80,8 +83,11 @@ public:
     std::uint32_t JobOpened();
     void PagePrinted(const PrintedPage& page);
     void JobClosed();
-    // May a page print now? False with the reason while a stop fault stands.
-    bool CanPrint(std::string& reason);
+    // What becomes of a page that is ready to print: printed now, held
+    // while the printer is stopped or busy (the reason says why), or thrown
+    // away because its job was cancelled.
+    enum class PageGate { Print, Hold, Discard };
+    PageGate MayPrint(std::string& reason);
 
     // A control code from the port library (cancel, resume, feed, cut).
     void Control(std::uint32_t code);
@@ -106,6 +112,8 @@ private:
     void SaveLocked();
     void LoadLocked();
     bool BusyLocked(Clock::time_point now) const;
+    // Ends the stop faults whose time is up.
+    void ExpireLocked(Clock::time_point now);
 
     std::mutex mutex_;
     std::vector<stream::PlaneBitmap> pageMemory_;
@@ -114,6 +122,10 @@ private:
     Clock::time_point busyUntil_{};
     Clock::time_point busyStart_{};
     bool paperOut_ = false, coverOpen_ = false, cutterJam_ = false;
+    // When each timed stop fault ends (max: when cleared).
+    Clock::time_point paperOutUntil_ = Clock::time_point::max();
+    Clock::time_point coverOpenUntil_ = Clock::time_point::max();
+    Clock::time_point cutterJamUntil_ = Clock::time_point::max();
     std::optional<std::uint8_t> checkResult_;
     bool tankReplacement_ = false;
     std::uint32_t slowMs_ = 0;

@@ -21,6 +21,12 @@ namespace {
 
 constexpr std::size_t kReadBytes = 256 * 1024;
 constexpr int kPollMs = 200;
+// The printer's input buffer: what a sender can write ahead of what it
+// prints (a fixed size, not the kernel's growing one, so a stopped printer
+// soon blocks the sender as a real one does).
+constexpr int kInputBufferBytes = 256 * 1024;
+// How often a held page looks whether the printer can print it again.
+constexpr auto kHoldCheck = std::chrono::milliseconds(50);
 constexpr int kReplyTimeoutMs = 10000;
 constexpr int kListenBacklog = 16;
 
@@ -185,6 +191,7 @@ void SimulatorServer::AcceptLoop() {
         if (fds[1].revents != 0) break;
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kInputBufferBytes, sizeof kInputBufferBytes);
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
         Connection& c = *connection;
@@ -203,7 +210,31 @@ void SimulatorServer::Serve(Connection& connection) {
     std::vector<std::uint8_t> replies;
     const int fd = connection.fd;
     bool open = true;
+    auto sendReplies = [&](std::string& error) {
+        if (replies.empty()) return true;
+        if (const auto delay = device_.ReplyDelay(); delay.count() > 0) std::this_thread::sleep_for(delay);
+        if (device_.TakeGarble()) {
+            // A reply mangled on the way: its tag and state bytes.
+            for (std::size_t i = 0; i < replies.size() && i < 8; ++i) replies[i] ^= 0x5A;
+            replies.resize(replies.size() / 2);
+        }
+        return port::posix::SendAll(fd, replies, kReplyTimeoutMs, error);
+    };
     while (open && !stopping_) {
+        if (executor.Holding()) {
+            // Stopped with a page: nothing more is read until it prints (or
+            // its job is cancelled).
+            replies.clear();
+            std::string error;
+            open = executor.Resume(replies, error);
+            if (!open) {
+                output_.LogLine("connection closed: " + error);
+                break;
+            }
+            if (!sendReplies(error)) break;
+            if (executor.Holding()) std::this_thread::sleep_for(kHoldCheck);
+            continue;
+        }
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, kPollMs);
         if (ready < 0 && errno != EINTR) break;
@@ -222,15 +253,7 @@ void SimulatorServer::Serve(Connection& connection) {
         std::string error;
         open = executor.Feed({buffer.data(), static_cast<std::size_t>(n)}, replies, error);
         if (!open) output_.LogLine("connection closed: " + error);
-        if (!replies.empty()) {
-            if (const auto delay = device_.ReplyDelay(); delay.count() > 0) std::this_thread::sleep_for(delay);
-            if (device_.TakeGarble()) {
-                // A reply mangled on the way: its tag and state bytes.
-                for (std::size_t i = 0; i < replies.size() && i < 8; ++i) replies[i] ^= 0x5A;
-                replies.resize(replies.size() / 2);
-            }
-            if (!port::posix::SendAll(fd, replies, kReplyTimeoutMs, error)) break;
-        }
+        if (!sendReplies(error)) break;
     }
     executor.Closed();
     if (!open)

@@ -70,9 +70,9 @@ __attribute__((target("ssse3"))) std::size_t ExpandByShuffle(const std::uint8_t*
 void ExpandToFourBytes(const std::uint8_t* __restrict rgb, std::uint8_t* __restrict out, std::uint32_t width) {
     std::size_t x = 0;
 #if KTR_BYTE_PERMUTATION
-    if (__builtin_cpu_supports("avx512vbmi"))
+    if (cc::Avx512Vbmi())
         x = ExpandByPermutation(rgb, out, width);
-    else if (__builtin_cpu_supports("ssse3"))
+    else if (cc::Ssse3())
         x = ExpandByShuffle(rgb, out, width);
 #endif
     if constexpr (std::endian::native == std::endian::little) {

@@ -56,7 +56,9 @@ bool BuildJobDevMode(port::PrinterHandle printer, const PrintRequest& request, D
     ModelHandle model;
     DevMode dm{};
     // The printer's own settings, as the settings commands store them.
-    if (!ReadStoredDevMode(printer, dm)) {
+    if (request.base) {
+        dm = *request.base;
+    } else if (!ReadStoredDevMode(printer, dm)) {
         error = "the printer has no valid device mode of this driver and the model's defaults cannot be had";
         return false;
     }

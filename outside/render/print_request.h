@@ -18,6 +18,9 @@ namespace ktr::render {
 inline constexpr bool kOneBitBandsByDefault = false;
 
 struct PrintRequest {
+    // The settings the job starts from instead of the printer's own (a
+    // favourite chosen for this job).
+    std::optional<DevMode> base;
     std::optional<std::uint32_t> paper; // paper number of the printer's table
     // A media type of the printer's media table: its number and its class.
     struct MediaChoice {

@@ -297,16 +297,27 @@ public:
             error = name_ + ": row " + std::to_string(y) + " cannot be read now (rows are read in order)";
             return false;
         }
-        if (setjmp(jerr_.jump)) return Failed(error);
-        while (info_.output_scanline <= y) {
-            JSAMPROW rows[1] = {cmyk_ ? cmykRow_.data() : row};
-            jpeg_read_scanlines(&info_, rows, 1);
-        }
+        scanLast_ = y;
+        scanTarget_ = cmyk_ ? cmykRow_.data() : row;
+        if (!ReadScanlines()) return Failed(error);
         if (cmyk_) CmykToRgb(cmykRow_.data(), row, width_, inverted_);
         return true;
     }
 
 private:
+    // The only frame an error jumps back into. It reads what it needs from
+    // members set before the call and changes no local after setjmp, so
+    // nothing the jump lands on can have been left in a register; it stays
+    // a call of its own so that the caller's locals are not in its frame.
+    [[gnu::noinline]] bool ReadScanlines() {
+        if (setjmp(jerr_.jump)) return false;
+        while (info_.output_scanline <= scanLast_) {
+            JSAMPROW rows[1] = {scanTarget_};
+            jpeg_read_scanlines(&info_, rows, 1);
+        }
+        return true;
+    }
+
     bool Failed(std::string& error) {
         error = name_ + ": JPEG image: " + jerr_.message;
         return false;
@@ -320,6 +331,8 @@ private:
     bool cmyk_ = false;
     bool inverted_ = false;
     std::vector<std::uint8_t> cmykRow_;
+    std::uint32_t scanLast_ = 0;         // ReadScanlines reads up to this row
+    std::uint8_t* scanTarget_ = nullptr; // into this buffer
 };
 
 // An 8-bit RGB or RGBA PNG without interlacing, transparency or gamma

@@ -18,6 +18,25 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+// A URI of a kind that no port kind here writes to (ipp://, usb://...):
+// those printers are reached through the printer application.
+bool UnsupportedScheme(std::string_view port) {
+    const auto colon = port.find("://");
+    if (colon == std::string_view::npos || colon == 0) return true;
+    for (char c : port.substr(0, colon)) {
+        const bool schemeChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                c == '+' || c == '-' || c == '.';
+        if (!schemeChar) return true;
+    }
+    std::string scheme(port.substr(0, colon));
+    for (char& c : scheme) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (scheme == "file" || IsSocketPort(port)) return true;
+    return Fail("port " + Quoted(port) + ": " + std::string(port.substr(0, colon + 3)) +
+                " is not supported by this port; see the printer application");
+}
+
 } // namespace
 
 std::string FirstPort(std::string_view portList) { return std::string(Trim(portList.substr(0, portList.find(',')))); }
@@ -31,6 +50,7 @@ bool NormalizePortList(std::string& portList) {
             std::string_view(portList).substr(at, comma == std::string::npos ? std::string::npos : comma - at);
         const auto port = Trim(piece);
         std::string normal(port);
+        if (!UnsupportedScheme(normal)) return false;
         for (const auto& kind : kPortKinds) {
             if (!kind.claims(normal)) continue;
             if (kind.normalize && !kind.normalize(normal)) return false;

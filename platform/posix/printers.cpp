@@ -124,6 +124,34 @@ bool DeletePrinter(std::u16string_view name) {
     return tx.Commit();
 }
 
+bool ModifyPrinter(std::u16string_view name, std::u16string_view newName, std::u16string_view newPortName) {
+    std::string utf8, renamed, port;
+    if (!CheckPrinterName(name, utf8)) return false;
+    if (!newName.empty() && !CheckPrinterName(newName, renamed)) return false;
+    if (!newPortName.empty()) {
+        if (!CheckText(newPortName, "port name", port)) return false;
+        if (FirstPort(port).empty()) return Fail("printer " + Quoted(name) + " needs a port");
+        if (!NormalizePortList(port)) return false;
+    }
+    auto db = Database::Open(StoreUse::Write);
+    if (!db) return false;
+    Transaction tx(*db);
+    if (!tx.ok()) return false;
+    // Printer data and jobs refer to the printer's id, not to its name.
+    Statement update(*db,
+                     "UPDATE printers SET name = CASE WHEN ?2 = '' THEN name ELSE ?2 END, "
+                     "ports = CASE WHEN ?3 = '' THEN ports ELSE ?3 END WHERE name = ?1");
+    update.Bind(1, utf8).Bind(2, renamed).Bind(3, port);
+    if (update.Next() == Statement::Step::Error) {
+        if (update.lastResult() == SQLITE_CONSTRAINT_UNIQUE) {
+            return Fail("a printer named " + Quoted(newName) + " exists already");
+        }
+        return false;
+    }
+    if (db->Changes() == 0) return Fail("no printer named " + Quoted(name));
+    return tx.Commit();
+}
+
 std::optional<std::vector<std::u16string>> ListPrinters() {
     auto db = Database::Open(StoreUse::Read);
     if (!db) return std::nullopt;

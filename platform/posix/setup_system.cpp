@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/message_box.h"
@@ -120,7 +121,39 @@ bool FileInUse(std::u16string_view file) {
     if (fd < 0) return true;
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
     ::close(fd);
-    return locked;
+    return locked || FindFileUser(file).has_value();
+}
+
+std::optional<ProcessHoldingFile> FindFileUser(std::u16string_view file) {
+    // Each process this user may look into (every one, for root): its
+    // program, then its open files. This process is left out.
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(std::filesystem::path(file), error);
+    if (error) return std::nullopt;
+    const std::string self = std::to_string(::getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string id = entry.path().filename().string();
+        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos || id == self) continue;
+        std::error_code unreadable;
+        const auto exe = std::filesystem::read_symlink(entry.path() / "exe", unreadable);
+        if (unreadable) continue;
+        bool holds = exe == target;
+        for (auto fd = std::filesystem::directory_iterator(entry.path() / "fd", unreadable);
+             !holds && !unreadable && fd != std::filesystem::directory_iterator(); fd.increment(unreadable)) {
+            std::error_code gone;
+            holds = std::filesystem::read_symlink(fd->path(), gone) == target;
+        }
+        if (!holds) continue;
+        ProcessHoldingFile out;
+        out.processId = static_cast<std::uint32_t>(std::stoul(id));
+        out.program = exe.filename().u16string();
+        std::ifstream line(entry.path() / "cmdline", std::ios::binary);
+        std::vector<std::string> words;
+        for (std::string word; std::getline(line, word, '\0');) words.push_back(word);
+        if (!words.empty()) out.arguments.assign(words.begin() + 1, words.end());
+        return out;
+    }
+    return std::nullopt;
 }
 
 std::int32_t AskPerson(std::u16string_view text, std::u16string_view caption, std::uint32_t style) {

@@ -109,10 +109,15 @@ private:
     int pause_ = 1;
 };
 
-std::filesystem::path HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
+std::filesystem::path HomeFolder(const std::string& home, uid_t user) {
+    if (!home.empty()) return home;
+    if (const passwd* pw = getpwuid(user); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
     return {};
+}
+
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
 
 // Creates the missing folders above the database, private to the user
@@ -206,18 +211,21 @@ std::string ImmutableUri(const std::filesystem::path& file) {
 
 } // namespace
 
-std::filesystem::path StorePath() {
-    if (const char* store = std::getenv("KTR_STORE"); store && *store) return store;
+std::filesystem::path StorePathFor(const StoreEnvironment& environment) {
+    if (!environment.store.empty()) return environment.store;
     // Relative XDG paths are to be ignored.
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
-        return std::filesystem::path(data) / "ktr" / "store.db";
+    if (!environment.dataHome.empty() && environment.dataHome.front() == '/') {
+        return std::filesystem::path(environment.dataHome) / "ktr" / "store.db";
     }
-    const auto home = HomeFolder();
-    if (home.empty()) {
-        Fail("no store: set KTR_STORE, XDG_DATA_HOME or HOME");
-        return {};
-    }
+    const auto home = HomeFolder(environment.home, environment.user);
+    if (home.empty()) return {};
     return home / ".local" / "share" / "ktr" / "store.db";
+}
+
+std::filesystem::path StorePath() {
+    auto path = StorePathFor({Variable("KTR_STORE"), Variable("XDG_DATA_HOME"), Variable("HOME"), getuid()});
+    if (path.empty()) Fail("no store: set KTR_STORE, XDG_DATA_HOME or HOME");
+    return path;
 }
 
 std::unique_ptr<Database> Database::Open(StoreUse use) {

@@ -2,6 +2,7 @@
 // processes at once, and small wrappers for statements and transactions.
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,18 @@ namespace ktr::port::posix {
 // ~/.local/share/ktr/store.db. Empty with the failure text set when no home
 // folder can be found.
 std::filesystem::path StorePath();
+
+// The variables a process finds its store by, and its user (whose home
+// folder stands in for a missing HOME).
+struct StoreEnvironment {
+    std::string store;    // KTR_STORE
+    std::string dataHome; // XDG_DATA_HOME
+    std::string home;     // HOME
+    uid_t user = 0;
+};
+// The store a process with `environment` uses, by the rule of StorePath;
+// empty when no home folder can be found.
+std::filesystem::path StorePathFor(const StoreEnvironment& environment);
 
 // What a caller is about to do with the store.
 enum class StoreUse {

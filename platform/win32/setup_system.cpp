@@ -108,6 +108,8 @@ bool FileInUse(std::u16string_view file) {
     return false;
 }
 
+std::optional<ProcessHoldingFile> FindFileUser(std::u16string_view) { return std::nullopt; }
+
 std::int32_t AskPerson(std::u16string_view text, std::u16string_view caption, std::uint32_t style) {
     return ::MessageBoxW(nullptr, W(std::u16string(text)), W(std::u16string(caption)), style);
 }

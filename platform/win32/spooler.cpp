@@ -207,6 +207,24 @@ bool DeletePrinter(std::u16string_view name) {
     return deleted || Fail("cannot delete the printer");
 }
 
+bool ModifyPrinter(std::u16string_view name, std::u16string_view newName, std::u16string_view newPortName) {
+    PrinterHandle printer = OpenPrinter(name, PrinterAccess::Administer);
+    if (!printer) return false;
+    DWORD needed = 0;
+    ::GetPrinterW(H(printer), 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    bool ok = ::GetPrinterW(H(printer), 2, buffer.data(), needed, &needed) != 0;
+    if (ok) {
+        auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+        std::u16string renamed(newName), port(newPortName);
+        if (!renamed.empty()) info->pPrinterName = const_cast<wchar_t*>(W(renamed));
+        if (!port.empty()) info->pPortName = const_cast<wchar_t*>(W(port));
+        ok = ::SetPrinterW(H(printer), 2, buffer.data(), 0) != 0;
+    }
+    ::ClosePrinter(H(printer));
+    return ok || Fail("cannot change the printer");
+}
+
 std::optional<std::vector<std::u16string>> ListPrinters() {
     DWORD needed = 0, count = 0;
     ::EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &count);

@@ -124,11 +124,13 @@ char16_t DecimalSeparator() {
                : u',';
 }
 
-std::optional<std::vector<std::u16string>> RunningProgramNames() {
+// The arguments are not read here: another process's command line is
+// not reached through these calls.
+std::optional<std::vector<RunningProgram>> RunningPrograms() {
     std::vector<DWORD> ids(4096);
     DWORD bytes = 0;
     if (!::EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes)) return std::nullopt;
-    std::vector<std::u16string> names;
+    std::vector<RunningProgram> programs;
     for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
         HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[i]);
         if (!process) continue;
@@ -137,10 +139,18 @@ std::optional<std::vector<std::u16string>> RunningProgramNames() {
         wchar_t name[MAX_PATH] = {};
         if (::EnumProcessModules(process, &first, sizeof first, &needed) &&
             ::GetModuleBaseNameW(process, first, name, MAX_PATH) != 0) {
-            names.push_back(U(name));
+            programs.push_back({static_cast<std::uint32_t>(ids[i]), U(name), {}});
         }
         ::CloseHandle(process);
     }
+    return programs;
+}
+
+std::optional<std::vector<std::u16string>> RunningProgramNames() {
+    auto programs = RunningPrograms();
+    if (!programs) return std::nullopt;
+    std::vector<std::u16string> names;
+    for (auto& program : *programs) names.push_back(std::move(program.name));
     return names;
 }
 

@@ -25,8 +25,8 @@ namespace {
 
 // A status reply with a summary state, ink left and error entries.
 std::vector<std::uint8_t> Reply(std::uint8_t summary, std::vector<std::uint8_t> ink,
-                                std::vector<std::uint8_t> errors = {}) {
-    std::vector<std::uint8_t> r = {'S', 'T', 'A', ':', summary, 0, 0, 0, 'D', 'B', 'S', ':', 0, 0, 0, 0};
+                                std::vector<std::uint8_t> errors = {}, std::uint8_t jobOpen = 0) {
+    std::vector<std::uint8_t> r = {'S', 'T', 'A', ':', summary, jobOpen, 0, 0, 'D', 'B', 'S', ':', 0, 0, 0, 0};
     r.insert(r.end(), ink.begin(), ink.end());
     r.resize(r.size() + 12, 0);
     r.insert(r.end(), {'E', 'R', 'R', ':'});
@@ -139,6 +139,30 @@ TEST_F(MonitorWindowTest, AJobNoticeShowsTheJobAndCancellingAsksFirst) {
     EXPECT_EQ(asked[0].text, u"text 4758");
     EXPECT_EQ(asked[0].caption, u"text 4759");
     EXPECT_TRUE(dialog_->IsEnabled(kCancelButton)) << "No changes nothing";
+}
+
+// Once the noticed job has printed, the window comes up by itself again,
+// and in online mode an idle printer is shown idle.
+TEST_F(MonitorWindowTest, AfterTheNoticedJobTheWindowComesUpAgain) {
+    for (const bool online : {false, true}) {
+        auto setup = WindowSetup();
+        setup.online = online;
+        Open(std::move(setup));
+        MonitorMessage notice;
+        notice.jobId = 31;
+        const auto bytes = EncodeMonitorMessage(notice);
+        Post(kMsgJobNotice, bytes.size(), {bytes.begin(), bytes.end()});
+        Post(kMsgStatusBytes, 0, Reply(1, {50, 50, 50, 50}, {}, 1));
+        Post(kMsgStatusBytes, 0, Reply(0, {50, 50, 50, 50}));
+        EXPECT_EQ(dialog_->Text(kJobText), u"Job: -") << online;
+        Post(kMsgCancelButton, 0);
+        Post(kMsgStatusBytes, 0, Reply(0, {50, 50, 50, 50}));
+        EXPECT_FALSE(dialog_->IsEnabled(kCancelButton)) << "idle is not printing; online " << online;
+        dialog_->Show(port::kWindow, false);
+        Post(kMsgStatusBytes, 0, Reply(1, {50, 50, 50, 50}));
+        Post(kMsgStatusBytes, 0, Reply(0, {50, 50, 50, 50}));
+        EXPECT_TRUE(dialog_->IsShown(port::kWindow)) << "online " << online;
+    }
 }
 
 TEST_F(MonitorWindowTest, DisplayModesAndTheNotificationArea) {

@@ -1,4 +1,5 @@
 #include "tests/support/run_ktr.h"
+#include "tests/support/bin_dir.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -20,8 +21,7 @@ namespace {
 
 pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& outFile,
             const std::filesystem::path& errFile, const std::filesystem::path& input) {
-    const char* bin = std::getenv("KTR_BIN_DIR");
-    const auto program = std::filesystem::path(bin ? bin : ".") / "ktr";
+    const auto program = BinDir() / "ktr";
     const pid_t child = fork();
     if (child == 0) {
         const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -72,7 +72,7 @@ bool CheckRanges(PropertySheetContext& ctx, const Readings& x, std::string& erro
 
 int Align(Arguments args) {
     int code = 0;
-    const auto parsed = ParseCommandLine("align", kAlignHelp, args, kAlignOptions, 1, 1, code);
+    const auto parsed = ParsePrinterCommandLine("align", kAlignHelp, args, kAlignOptions, 1, 1, code);
     if (!parsed) return code;
     const bool print = parsed->Has("print");
     const auto given = parsed->Value("readings");

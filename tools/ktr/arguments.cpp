@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "platform/text.h"
+#include "tools/ktr/chosen_printer.h"
 
 namespace ktr::tool {
 
@@ -27,19 +28,38 @@ void ParsedArguments::Add(std::string_view name, std::optional<std::string_view>
     given_.push_back({name, value});
 }
 
+void ParsedArguments::InsertFirst(std::string name) {
+    auto kept = std::make_shared<const std::string>(std::move(name));
+    positional.insert(positional.begin(), std::string_view(*kept));
+    owned_.push_back(std::move(kept));
+}
+
+namespace {
+
+// A word that reads as an option: "--NAME" or "-L..." with L a letter ("-"
+// alone is standard input, "-5" a negative number).
+bool LooksLikeOption(std::string_view word) {
+    if (word.size() < 2 || word[0] != '-') return false;
+    if (word[1] == '-') return true;
+    const char c = word[1];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+const OptionSpec* FindOption(std::span<const OptionSpec> options, std::string_view name) {
+    for (const auto& option : options) {
+        if (option.name == name) return &option;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 std::optional<ParsedArguments> ParseArguments(Arguments args, std::span<const OptionSpec> options, std::string& error) {
     ParsedArguments parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        // "-o FILE" is the short form of "--output FILE", "-h" of "--help",
-        // "-q" of "--quiet".
-        auto word = args[i];
-        if (!optionsEnded) {
-            if (word == "-o") word = "--output";
-            if (word == "-h") word = "--help";
-            if (word == "-q") word = "--quiet";
-        }
-        if (optionsEnded || word.size() < 2 || word.substr(0, 2) != "--") {
+        const auto word = args[i];
+        if (optionsEnded || !LooksLikeOption(word)) {
             parsed.positional.push_back(word);
             continue;
         }
@@ -47,31 +67,63 @@ std::optional<ParsedArguments> ParseArguments(Arguments args, std::span<const Op
             optionsEnded = true;
             continue;
         }
-        auto name = word.substr(2);
+        std::string_view name;
         std::optional<std::string_view> inlineValue;
-        if (const auto eq = name.find('='); eq != std::string_view::npos) {
-            inlineValue = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        if (name == "help" && !inlineValue) {
-            parsed.help = true;
-            continue;
-        }
-        if (name == "quiet" && !inlineValue) {
-            parsed.quiet = true;
-            continue;
-        }
         const OptionSpec* spec = nullptr;
-        for (const auto& option : options) {
-            if (option.name == name) spec = &option;
-        }
-        if (!spec) {
-            error = "unknown option --" + std::string(name);
-            return std::nullopt;
+        std::string shown; // the option as the user wrote it, for errors
+        if (word[1] != '-') {
+            // One letter: -h, -q and -o for every command, others as the
+            // command names them; a value may follow at once (-n2).
+            const char letter = word[1];
+            if (word.size() == 2 && letter == 'h') {
+                parsed.help = true;
+                continue;
+            }
+            if (word.size() == 2 && letter == 'q') {
+                parsed.quiet = true;
+                continue;
+            }
+            for (const auto& option : options) {
+                if (option.letter == letter) spec = &option;
+            }
+            if (!spec && letter == 'o') spec = FindOption(options, "output");
+            shown = std::string("-") + letter;
+            if (!spec) {
+                error = "unknown option " + (word.size() == 2 ? shown : std::string(word));
+                return std::nullopt;
+            }
+            name = spec->name;
+            if (word.size() > 2) {
+                if (!spec->takesValue) {
+                    error = "unknown option " + std::string(word);
+                    return std::nullopt;
+                }
+                inlineValue = word.substr(2);
+            }
+        } else {
+            name = word.substr(2);
+            if (const auto eq = name.find('='); eq != std::string_view::npos) {
+                inlineValue = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+            if (name == "help" && !inlineValue) {
+                parsed.help = true;
+                continue;
+            }
+            if (name == "quiet" && !inlineValue) {
+                parsed.quiet = true;
+                continue;
+            }
+            spec = FindOption(options, name);
+            shown = "--" + std::string(name);
+            if (!spec) {
+                error = "unknown option " + shown;
+                return std::nullopt;
+            }
         }
         if (!spec->takesValue) {
             if (inlineValue) {
-                error = "option --" + std::string(name) + " takes no value";
+                error = "option " + shown + " takes no value";
                 return std::nullopt;
             }
             parsed.Add(name, std::nullopt);
@@ -79,7 +131,7 @@ std::optional<ParsedArguments> ParseArguments(Arguments args, std::span<const Op
         }
         if (!inlineValue) {
             if (i + 1 >= args.size()) {
-                error = "option --" + std::string(name) + " needs a value";
+                error = "option " + shown + " needs a value";
                 return std::nullopt;
             }
             inlineValue = args[++i];
@@ -111,6 +163,42 @@ std::optional<ParsedArguments> ParseCommandLine(std::string_view command, std::s
         exitCode = UsageError(command, "unexpected argument '" + std::string(parsed->positional[maxPositional]) + "'");
         return std::nullopt;
     }
+    return parsed;
+}
+
+std::vector<OptionSpec> WithPrinterOption(std::span<const OptionSpec> options) {
+    std::vector<OptionSpec> all(options.begin(), options.end());
+    all.push_back(kPrinterOption);
+    return all;
+}
+
+bool TakePrinter(std::string_view command, ParsedArguments& parsed, bool leftOut, int& exitCode) {
+    const auto named = parsed.Value("printer");
+    if (!leftOut && !named) return true;
+    std::u16string printer;
+    std::string error;
+    if (const int chosen = ChoosePrinter(named, printer, error); chosen != kExitOk) {
+        exitCode = chosen == kExitUsage ? UsageError(command, error) : Failure(command, error);
+        return false;
+    }
+    parsed.InsertFirst(ToUtf8(printer));
+    return true;
+}
+
+std::optional<ParsedArguments> ParsePrinterCommandLine(std::string_view command, std::string_view help, Arguments args,
+                                                       std::span<const OptionSpec> options, std::size_t minPositional,
+                                                       std::size_t maxPositional, int& exitCode) {
+    const auto all = WithPrinterOption(options);
+    // Counted here with PRINTER left out; TakePrinter then decides.
+    auto parsed =
+        ParseCommandLine(command, help, args, all, minPositional > 0 ? minPositional - 1 : 0, maxPositional, exitCode);
+    if (!parsed) return std::nullopt;
+    const bool leftOut = parsed->positional.size() < minPositional || parsed->Has("printer");
+    if (leftOut && parsed->positional.size() >= maxPositional) {
+        exitCode = UsageError(command, "unexpected argument '" + std::string(parsed->positional.back()) + "'");
+        return std::nullopt;
+    }
+    if (!TakePrinter(command, *parsed, leftOut, exitCode)) return std::nullopt;
     return parsed;
 }
 

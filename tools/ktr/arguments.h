@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,7 +19,12 @@ namespace ktr::tool {
 struct OptionSpec {
     std::string_view name; // without the leading dashes
     bool takesValue = false;
+    char letter = 0; // its one-letter form, as -n for --copies; 0 for none
 };
+
+// The option of the commands that work on one printer: --printer NAME, or
+// -d NAME as lp has it.
+inline constexpr OptionSpec kPrinterOption = {"printer", true, 'd'};
 
 class ParsedArguments {
 public:
@@ -31,7 +37,12 @@ public:
 
     void Add(std::string_view name, std::optional<std::string_view> value);
 
+    // Puts `name` in front of the positional words (the printer a command
+    // works on when it was left out of them); the words keep it alive.
+    void InsertFirst(std::string name);
+
 private:
+    std::vector<std::shared_ptr<const std::string>> owned_;
     struct Given {
         std::string_view name;
         std::optional<std::string_view> value;
@@ -57,5 +68,22 @@ std::optional<ParsedArguments> ParseArguments(Arguments args, std::span<const Op
 std::optional<ParsedArguments> ParseCommandLine(std::string_view command, std::string_view help, Arguments args,
                                                 std::span<const OptionSpec> options, std::size_t minPositional,
                                                 std::size_t maxPositional, int& exitCode);
+
+// A command whose first positional word is PRINTER: it may be left out, and
+// is then --printer NAME (-d NAME), else KTR_PRINTER, else the store's
+// default printer. `options` is the command's own; --printer is added. On
+// success positional[0] is always the printer's name.
+std::optional<ParsedArguments> ParsePrinterCommandLine(std::string_view command, std::string_view help, Arguments args,
+                                                       std::span<const OptionSpec> options, std::size_t minPositional,
+                                                       std::size_t maxPositional, int& exitCode);
+
+// The second half of ParsePrinterCommandLine, for a command that decides
+// itself whether PRINTER was left out (`leftOut`; a --printer option always
+// means it was): puts the chosen printer first, or reports the problem and
+// returns false with `exitCode` set. `options` must hold kPrinterOption.
+bool TakePrinter(std::string_view command, ParsedArguments& parsed, bool leftOut, int& exitCode);
+
+// `options` and kPrinterOption in one list.
+std::vector<OptionSpec> WithPrinterOption(std::span<const OptionSpec> options);
 
 } // namespace ktr::tool

@@ -227,7 +227,7 @@ bool ShowDecoded(port::PrinterHandle printer, const std::u16string& name, std::u
 int Caps(Arguments args) {
     static constexpr OptionSpec options[] = {{"raw", false}};
     int code = 0;
-    const auto parsed = ParseCommandLine("caps", kCapsHelp, args, options, 2, 2, code);
+    const auto parsed = ParsePrinterCommandLine("caps", kCapsHelp, args, options, 2, 2, code);
     if (!parsed) return code;
     const std::u16string name = FromUtf8(parsed->positional[0]);
     std::uint16_t index = 0;

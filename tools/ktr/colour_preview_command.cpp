@@ -115,9 +115,9 @@ std::string PreviewError(std::int32_t code) {
 
 int Run(Arguments args) {
     static constexpr OptionSpec options[] = {
-        {"output", true},  {"cyan", true},        {"magenta", true}, {"yellow", true},    {"black", true},
-        {"density", true}, {"contrast", true},    {"gamma", true},   {"sharpness", true}, {"tone", true},
-        {"vivid", false},  {"monochrome", false}, {"printer", true},
+        {"output", true},  {"cyan", true},        {"magenta", true},      {"yellow", true},    {"black", true},
+        {"density", true}, {"contrast", true},    {"gamma", true},        {"sharpness", true}, {"tone", true},
+        {"vivid", false},  {"monochrome", false}, {"printer", true, 'd'},
     };
     int code = 0;
     const auto parsed = ParseCommandLine("colour-preview", kHelp, args, options, 1, 1, code);

@@ -30,7 +30,7 @@ constexpr std::string_view kListHelp =
 
 int List(Arguments args) {
     int code = 0;
-    const auto parsed = ParseCommandLine("data list", kListHelp, args, {}, 1, 1, code);
+    const auto parsed = ParsePrinterCommandLine("data list", kListHelp, args, {}, 1, 1, code);
     if (!parsed) return code;
     std::u16string printerName;
     std::string error;
@@ -73,7 +73,7 @@ bool WriteRaw(const std::vector<std::uint8_t>& bytes) {
 int Get(Arguments args) {
     static constexpr OptionSpec options[] = {{"raw", false}};
     int code = 0;
-    const auto parsed = ParseCommandLine("data get", kGetHelp, args, options, 2, 2, code);
+    const auto parsed = ParsePrinterCommandLine("data get", kGetHelp, args, options, 2, 2, code);
     if (!parsed) return code;
     std::u16string printerName, valueName;
     std::string error;
@@ -118,7 +118,7 @@ constexpr std::string_view kSetHelp =
 int Set(Arguments args) {
     static constexpr OptionSpec options[] = {{"type", true}, {"from", true}};
     int code = 0;
-    const auto parsed = ParseCommandLine("data set", kSetHelp, args, options, 2, 3, code);
+    const auto parsed = ParsePrinterCommandLine("data set", kSetHelp, args, options, 2, 3, code);
     if (!parsed) return code;
     const auto from = parsed->Value("from");
     const bool haveValue = parsed->positional.size() == 3;
@@ -173,7 +173,7 @@ constexpr std::string_view kDeleteHelp =
 
 int Delete(Arguments args) {
     int code = 0;
-    const auto parsed = ParseCommandLine("data delete", kDeleteHelp, args, {}, 2, 2, code);
+    const auto parsed = ParsePrinterCommandLine("data delete", kDeleteHelp, args, {}, 2, 2, code);
     if (!parsed) return code;
     std::u16string printerName, valueName;
     std::string error;

@@ -68,7 +68,7 @@ constexpr std::string_view kDefaultHelp =
 
 int Default(Arguments args) {
     int code = 0;
-    const auto parsed = ParseCommandLine("devmode default", kDefaultHelp, args, kOutputOption, 1, 1, code);
+    const auto parsed = ParsePrinterCommandLine("devmode default", kDefaultHelp, args, kOutputOption, 1, 1, code);
     if (!parsed) return code;
     const auto output = parsed->Value("output");
     if (!output) return UsageError("devmode default", "missing -o FILE");
@@ -102,7 +102,7 @@ constexpr std::string_view kValidateHelp =
 
 int Validate(Arguments args) {
     int code = 0;
-    const auto parsed = ParseCommandLine("devmode validate", kValidateHelp, args, kOutputOption, 2, 2, code);
+    const auto parsed = ParsePrinterCommandLine("devmode validate", kValidateHelp, args, kOutputOption, 2, 2, code);
     if (!parsed) return code;
     std::vector<std::uint8_t> bytes;
     std::string error;

@@ -1,6 +1,7 @@
 // ktr favourites: a printer's favourite settings, listed, saved from its
 // default settings, applied to them, renamed and removed, under the rules
 // of the favourites manager.
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/text.h"
 #include "tools/ktr/arguments.h"
 #include "tools/ktr/command.h"
+#include "tools/ktr/print_job.h"
 #include "tools/ktr/printer_devmode.h"
 #include "tools/ktr/stored_value.h"
 #include "tools/ktr/table_text.h"
@@ -65,7 +67,7 @@ bool Store(const char* command, const Opened& o, int& code) {
 std::optional<ParsedArguments> ParseAndOpen(const char* command, std::string_view help, Arguments args,
                                             std::span<const OptionSpec> options, std::size_t positional, Opened& o,
                                             int& code) {
-    auto parsed = ParseCommandLine(command, help, args, options, positional, positional, code);
+    auto parsed = ParsePrinterCommandLine(command, help, args, options, positional, positional, code);
     if (!parsed) return std::nullopt;
     code = Open(command, *parsed, port::PrinterAccess::Administer, o);
     if (code != kExitOk) return std::nullopt;
@@ -81,12 +83,20 @@ std::optional<std::u16string> NewName(const char* command, const Opened& o, std:
         code = UsageError(command, error);
         return std::nullopt;
     }
-    switch (CheckFavouriteName(name, o.model.get())) {
+    // Spaces are refused only by the name edit's typing filter; a name given
+    // whole may hold them, under every other rule of the manager.
+    FavouriteNameProblem problem = CheckFavouriteName(name, o.model.get());
+    if (problem == FavouriteNameProblem::Invalid) {
+        std::u16string spaced = name;
+        std::replace_if(spaced.begin(), spaced.end(), RefusedInFavouriteName, u'_');
+        problem = CheckFavouriteName(spaced, o.model.get());
+    }
+    switch (problem) {
     case FavouriteNameProblem::None: return name;
     case FavouriteNameProblem::Empty: code = Failure(command, Message(o, kMessageNoName)); break;
     case FavouriteNameProblem::Reserved: code = Failure(command, Message(o, kMessageReservedName)); break;
     case FavouriteNameProblem::Invalid:
-        code = Failure(command, "a favourite's name has at most 16 characters, no spaces and no tabs");
+        code = Failure(command, "a favourite's name has at most 16 characters and no tabs");
         break;
     }
     return std::nullopt;
@@ -112,22 +122,28 @@ constexpr std::string_view kListHelp =
     "usage: ktr favourites list PRINTER\n"
     "\n"
     "Lists the positions of the favourites drop-down: the current settings, the\n"
-    "defaults and each stored favourite with its paper and copies.\n";
+    "defaults and each stored favourite with its paper and copies; '*' marks\n"
+    "the one the printer's settings come from.\n";
 
 int List(Arguments args) {
     const char* command = "favourites list";
     int code = 0;
-    const auto parsed = ParseCommandLine(command, kListHelp, args, {}, 1, 1, code);
+    const auto parsed = ParsePrinterCommandLine(command, kListHelp, args, {}, 1, 1, code);
     if (!parsed) return code;
     Opened o;
     if (const int opened = Open(command, *parsed, port::PrinterAccess::Use, o); opened != kExitOk) return opened;
     const bool smallMargin = SpecialSettingsAllowed(PrinterSettings(o.printer->get()));
-    std::vector<std::vector<std::string>> rows = {{"POSITION", "NAME", "PAPER", "COPIES", "AVAILABLE"}};
-    rows.push_back({"0", ToUtf8(LoadText(o.model.get(), kTextCurrentSettings)), "", "", ""});
-    rows.push_back({"1", ToUtf8(LoadText(o.model.get(), kTextDefaultSettings)), "", "", ""});
+    // The printer's settings carry the name of the entry they came from.
+    const std::u16string inUse(FieldText(o.settings.entrySetName));
+    const auto mark = [&](std::u16string_view name) { return name == inUse ? "*" : ""; };
+    const std::u16string current = LoadText(o.model.get(), kTextCurrentSettings);
+    const std::u16string defaults = LoadText(o.model.get(), kTextDefaultSettings);
+    std::vector<std::vector<std::string>> rows = {{"", "POSITION", "NAME", "PAPER", "COPIES", "AVAILABLE"}};
+    rows.push_back({mark(current), "0", ToUtf8(current), "", "", ""});
+    rows.push_back({mark(defaults), "1", ToUtf8(defaults), "", "", ""});
     for (std::size_t i = 0; i < o.favourites.count; ++i) {
         const FavouriteSlot& slot = o.favourites.block.slots[i];
-        rows.push_back({std::to_string(i + kFixedEntries), ToUtf8(o.favourites.Name(i)),
+        rows.push_back({mark(o.favourites.Name(i)), std::to_string(i + kFixedEntries), ToUtf8(o.favourites.Name(i)),
                         ToUtf8(FieldText(slot.settings.currentPaper.paperName)), std::to_string(slot.settings.dmCopies),
                         slot.inUse != kInUse                                  ? "empty"
                         : FavouritePaperAvailable(slot.settings, smallMargin) ? "yes"
@@ -141,8 +157,9 @@ constexpr std::string_view kSaveHelp =
     "usage: ktr favourites save PRINTER NAME [--overwrite]\n"
     "\n"
     "Saves the printer's default settings as a favourite. A name has at most 16\n"
-    "characters and no spaces; an existing favourite is replaced only with\n"
-    "--overwrite, keeping its place.\n";
+    "characters (quote one with spaces); an existing favourite is replaced only\n"
+    "with --overwrite, keeping its place. 'ktr print --favourite NAME' prints\n"
+    "one job with a favourite.\n";
 constexpr OptionSpec kSaveOptions[] = {{"overwrite", false}};
 
 int Save(Arguments args) {
@@ -279,6 +296,37 @@ constexpr std::string_view kFavouritesHelp =
 int RunFavourites(Arguments args);
 
 } // namespace
+
+bool FavouriteSettings(port::PrinterHandle printer, std::string_view wanted, DevMode& out, std::string& error) {
+    const ModelHandle model;
+    if (!model.ok()) {
+        error = "the model's device information cannot be had";
+        return false;
+    }
+    const PrinterSettings settings(printer);
+    const auto read = ReadFavourites(settings, error);
+    if (!read) return false;
+    if (!ReadPrinterDevMode(printer, out, error)) return false;
+    std::u16string name;
+    if (!ParseName(wanted, "the favourite's name", name, error)) return false;
+    std::int64_t position = 0;
+    if (!ParseInteger(wanted, 0, kFixedEntries + kSlots - 1, position)) {
+        const auto slot = read->Find(name);
+        if (!slot) {
+            error = "'" + std::string(wanted) + "' is not a favourite of the printer (see 'ktr favourites list')";
+            return false;
+        }
+        position = static_cast<std::int64_t>(*slot + kFixedEntries);
+    }
+    const auto papers = settings.PaperTable().value_or(std::vector<PaperRecord>{});
+    switch (ApplyFavourite(out, static_cast<std::uint32_t>(position), *read, papers, SpecialSettingsAllowed(settings),
+                           model.get(), printer)) {
+    case ApplyResult::Applied: return true;
+    case ApplyResult::Unavailable: error = OneLine(LoadText(model.get(), 5313)); return false;
+    case ApplyResult::Empty: error = "position " + std::to_string(position) + " is empty"; return false;
+    }
+    return false;
+}
 
 extern const Command kFavouritesCommand;
 const Command kFavouritesCommand = {"favourites", "list, save, apply, rename and remove favourite settings",

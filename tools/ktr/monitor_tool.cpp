@@ -42,7 +42,7 @@ constexpr std::string_view kMonitorHelp =
 int Monitor(Arguments args) {
     static constexpr OptionSpec options[] = {{"port", true}, {"mode", true}};
     int code = 0;
-    const auto parsed = ParseCommandLine("monitor", kMonitorHelp, args, options, 1, 1, code);
+    const auto parsed = ParsePrinterCommandLine("monitor", kMonitorHelp, args, options, 1, 1, code);
     if (!parsed) return code;
     std::u16string printerName;
     std::string error;

@@ -21,7 +21,7 @@ namespace {
 
 // Opens the printer named by the one positional word.
 bool OpenNamed(const char* command, const std::string_view help, Arguments args, std::u16string& name, int& code) {
-    const auto parsed = ParseCommandLine(command, help, args, {}, 1, 1, code);
+    const auto parsed = ParsePrinterCommandLine(command, help, args, {}, 1, 1, code);
     if (!parsed) return false;
     std::string error;
     if (!ParseName(parsed->positional[0], "the printer name", name, error)) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,9 +28,13 @@
 #include "tools/ktr/print_sources.h"
 #include "tools/ktr/private_folder.h"
 #include "tools/ktr/stored_value.h"
+#include "ui/core/model_handle.h"
 #include "ui/zrt45ui.h"
 
 namespace ktr::tool {
+
+// 'ktr preview' draws the pages of a previewed job.
+extern const Command kPreviewCommand;
 
 namespace {
 
@@ -42,7 +47,7 @@ constexpr std::string_view kPrintHelp =
     "of the paper (aspect ratio kept, centred), or placed at one pixel per dot\n"
     "(a PDF at its own size) with --actual-size.\n"
     "\n"
-    "  --printer NAME        print on this printer of the store: its port, its\n"
+    "  -d, --printer NAME    print on this printer of the store: its port, its\n"
     "                        device mode (or the model's defaults) and its settings;\n"
     "                        without it (and without -o): KTR_PRINTER, else the\n"
     "                        default printer ('ktr printer default NAME')\n"
@@ -54,7 +59,8 @@ constexpr std::string_view kPrintHelp =
     "  --media MEDIA         a media type of the printer, by number or name ('ktr\n"
     "                        media list PRINTER')\n"
     "  --resolution DPI      600 or 1200\n"
-    "  --copies N            copies of each page, made by the printer\n"
+    "  -n, --copies N        copies of each page, made by the printer (1 to the\n"
+    "                        model's maximum)\n"
     "  --orientation portrait|landscape\n"
     "                        landscape turns the image a quarter turn counter-clockwise\n"
     "  --black               black ink only (one plane)\n"
@@ -82,6 +88,14 @@ constexpr std::string_view kPrintHelp =
     "  --form-page N         the stored page the first page is bound to (from 0); a\n"
     "                        negative N binds every page to stored page N & 0xFFFF\n"
     "  --delete-form         delete the form file once it has been read\n"
+    "  --favourite NAME      start from a favourite of the printer (by name or\n"
+    "                        position, see 'ktr favourites list') for this job\n"
+    "                        only; the printer's settings are left as they are\n"
+    "  --preview PAGE.png    print nothing: draw what the printer's settings (and\n"
+    "                        the options given) would print, as 'ktr preview'\n"
+    "                        draws a stream; further pages go to PAGE-2.png...\n"
+    "\n"
+    "  -q, --quiet           say nothing on success\n"
     "\n"
     "Reports each page as it is done and a summary: pages, the job, the port\n"
     "and the file the job was written to, bytes and time.\n";
@@ -152,6 +166,14 @@ private:
     std::filesystem::path folder_;
 };
 
+// The most copies the model makes of a page.
+std::int64_t MaxCopies() {
+    constexpr std::int64_t kLargest = 32767;
+    const ModelHandle model;
+    const std::int64_t maximum = model.ok() ? DifmGetCopiesInf(model.get()) : kLargest;
+    return maximum <= 0 || maximum > kLargest ? kLargest : maximum;
+}
+
 struct Choices {
     render::PrintRequest request;
     render::JobOptions options;
@@ -173,9 +195,9 @@ bool ReadChoices(const ParsedArguments& parsed, Choices& out, std::string& error
         return true;
     };
     render::PrintRequest& r = out.request;
-    // The model's range of copies is checked with the printer; papers and
-    // media are looked up there too.
-    if (!number("resolution", 1, 0x7FFF, r.resolution) || !number("copies", 1, INT32_MAX, r.copies) ||
+    // Papers and media are looked up with the printer; the range of copies
+    // is the model's.
+    if (!number("resolution", 1, 0x7FFF, r.resolution) || !number("copies", 1, MaxCopies(), r.copies) ||
         !number("cut-control", 0, 0xFFFFFFFF, r.cutControl) || !number("cut-value", 0, 0xFFFFFFFF, r.cutValue) ||
         !number("cut-interval", 0, 0xFFFFFFFF, r.cutInterval) || !number("cut-flags", 0, 0xFFFFFFFF, r.cutFlags)) {
         return false;
@@ -219,11 +241,11 @@ std::string Seconds(double s) {
 }
 
 constexpr OptionSpec kPrintOptions[] = {
-    {"printer", true},      {"output", true},       {"paper", true},        {"media", true},       {"resolution", true},
-    {"copies", true},       {"orientation", true},  {"black", false},       {"bits", false},       {"colour", false},
+    {"printer", true, 'd'}, {"output", true},       {"paper", true},        {"media", true},       {"resolution", true},
+    {"copies", true, 'n'},  {"orientation", true},  {"black", false},       {"bits", false},       {"colour", false},
     {"layout", true},       {"actual-size", false}, {"band-lines", true},   {"cut-control", true}, {"cut-value", true},
     {"cut-interval", true}, {"cut-flags", true},    {"pages", true},        {"form", true},        {"knock-out", false},
-    {"mask", false},        {"form-page", true},    {"delete-form", false},
+    {"mask", false},        {"form-page", true},    {"delete-form", false}, {"favourite", true},   {"preview", true},
 };
 
 // The stored-form options of ktr print.
@@ -256,6 +278,77 @@ bool ReadFormChoice(const ParsedArguments& parsed, FormChoice& form, std::string
         form.page = static_cast<std::int32_t>(value);
     }
     return true;
+}
+
+// Adds the temporary printer, writing its jobs to `stream`, to a new
+// temporary store, with the device mode and every value of `source`'s
+// printer data (papers, media, colour settings...).
+bool CopyToTemporaryPrinter(port::PrinterHandle source, TemporaryStore& temporary, std::filesystem::path& stream,
+                            std::string& error) {
+    port::PrinterInfo2 info;
+    const auto names = port::ListPrinterData(source);
+    if (!port::GetPrinterInfo(source, info) || !names) {
+        error = port::LastError();
+        return false;
+    }
+    struct Value {
+        std::u16string name;
+        port::DataType type{};
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Value> values;
+    for (const auto& name : *names) {
+        Value v{name, {}, {}};
+        std::uint32_t needed = 0;
+        port::GetPrinterData(source, name, &v.type, nullptr, 0, &needed);
+        v.bytes.resize(needed);
+        if (port::GetPrinterData(source, name, &v.type, v.bytes.data(), needed, &needed) != port::kOk) {
+            error = "cannot read " + ToUtf8(name) + " of the printer: " + port::LastError();
+            return false;
+        }
+        values.push_back(std::move(v));
+    }
+    if (!temporary.Create(error)) return false;
+    stream = temporary.folder() / "preview.prn";
+    port::NewPrinter printer;
+    printer.name = kTemporaryPrinter;
+    printer.portName = FromUtf8("FILE:" + stream.string());
+    if (!port::AddPrinter(printer)) {
+        error = port::LastError();
+        return false;
+    }
+    OpenedPrinter copy(printer.name, port::PrinterAccess::Administer);
+    bool ok = copy && (info.devMode.empty() || port::SetPrinterDevMode(copy.get(), info.devMode));
+    for (std::size_t i = 0; ok && i < values.size(); ++i) {
+        ok = port::SetPrinterData(copy.get(), values[i].name, values[i].type, values[i].bytes) == port::kOk;
+    }
+    if (!ok) error = "cannot set up the preview printer: " + port::LastError();
+    return ok;
+}
+
+// Draws each page of the previewed job: PAGE.png, then PAGE-2.png... for
+// more pages, through 'ktr preview'.
+int DrawPreview(std::string_view command, const std::filesystem::path& stream, std::string_view picture,
+                std::size_t pages, bool quiet) {
+    const std::filesystem::path first{std::string(picture)};
+    for (std::size_t page = 1; page <= pages; ++page) {
+        auto path = first;
+        if (page > 1) {
+            path.replace_filename(first.stem().string() + "-" + std::to_string(page) + first.extension().string());
+        }
+        const std::string streamText = stream.string(), pathText = path.string(), pageText = std::to_string(page);
+        const std::vector<std::string_view> words = {streamText, "-o", pathText, "--page", pageText};
+        std::streambuf* kept = quiet ? std::cout.rdbuf(nullptr) : nullptr;
+        const int code = kPreviewCommand.run(words);
+        if (quiet) std::cout.rdbuf(kept);
+        if (code != kExitOk) return code;
+    }
+    if (!quiet) {
+        std::cout << "previewed " << pages << (pages == 1 ? " page" : " pages")
+                  << " with the printer's settings; nothing was printed\n";
+    }
+    (void)command;
+    return kExitOk;
 }
 
 void SetField(char16_t* field, std::size_t chars, std::u16string_view text) {
@@ -296,6 +389,11 @@ int RunPrintJob(std::string_view command, const ParsedArguments& parsed, const F
     const auto output = registering ? std::optional<std::string_view>("registration.prn") : parsed.Value("output");
     if (printerName && output) return UsageError(command, "give either --printer NAME or -o FILE, not both");
     if (output && output->empty()) return UsageError(command, "the output file must not be empty");
+    const auto preview = registering ? std::nullopt : parsed.Value("preview");
+    if (preview && output) return UsageError(command, "give either --preview PAGE.png or -o FILE, not both");
+    if (preview && preview->empty()) return UsageError(command, "the preview picture's file must not be empty");
+    const auto favourite = registering ? std::nullopt : parsed.Value("favourite");
+    if (favourite && output) return UsageError(command, "--favourite needs a printer of the store, not -o FILE");
     Choices choices;
     std::string error;
     if (!ReadChoices(parsed, choices, error)) return UsageError(command, error);
@@ -346,24 +444,42 @@ int RunPrintJob(std::string_view command, const ParsedArguments& parsed, const F
         choices.request.media = render::PrintRequest::MediaChoice{found->number, found->kind};
     }
 
+    if (favourite) {
+        // The favourite for this job only: the printer's settings stay.
+        DevMode base{};
+        if (!FavouriteSettings(printer.get(), *favourite, base, error)) return Failure(command, error);
+        choices.request.base = base;
+    }
     DevMode dm{};
     if (!render::BuildJobDevMode(printer.get(), choices.request, dm, error)) return Failure(command, error);
     if (!ApplyFormChoice(form, dm, error)) return Failure(command, error);
 
+    // A preview prints on a copy of the printer in a temporary store, to a
+    // file whose pages are then drawn: the same settings, nothing printed.
+    std::filesystem::path previewStream;
+    std::optional<OpenedPrinter> copy;
+    if (preview) {
+        if (!CopyToTemporaryPrinter(printer.get(), temporary, previewStream, error)) return Failure(command, error);
+        copy.emplace(kTemporaryPrinter, port::PrinterAccess::Use);
+        if (!*copy) return Failure(command, port::LastError());
+    }
+    const port::PrinterHandle jobPrinter = copy ? copy->get() : printer.get();
+
     // The driver's document event once the job has started: on a shared
     // printer of a print server it starts the status monitor.
-    choices.options.documentStarted = [&printer](std::uint32_t jobId) {
-        return DrvDocumentEvent(printer.get(), nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId, 0, nullptr) !=
+    choices.options.documentStarted = [jobPrinter](std::uint32_t jobId) {
+        return DrvDocumentEvent(jobPrinter, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId, 0, nullptr) !=
                DOCUMENTEVENT_FAILURE;
     };
     const auto started = std::chrono::steady_clock::now();
     render::JobResult result;
     const bool ok = render::PrintImageRows(
-        printer.get(), dm, choices.options, sources.Pages(),
+        jobPrinter, dm, choices.options, sources.Pages(),
         [&](std::size_t i, std::unique_ptr<port::ImageRows>& rows, std::string& why) {
             return sources.LoadRows(i, dm.dmYResolution, rows, why);
         },
         [&](const render::PageDone& done) {
+            if (parsed.quiet) return;
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             std::cout << "page " << done.page << "/" << done.pages << ": " << sources.Label(done.page - 1) << ", "
                       << done.size.width << " x " << done.size.lines << " dots, " << done.bands << " bands, "
@@ -372,6 +488,8 @@ int RunPrintJob(std::string_view command, const ParsedArguments& parsed, const F
         result, error);
     if (!ok) return Failure(command, error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (preview) return DrawPreview(command, previewStream, *preview, result.pages, parsed.quiet);
+    if (parsed.quiet) return kExitOk;
     if (registering) {
         std::error_code ec;
         const auto bytes = std::filesystem::file_size(form.path, ec);

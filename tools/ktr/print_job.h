@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/spooler.h"
 #include "tools/ktr/arguments.h"
 #include "ui/core/records.h"
 
@@ -25,6 +26,11 @@ struct FormChoice {
 
 // The options of ktr print (the printer or -o, paper, colour, cutter, form).
 std::span<const OptionSpec> PrintOptionSpecs();
+
+// The settings of the printer with a favourite applied (by name or
+// drop-down position), as applying it on the paper page would; false with
+// `error` when it cannot be had or its paper is not available.
+bool FavouriteSettings(port::PrinterHandle printer, std::string_view favourite, DevMode& out, std::string& error);
 
 // Sets the stored-form fields of a job's device mode.
 bool ApplyFormChoice(const FormChoice& form, DevMode& devMode, std::string& error);

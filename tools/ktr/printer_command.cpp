@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "tools/ktr/printer_settings_tool.h"
 #include "tools/ktr/printer_simulator.h"
 #include "tools/ktr/stored_value.h"
+#include "tools/ktr/table_text.h"
 #include "tools/ktr/value_text.h"
 
 namespace ktr::tool {
@@ -68,6 +70,9 @@ int Add(Arguments args) {
         port::DeletePrinter(printer.name);
         return Failure("printer add", "install event failed: " + error);
     }
+    // The first printer becomes the default while there is none.
+    const auto current = port::GetDefaultPrinter();
+    const bool madeDefault = current && current->empty() && port::SetDefaultPrinter(printer.name);
     if (!parsed->quiet) {
         port::PrinterInfo2 info;
         OpenedPrinter added(printer.name, port::PrinterAccess::Use);
@@ -76,21 +81,103 @@ int Add(Arguments args) {
                   << ToUtf8(known ? info.portName : printer.portName)
                   << (printer.portName == kDefaultPort ? " (each job to output/NAME/job-ID.prn beside the store)" : "")
                   << "\n";
+        if (madeDefault) std::cout << "'" << ToUtf8(printer.name) << "' is the default printer\n";
     }
     return kExitOk;
 }
 
 constexpr std::string_view kListHelp =
-    "usage: ktr printer list\n"
+    "usage: ktr printer list [--names]\n"
     "\n"
-    "Lists the printers of the store, one name per line.\n";
+    "Lists the printers of the store, as 'lpstat -p -d' does: each one's name,\n"
+    "its port and its state (idle, or the job being spooled to it), the\n"
+    "default printer marked with '*', then the default printer.\n"
+    "\n"
+    "  --names  only the names, one per line\n";
+
+// What the store knows of a printer's state: the job being spooled to it.
+std::string PrinterState(const std::u16string& name) {
+    OpenedPrinter printer(name, port::PrinterAccess::Use);
+    if (!printer) return "unknown";
+    const auto jobs = port::EnumJobs(printer.get());
+    if (!jobs) return "unknown";
+    for (const auto& job : *jobs) {
+        if (job.state == port::JobState::Spooling) return "printing job " + std::to_string(job.id);
+    }
+    return "idle";
+}
 
 int List(Arguments args) {
+    static constexpr OptionSpec options[] = {{"names", false}};
     int code = 0;
-    if (!ParseCommandLine("printer list", kListHelp, args, {}, 0, 0, code)) return code;
+    const auto parsed = ParseCommandLine("printer list", kListHelp, args, options, 0, 0, code);
+    if (!parsed) return code;
     const auto names = port::ListPrinters();
     if (!names) return Failure("printer list", port::LastError());
-    for (const auto& name : *names) std::cout << ToUtf8(name) << "\n";
+    if (parsed->Has("names")) {
+        for (const auto& name : *names) std::cout << ToUtf8(name) << "\n";
+        return kExitOk;
+    }
+    if (names->empty()) {
+        std::cout << "no printers (add one with 'ktr printer add NAME')\n";
+        return kExitOk;
+    }
+    const auto standard = port::GetDefaultPrinter();
+    if (!standard) return Failure("printer list", port::LastError());
+    std::vector<std::vector<std::string>> rows = {{"", "NAME", "PORT", "STATE"}};
+    for (const auto& name : *names) {
+        port::PrinterInfo2 info;
+        OpenedPrinter printer(name, port::PrinterAccess::Use);
+        const bool known = printer && port::GetPrinterInfo(printer.get(), info);
+        rows.push_back({name == *standard ? "*" : "", ToUtf8(name), known ? ToUtf8(info.portName) : "unknown",
+                        PrinterState(name)});
+    }
+    PrintTable(rows, std::cout);
+    std::cout << (standard->empty() ? std::string("no default printer") : "default printer: " + ToUtf8(*standard))
+              << "\n";
+    return kExitOk;
+}
+
+constexpr std::string_view kModifyHelp =
+    "usage: ktr printer modify NAME [--port PORT] [--name NEW-NAME] [-q]\n"
+    "\n"
+    "Gives a printer another port or another name (as 'lpadmin -p NAME -v'\n"
+    "does); its settings, printer data, favourites and jobs stay with it, and\n"
+    "it stays the default printer when it was.\n"
+    "\n"
+    "  --port PORT     the new port, as for 'ktr printer add'\n"
+    "  --name NEW-NAME the new name\n";
+
+int Modify(Arguments args) {
+    static constexpr OptionSpec options[] = {{"port", true}, {"name", true}};
+    const char* command = "printer modify";
+    int code = 0;
+    const auto parsed = ParseCommandLine(command, kModifyHelp, args, options, 1, 1, code);
+    if (!parsed) return code;
+    const auto port = parsed->Value("port");
+    const auto newName = parsed->Value("name");
+    if (!port && !newName) return UsageError(command, "give --port PORT, --name NEW-NAME or both");
+    for (const auto& [option, value] : {std::pair{"port", port}, std::pair{"name", newName}}) {
+        if (value && value->empty()) return UsageError(command, std::string("option --") + option + " needs a value");
+    }
+    std::u16string name, renamed;
+    std::string error;
+    if (!ParseName(parsed->positional[0], "the printer name", name, error)) return UsageError(command, error);
+    if (newName && !ParseName(*newName, "the new name", renamed, error)) return UsageError(command, error);
+    if (!port::ModifyPrinter(name, renamed, port ? FromUtf8(*port) : std::u16string()))
+        return Failure(command, port::LastError());
+    if (!parsed->quiet) {
+        const std::u16string& now = renamed.empty() ? name : renamed;
+        port::PrinterInfo2 info;
+        OpenedPrinter printer(now, port::PrinterAccess::Use);
+        const bool known = printer && port::GetPrinterInfo(printer.get(), info);
+        std::cout << "printer '" << ToUtf8(name) << "'";
+        if (!renamed.empty()) std::cout << " is now '" << ToUtf8(renamed) << "'";
+        if (port)
+            std::cout << (renamed.empty() ? " now has" : " with") << " port "
+                      << (known ? ToUtf8(info.portName) : std::string(*port));
+        std::cout << "\n";
+    }
     return kExitOk;
 }
 
@@ -102,6 +189,17 @@ constexpr std::string_view kShowHelp =
     "ones cut short, with their size), SZ values as text.\n";
 
 std::string OrNone(const std::u16string& text, const char* none) { return text.empty() ? none : ToUtf8(text); }
+
+// A driver file's path when it is there (a bare name is looked for in
+// `folder`), else what is known of it.
+std::string Existing(const std::u16string& file, const std::u16string& folder) {
+    if (file.empty()) return "(none)";
+    std::filesystem::path path(file);
+    if (path.is_relative() && !folder.empty()) path = std::filesystem::path(folder) / path;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) return path.string();
+    return "(not installed: " + path.filename().string() + ")";
+}
 
 int Show(Arguments args) {
     int code = 0;
@@ -132,9 +230,9 @@ int Show(Arguments args) {
               << "Device mode:   "
               << (info.devMode.empty() ? std::string("none") : std::to_string(info.devMode.size()) + " bytes") << "\n";
     if (haveDriver) {
-        std::cout << "Driver folder: " << ToUtf8(driver.driverDirectory) << "\n"
-                  << "Driver file:   " << OrNone(driver.driverPath, "(none)") << "\n"
-                  << "Help file:     " << OrNone(driver.helpFile, "(none)") << "\n";
+        std::cout << "Driver folder: " << Existing(driver.driverDirectory, {}) << "\n"
+                  << "Driver file:   " << Existing(driver.driverPath, driver.driverDirectory) << "\n"
+                  << "Help file:     " << Existing(driver.helpFile, driver.driverDirectory) << "\n";
     } else {
         std::cout << "Driver folder: (unknown: " << port::LastError() << ")\n";
     }
@@ -177,9 +275,10 @@ int Remove(Arguments args) {
 constexpr std::string_view kDefaultHelp =
     "usage: ktr printer default [NAME | --clear] [-q]\n"
     "\n"
-    "Makes NAME the printer that 'ktr print' and 'ktr jobs' use when no\n"
-    "--printer is given (like 'lpoptions -d'); without NAME, shows it. The\n"
+    "Makes NAME the printer that every command working on one printer uses\n"
+    "when none is named (like 'lpoptions -d'); without NAME, shows it. The\n"
     "environment variable KTR_PRINTER, when set, names the printer instead.\n"
+    "The first printer added becomes the default while there is none.\n"
     "\n"
     "  --clear  no default printer any more\n";
 
@@ -215,7 +314,8 @@ int Default(Arguments args) {
 
 constexpr Command kSubcommands[] = {
     {"add", "add a printer and install the driver's settings on it", kAddHelp, Add},
-    {"list", "list the printers", kListHelp, List},
+    {"list", "list the printers with their ports and states", kListHelp, List},
+    {"modify", "give a printer another port or name", kModifyHelp, Modify},
     {"show", "show a printer's information and printer data", kShowHelp, Show},
     {"remove", "remove a printer with its data and jobs", kRemoveHelp, Remove},
     {"default", "show or set the printer used when none is named", kDefaultHelp, Default},
@@ -235,7 +335,7 @@ int RunPrinter(Arguments args);
 } // namespace
 
 extern const Command kPrinterCommand;
-const Command kPrinterCommand = {"printer", "add, list, show and remove printers", kPrinterHelp, RunPrinter};
+const Command kPrinterCommand = {"printer", "add, list, show, modify and remove printers", kPrinterHelp, RunPrinter};
 
 namespace {
 int RunPrinter(Arguments args) { return RunSubcommand(kPrinterCommand, kSubcommands, args); }

@@ -75,7 +75,7 @@ std::string SpecialText(const SpecialChoice& c) {
 
 int GetPrinterSettings(Arguments args) {
     int code = 0;
-    const auto parsed = ParseCommandLine("printer get", kPrinterGetHelp, args, {}, 1, 1, code);
+    const auto parsed = ParsePrinterCommandLine("printer get", kPrinterGetHelp, args, {}, 1, 1, code);
     if (!parsed) return code;
     UtilitySession session("printer get", false);
     std::string error;
@@ -114,7 +114,7 @@ int GetPrinterSettings(Arguments args) {
 int SetPrinterSettings(Arguments args) {
     int code = 0;
     static constexpr OptionSpec options[] = {{"yes", false}};
-    const auto parsed = ParseCommandLine("printer set", kPrinterSetHelp, args, options, 2, 4, code);
+    const auto parsed = ParsePrinterCommandLine("printer set", kPrinterSetHelp, args, options, 2, 4, code);
     if (!parsed) return code;
     Requested wanted;
     for (std::size_t i = 1; i < parsed->positional.size(); ++i) {

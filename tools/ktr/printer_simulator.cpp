@@ -3,6 +3,7 @@
 #include "tools/ktr/printer_simulator.h"
 
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -49,6 +50,15 @@ int Simulate(Arguments args) {
     std::string error;
     if (!server.Start(error)) return Failure("printer simulate", error);
     std::cerr << "ktr printer simulate: listening on " << server.address() << std::endl;
+    if (o.outputFolder.empty()) {
+        std::cerr << "ktr printer simulate: printed pages are not kept (give --output DIR for a PNG picture of "
+                     "each page and jobs.log)"
+                  << std::endl;
+    } else {
+        std::error_code ec;
+        std::cerr << "ktr printer simulate: page pictures and jobs.log go to "
+                  << std::filesystem::absolute(o.outputFolder, ec).string() << std::endl;
+    }
     int signal = 0;
     sigwait(&stopSignals, &signal);
     std::cerr << "ktr printer simulate: stopping" << std::endl;

@@ -22,14 +22,18 @@ inline constexpr std::string_view kSimulateHelp =
     "  --socket PATH       listen on a local socket instead\n"
     "  --state DIR         keep the printer's settings and ink levels here across\n"
     "                      restarts\n"
-    "  --output DIR        where the printed pages and jobs.log go\n";
+    "  --output DIR        where the printed pages and jobs.log go; without it\n"
+    "                      they are not kept (each job is still logged), and the\n"
+    "                      start says so\n";
 
 inline constexpr std::string_view kFaultHelp =
     "usage: ktr printer fault ADDRESS KIND\n"
     "\n"
     "Makes a running simulated printer (ADDRESS: HOST:PORT or a socket path) act\n"
-    "out a fault. KIND is one of:\n"
+    "out a fault. A stopped printer holds the page it has and reads no more\n"
+    "until the fault ends; then it prints every page once. KIND is one of:\n"
     "  paper-out, cover-open, cutter-jam   stop until cleared\n"
+    "  paper-out:SECONDS (and the others)  stop for that long\n"
     "  empty-tank[:c|m|y|k]                an empty ink tank (black by default)\n"
     "  busy:SECONDS                        maintenance for that long\n"
     "  slow:MILLISECONDS                   every reply that much late\n"

@@ -70,7 +70,7 @@ struct PrinterCommand {
 int ParseForPrinter(std::string_view command, std::string_view help, Arguments args, std::size_t maxWords,
                     port::PrinterAccess access, PrinterCommand& out, std::span<const OptionSpec> options = {}) {
     int code = 0;
-    auto parsed = ParseCommandLine(command, help, args, options, maxWords == 1 ? 1 : 2, maxWords, code);
+    auto parsed = ParsePrinterCommandLine(command, help, args, options, maxWords == 1 ? 1 : 2, maxWords, code);
     if (!parsed) return code;
     std::u16string printerName;
     std::string error;
@@ -166,7 +166,7 @@ int Chart(Arguments args) {
         {"chart", true}, {"step", true}, {"fine", true}, {"around", true}, {"yes", false}};
     const std::string_view command = "receipt-colours chart";
     int code = 0;
-    const auto parsed = ParseCommandLine(command, kChartHelp, args, options, 2, 2, code);
+    const auto parsed = ParsePrinterCommandLine(command, kChartHelp, args, options, 2, 2, code);
     if (!parsed) return code;
     Rgb document{};
     ChartChoice choice;

@@ -33,7 +33,7 @@ const OptionSpec kReportOptions[] = {{"output", true}, {"yes", false}};
 
 int Report(Arguments args) {
     int code = 0;
-    const auto parsed = ParseCommandLine("report", kReportHelp, args, kReportOptions, 1, 1, code);
+    const auto parsed = ParsePrinterCommandLine("report", kReportHelp, args, kReportOptions, 1, 1, code);
     if (!parsed) return code;
     const std::filesystem::path path(std::string(parsed->Value("output").value_or("setting.txt")));
     if (path.empty()) return UsageError("report", "-o needs a file name");

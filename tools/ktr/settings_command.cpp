@@ -10,8 +10,10 @@
 #include "platform/text.h"
 #include "tools/ktr/arguments.h"
 #include "tools/ktr/command.h"
+#include "tools/ktr/document_sheet.h"
 #include "tools/ktr/paper_media.h"
 #include "tools/ktr/printer_devmode.h"
+#include "tools/ktr/sheet_settings.h"
 #include "tools/ktr/stored_value.h"
 #include "ui/core/model_handle.h"
 #include "ui/core/page_services.h"
@@ -27,18 +29,42 @@ namespace ktr::tool {
 namespace {
 
 constexpr std::string_view kSettingsHelp =
-    "usage: ktr settings PRINTER\n"
-    "       ktr settings PRINTER --set KEY=VALUE ...\n"
+    "usage: ktr settings [PRINTER]\n"
+    "       ktr settings [PRINTER] --set KEY=VALUE ...\n"
     "\n"
     "Prints the settings list of the printer's default settings, as the settings\n"
-    "list dialog copies it. With --set, changes them as the paper and cut pages\n"
-    "would and stores them with the printer:\n"
+    "list dialog copies it (without PRINTER: the default printer). With --set,\n"
+    "changes them as the driver's pages would, with the pages' rules and\n"
+    "messages, and stores them with the printer. A value of the wrong form is a\n"
+    "usage error (exit 2) and nothing changes; a value the pages refuse fails\n"
+    "(exit 1) and nothing changes.\n"
     "  paper=NUMBER|NAME      a paper of 'ktr paper list'\n"
     "  media=NUMBER|NAME      a media type of 'ktr media list'\n"
     "  copies=N               1 to the model's maximum\n"
     "  orientation=portrait|landscape\n"
     "  rotate=on|off          turned by 180 degrees\n"
-    "  cut=on|off             the auto cutter\n";
+    "  cut=on|off             the auto cutter\n"
+    "  resolution=600|1200    print quality (the colour page)\n"
+    "  colour-mode=NAME|N     a colour mode of the colour page's list\n"
+    "  grayscale=on|off       print in grey\n"
+    "  tone=black|1..7        the grey tone, with grayscale=on\n"
+    "  cyan=N magenta=N yellow=N black=N\n"
+    "                         colour balance, -50 to 50 (colour adjustment)\n"
+    "  density=N contrast=N   -50 to 50\n"
+    "  gamma=NAME|N           a gamma of the adjustment's list\n"
+    "  sharpness=off|low|medium|high\n"
+    "  vivid=on|off           vivid colours\n"
+    "  halftoning=dither|diffusion\n"
+    "  cut-before=on|off cut-after=on|off cut-during=on|off\n"
+    "                         cuts of the cut page, with cut=on\n"
+    "  cut-timing=labels|page cut every N labels, or at page ends\n"
+    "  cut-within-page=on|off with cut-timing=page\n"
+    "  cut-count=N            1 to 9999: the labels between cuts\n"
+    "  page-order=normal|reverse\n"
+    "  scaling=on|off scale=PERCENT\n"
+    "                         scaling, where the printer offers it\n"
+    "  stored-form=on|off form-mode=print|register form-file=PATH\n"
+    "  form-register-file=PATH form-name=NAME overlay=on|off form-preview=on|off\n";
 
 constexpr OptionSpec kSettingsOptions[] = {{"set", false}};
 
@@ -48,27 +74,48 @@ bool OnOff(std::string_view value, bool& out) {
     return true;
 }
 
+// What became of one KEY=VALUE.
+enum class Verdict { Taken, Usage, Refused, Sheet };
+
 class SettingsEdit {
 public:
     SettingsEdit(port::PrinterHandle printer, std::uint64_t model, DevMode& dm)
         : printer_(printer), model_(model), dm_(dm) {}
 
-    // One KEY=VALUE; false with `error` set when it is refused.
-    bool Apply(std::string_view assignment, std::string& error) {
+    // One KEY=VALUE of the paper and cut fields: Taken, or Usage or Refused
+    // with `error` set; Sheet for a setting the document sheet's pages make.
+    Verdict Apply(std::string_view assignment, std::string& error) {
         const auto eq = assignment.find('=');
         if (eq == std::string_view::npos) {
             error = "'" + std::string(assignment) + "' is not KEY=VALUE";
-            return false;
+            return Verdict::Usage;
         }
         const std::string_view key = assignment.substr(0, eq), value = assignment.substr(eq + 1);
-        if (key == "paper") return Paper(value, error);
-        if (key == "media") return MediaType(value, error);
-        if (key == "copies") return Copies(value, error);
-        if (key == "orientation") return Orientation(value, error);
-        if (key == "rotate") return Rotate(value, error);
-        if (key == "cut") return Cutter(value, error);
-        error = "unknown setting '" + std::string(key) + "' (paper, media, copies, orientation, rotate, cut)";
-        return false;
+        const auto refused = [](bool ok) { return ok ? Verdict::Taken : Verdict::Refused; };
+        if (key == "paper") return refused(Paper(value, error));
+        if (key == "media") return refused(MediaType(value, error));
+        if (key == "copies") return Copies(value, error) ? Verdict::Taken : Verdict::Usage;
+        if (key == "orientation") return Orientation(value, error) ? Verdict::Taken : Verdict::Usage;
+        if (key == "rotate") {
+            bool on = false;
+            if (!OnOff(value, on)) {
+                error = "rotate is on or off";
+                return Verdict::Usage;
+            }
+            return refused(Rotate(on, error));
+        }
+        if (key == "cut") {
+            bool on = false;
+            if (!OnOff(value, on)) {
+                error = "cut is on or off";
+                return Verdict::Usage;
+            }
+            Cutter(on);
+            return Verdict::Taken;
+        }
+        if (IsSheetSetting(key)) return CheckSheetValue(key, value, error) ? Verdict::Sheet : Verdict::Usage;
+        error = "unknown setting '" + std::string(key) + "'";
+        return Verdict::Usage;
     }
 
     const std::vector<std::string>& notes() const { return notes_; }
@@ -150,12 +197,7 @@ private:
         return true;
     }
 
-    bool Rotate(std::string_view value, std::string& error) {
-        bool on = false;
-        if (!OnOff(value, on)) {
-            error = "rotate is on or off";
-            return false;
-        }
+    bool Rotate(bool on, std::string& error) {
         if (!on && dm_.currentPaper.paperKind == paper_list::kKindForcedRotation) {
             error = "this paper is always printed turned by 180 degrees";
             return false;
@@ -164,15 +206,9 @@ private:
         return true;
     }
 
-    bool Cutter(std::string_view value, std::string& error) {
-        bool on = false;
-        if (!OnOff(value, on)) {
-            error = "cut is on or off";
-            return false;
-        }
+    void Cutter(bool on) {
         dm_.cutControl = on ? 1 : 0;
         if (on && RaiseCutCounts(dm_)) Note(cut::kMessageShortLabel);
-        return true;
     }
 
     port::PrinterHandle printer_;
@@ -184,9 +220,14 @@ private:
 int Settings(Arguments args) {
     const char* command = "settings";
     int code = 0;
-    const auto parsed = ParseCommandLine(command, kSettingsHelp, args, kSettingsOptions, 1, SIZE_MAX, code);
+    static const auto options = WithPrinterOption(kSettingsOptions);
+    auto parsed = ParseCommandLine(command, kSettingsHelp, args, options, 0, SIZE_MAX, code);
     if (!parsed) return code;
     const bool set = parsed->Has("set");
+    // PRINTER is left out when the first word is already a setting.
+    const bool leftOut =
+        parsed->positional.empty() || (set && parsed->positional[0].find('=') != std::string_view::npos);
+    if (!TakePrinter(command, *parsed, leftOut, code)) return code;
     if (!set && parsed->positional.size() > 1) return UsageError(command, "KEY=VALUE words need --set");
     if (set && parsed->positional.size() < 2) return UsageError(command, "--set needs at least one KEY=VALUE");
     std::u16string name;
@@ -204,14 +245,41 @@ int Settings(Arguments args) {
         std::cout << WithNewlines(BuildSettingsText(model.get(), printer.get(), dm, media));
         return kExitOk;
     }
+    // Every value's form is checked before anything is changed; the paper
+    // and cut fields are then set as those pages' choices set them, and the
+    // rest through the document sheet's pages.
     SettingsEdit edit(printer.get(), model.get(), dm);
+    std::vector<Assignment> onSheet;
+    std::vector<std::string_view> direct;
     for (std::size_t i = 1; i < parsed->positional.size(); ++i) {
-        if (!edit.Apply(parsed->positional[i], error)) return Failure(command, error);
+        const std::string_view word = parsed->positional[i];
+        const auto eq = word.find('=');
+        if (eq != std::string_view::npos && IsSheetSetting(word.substr(0, eq))) {
+            if (!CheckSheetValue(word.substr(0, eq), word.substr(eq + 1), error)) return UsageError(command, error);
+            onSheet.emplace_back(word.substr(0, eq), word.substr(eq + 1));
+        } else {
+            direct.push_back(word);
+        }
+    }
+    for (const auto word : direct) {
+        switch (edit.Apply(word, error)) {
+        case Verdict::Taken:
+        case Verdict::Sheet: break;
+        case Verdict::Usage: return UsageError(command, error);
+        case Verdict::Refused: return Failure(command, error);
+        }
+    }
+    std::vector<std::string> notes = edit.notes();
+    if (!onSheet.empty()) {
+        DocumentSheet sheet;
+        if (!sheet.Open(name, dm, error)) return Failure(command, error);
+        if (!ApplySheetSettings(sheet, onSheet, notes, error)) return Failure(command, error);
+        dm = sheet.working();
     }
     NameCurrentSettings(model.get(), dm);
     if (!StorePrinterDevMode(printer.get(), dm, error)) return Failure(command, error);
     if (!parsed->quiet) {
-        for (const auto& note : edit.notes()) std::cout << "note: " << note << "\n";
+        for (const auto& note : notes) std::cout << "note: " << note << "\n";
         std::cout << "stored the settings of '" << ToUtf8(name) << "' (" << parsed->positional.size() - 1
                   << (parsed->positional.size() == 2 ? " change" : " changes") << ")\n";
     }

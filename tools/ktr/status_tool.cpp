@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "outside/an/status_decoder.h"
 #include "outside/gs/status_record.h"
 #include "outside/pc/printer_link.h"
 #include "outside/printer/printer_replies.h"
@@ -18,6 +19,7 @@
 #include "platform/service_status.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "sm/monitor_window.h"
 #include "tools/ktr/arguments.h"
 #include "tools/ktr/command.h"
 
@@ -31,7 +33,9 @@ using printer::SummaryState;
 constexpr std::string_view kStatusHelp =
     "usage: ktr status PRINTER [--watch]\n"
     "\n"
-    "Shows a printer's state, its errors, its ink levels and the job it prints,\n"
+    "Shows a printer's state, its errors, its ink levels (as the status\n"
+    "monitor's gauge shows them) and the job it prints (numbered by the\n"
+    "printer's own job counter, not the store's job id of 'ktr jobs'),\n"
     "read through the status-monitor service (ktr service) when it runs, else\n"
     "straight from the printer's port.\n"
     "\n"
@@ -150,23 +154,27 @@ bool Describe(const std::string& printerName, const std::string& portName, const
     for (bool first = true; e + 1 < record->inkSystem; e += 2, first = false) {
         out << (first ? " " : ", ") << ErrorText(e[0], e[1]);
     }
+    // The figure the status monitor's gauge shows for each tank.
     out << "\n  ink:";
     for (std::size_t t = 0; t < 4; ++t) {
-        out << (t ? ", " : " ") << kInkNames[t] << " " << int(d[printer::kDetailInk + t]) << "%";
+        const std::int32_t gauge = sm::GaugePercent(an::InkGaugeCode(d[printer::kDetailInk + t]));
+        out << (t ? ", " : " ") << kInkNames[t] << " " << (gauge < 0 ? std::string("-") : std::to_string(gauge)) << "%";
     }
+    // The printer counts its jobs itself; its number is not the store's job id.
     const std::uint32_t job = Be32(d + printer::kDetailJobId);
-    out << "\n  job: ";
+    out << "\n  printer's job: ";
     if (job == 0)
         out << "none\n";
     else
-        out << job << ", " << Be32(d + printer::kDetailPages) << " pages printed\n";
+        out << "number " << job << " of the printer's own counter, " << Be32(d + printer::kDetailPages)
+            << " pages printed\n";
     return true;
 }
 
 int Status(Arguments args) {
     static constexpr OptionSpec options[] = {{"watch", false}};
     int code = 0;
-    const auto parsed = ParseCommandLine("status", kStatusHelp, args, options, 1, 1, code);
+    const auto parsed = ParsePrinterCommandLine("status", kStatusHelp, args, options, 1, 1, code);
     if (!parsed) return code;
     const std::string printerName(parsed->positional[0]);
     port::PrinterHandle printer = port::OpenPrinter(FromUtf8(printerName), port::PrinterAccess::Use);

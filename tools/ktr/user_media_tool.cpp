@@ -76,7 +76,7 @@ std::optional<MediaList> OpenMediaList(const char* command, std::string_view pri
 // Add (`adding`) or change one user media type.
 int Edit(const char* command, std::string_view help, Arguments args, bool adding) {
     int code = 0;
-    const auto parsed = ParseCommandLine(command, help, args, kEditOptions, 2, 2, code);
+    const auto parsed = ParsePrinterCommandLine(command, help, args, kEditOptions, 2, 2, code);
     if (!parsed) return code;
     std::u16string name;
     std::string error;
@@ -132,7 +132,7 @@ int Edit(const char* command, std::string_view help, Arguments args, bool adding
 int MediaRemove(Arguments args) {
     constexpr const char* command = "media remove";
     int code = 0;
-    const auto parsed = ParseCommandLine(command, kMediaRemoveHelp, args, kRemoveOptions, 2, 2, code);
+    const auto parsed = ParsePrinterCommandLine(command, kMediaRemoveHelp, args, kRemoveOptions, 2, 2, code);
     if (!parsed) return code;
     std::u16string name;
     std::string error;

@@ -128,7 +128,7 @@ std::string NotUserPaper(const OpenedList& list) {
 
 int Store(const char* command, Arguments args, std::string_view help, bool change) {
     int code = 0;
-    const auto parsed = ParseCommandLine(command, help, args, kPaperOptions, 2, 2, code);
+    const auto parsed = ParsePrinterCommandLine(command, help, args, kPaperOptions, 2, 2, code);
     if (!parsed) return code;
     OpenedList list;
     if (const int named = ParseNames(command, *parsed, list); named != kExitOk) return named;
@@ -196,7 +196,7 @@ int PaperChange(Arguments args) { return Store("paper change", args, kPaperChang
 int PaperRemove(Arguments args) {
     const char* command = "paper remove";
     int code = 0;
-    const auto parsed = ParseCommandLine(command, kPaperRemoveHelp, args, {}, 2, 2, code);
+    const auto parsed = ParsePrinterCommandLine(command, kPaperRemoveHelp, args, {}, 2, 2, code);
     if (!parsed) return code;
     OpenedList list;
     if (const int named = ParseNames(command, *parsed, list); named != kExitOk) return named;

@@ -1,10 +1,17 @@
 #include "tools/ktr/utility_session.h"
 
+#include <cctype>
 #include <iostream>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/message_box.h"
+#include "platform/port_list.h"
 #include "platform/posix/headless/headless_dialog.h"
 #include "platform/posix/headless/headless_host.h"
+#include "platform/socket_client.h"
+#include "platform/spooler.h"
 #include "platform/text.h"
 #include "ui/core/driver_ui_types.h"
 #include "ui/core/property_sheet_context.h"
@@ -32,6 +39,19 @@ std::string Line(std::u16string_view text) {
     return out;
 }
 
+// On a terminal a question without --yes is asked there: y or yes (in
+// any case) is Yes or OK, anything else No or Cancel.
+bool AskOnTerminal(const std::string& question) {
+    std::cout << question << " [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) {
+        std::cout << "\n";
+        return false;
+    }
+    for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return answer == "y" || answer == "yes";
+}
+
 std::int32_t Answer(std::uint32_t style, bool confirm, std::string& said) {
     switch (style & kButtonMask) {
     case kOkCancel: said = confirm ? "OK" : "Cancel"; return confirm ? port::kChoseOk : port::kChoseCancel;
@@ -52,15 +72,24 @@ std::u16string gPrinter;
 UtilitySession::UtilitySession(std::string_view command, bool confirm)
     : command_(command), declined_(std::make_shared<bool>(false)) {
     auto declined = declined_;
-    headless::SetMessageBoxHandler([confirm, declined](const headless::ShownMessage& m) {
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    headless::SetMessageBoxHandler([confirm, declined, terminal](const headless::ShownMessage& m) {
         std::string said;
-        const std::int32_t answer = Answer(m.style, confirm, said);
-        if (said.empty()) {
-            std::cout << Line(m.text) << "\n";
+        std::int32_t answer = Answer(m.style, confirm, said);
+        const auto buttons = m.style & kButtonMask;
+        const bool asked = terminal && !confirm && buttons != kRetryCancel && !said.empty();
+        if (asked) {
+            const bool yes = AskOnTerminal(Line(m.text));
+            const bool okCancel = buttons == kOkCancel;
+            answer =
+                yes ? (okCancel ? port::kChoseOk : port::kChoseYes) : (okCancel ? port::kChoseCancel : port::kChoseNo);
+        } else if (said.empty()) {
+            std::cout << Line(m.text) << std::endl;
         } else {
-            std::cout << Line(m.text) << " [" << said << (confirm ? "" : "; --yes answers otherwise") << "]\n";
+            std::cout << Line(m.text) << " [" << said << (confirm ? "" : "; --yes answers otherwise") << "]"
+                      << std::endl;
         }
-        if (answer == port::kChoseNo || answer == port::kChoseCancel) *declined = true;
+        if (!asked && (answer == port::kChoseNo || answer == port::kChoseCancel)) *declined = true;
         return answer;
     });
     // Each wait shows its message once and every new progress line.
@@ -91,6 +120,7 @@ UtilitySession::~UtilitySession() {
 }
 
 bool UtilitySession::Open(std::u16string_view printer, std::string& error) {
+    printer_ = printer;
     gPrinter = printer;
     gHeader = {};
     gHeader.cbSize = sizeof gHeader;
@@ -110,5 +140,17 @@ bool UtilitySession::Open(std::u16string_view printer, std::string& error) {
 }
 
 PropertySheetContext& UtilitySession::context() { return *CurrentSheet(); }
+
+std::string UtilitySession::PortNote() const {
+    const port::PrinterHandle printer = port::OpenPrinter(printer_, port::PrinterAccess::Use);
+    if (!printer) return {};
+    port::PrinterInfo2 info;
+    const bool known = port::GetPrinterInfo(printer, info);
+    port::ClosePrinter(printer);
+    if (!known) return {};
+    const std::string first = port::SplitPortList(info.portName).front();
+    if (port::IsSocketPortName(first)) return {};
+    return " (sent to " + first + "; a file port gives no answer, so nothing was waited for)";
+}
 
 } // namespace ktr::tool

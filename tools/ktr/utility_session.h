@@ -31,8 +31,13 @@ public:
     // not given.
     bool declined() const { return *declined_; }
 
+    // For a result line: " (sent to FILE; a file port gives no answer, so
+    // nothing was waited for)" when the printer's port is a file, else empty.
+    std::string PortNote() const;
+
 private:
     std::string command_;
+    std::u16string printer_;
     bool open_ = false;
     std::shared_ptr<bool> declined_;
 };

@@ -193,10 +193,6 @@ private:
         for (const auto id : {kRefinePatch, kFineKind, kPrintFine, kAbandon, kRegisterPatch, kName, kRegister}) {
             dialog_->Enable(id, !beforeChart);
         }
-        // A fine chart refines a normal one only.
-        if (!beforeChart && chart_.fine) {
-            for (const auto id : {kRefinePatch, kFineKind, kPrintFine}) dialog_->Enable(id, false);
-        }
     }
 
     std::int32_t Step() const {
@@ -222,12 +218,13 @@ private:
         chart_.printed = true;
         chart_.fine = fine;
         chart_.patches = patches;
-        if (!fine) {
-            chart_.base = base_;
-            chart_.normal = patches;
-            FillNumbers(*dialog_, kRefinePatch, patches.size());
-        }
         FillNumbers(*dialog_, kRegisterPatch, patches.size());
+        // A fine chart leaves the controls as the normal chart set them, so
+        // that another patch of that chart can be refined.
+        if (fine) return;
+        chart_.base = base_;
+        chart_.normal = patches;
+        FillNumbers(*dialog_, kRefinePatch, patches.size());
         EnableChartControls(false);
     }
 

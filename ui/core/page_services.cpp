@@ -1,6 +1,8 @@
 #include "ui/core/page_services.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "outside/di/di_text.h"
@@ -8,6 +10,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/process_list.h"
+#include "platform/text.h"
 #include "ui/core/property_sheet_context.h"
 
 namespace ktr {
@@ -58,6 +61,11 @@ std::int32_t ShowDriverMessage(port::Dialog* owner, std::uint32_t id, std::u16st
     std::u16string text = ReadMessagePart(model, id, false);
     const std::u16string caption = ReadMessagePart(model, id, true);
     if (const auto at = text.find(u"%s"); at != std::u16string::npos) text.replace(at, 2, insert);
+    if (id == kMessageCloseMonitor) {
+        if (const auto monitor = FindRunningMonitor()) {
+            if (const std::u16string found = DescribeMonitor(*monitor); !found.empty()) text += u"\n" + found;
+        }
+    }
     return port::ShowMessageBox(owner, text, caption, style);
 }
 
@@ -70,11 +78,42 @@ bool CanAdministerPrinter(port::Dialog* owner, std::u16string_view printerName, 
     return false;
 }
 
-bool IsMonitorRunning() {
-    const auto names = port::RunningProgramNames();
-    if (!names) return true;
+std::optional<RunningMonitor> FindRunningMonitor() {
+    const auto programs = port::RunningPrograms();
+    if (!programs) return RunningMonitor{};
     const std::u16string monitor = port::ProgramFileName(kMonitorProgram);
-    return std::find(names->begin(), names->end(), monitor) != names->end();
+    const auto found = std::find_if(programs->begin(), programs->end(),
+                                    [&](const port::RunningProgram& p) { return p.name == monitor; });
+    if (found == programs->end()) return std::nullopt;
+    RunningMonitor out;
+    out.processId = found->processId;
+    // The monitor takes one argument, read from the right so that a
+    // printer's name may hold semicolons: printer;port;mode;
+    if (!found->arguments.empty()) {
+        std::string_view line = found->arguments.back();
+        if (!line.empty() && line.back() == ';') line.remove_suffix(1);
+        if (const std::size_t modeAt = line.rfind(';'); modeAt != std::string_view::npos) {
+            const std::string_view names = line.substr(0, modeAt);
+            if (const std::size_t portAt = names.rfind(';'); portAt != std::string_view::npos && portAt > 0) {
+                out.printer = FromUtf8(names.substr(0, portAt));
+                out.port = FromUtf8(names.substr(portAt + 1));
+            }
+        }
+    }
+    return out;
+}
+
+bool IsMonitorRunning() { return FindRunningMonitor().has_value(); }
+
+std::u16string DescribeMonitor(const RunningMonitor& monitor) {
+    if (monitor.processId == 0 && monitor.printer.empty()) return {};
+    std::u16string line = u"Status monitor running:";
+    if (monitor.processId != 0) line += u" process " + FromUtf8(std::to_string(monitor.processId));
+    if (!monitor.printer.empty()) {
+        if (monitor.processId != 0) line += u',';
+        line += u" printer '" + monitor.printer + u"', port " + monitor.port;
+    }
+    return line + u'.';
 }
 
 bool SpecialSettingsAllowed(const PrinterSettings& settings) {

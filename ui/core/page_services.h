@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,25 @@ inline constexpr std::uint32_t kMessageNoPermission = 4075;
 // True when the status monitor runs, and also when the process list cannot
 // be read (better not to start a second one).
 bool IsMonitorRunning();
+
+// A status monitor found running: its process, and the printer and port of
+// its command line ("printer;port;mode;"); 0 and empty where the process
+// list does not tell.
+struct RunningMonitor {
+    std::uint32_t processId = 0;
+    std::u16string printer;
+    std::u16string port;
+};
+// The first status monitor running; one of which nothing is known when the
+// process list cannot be read (IsMonitorRunning's rule); nullopt when none
+// runs.
+std::optional<RunningMonitor> FindRunningMonitor();
+// One line naming it, such as "Status monitor running: process 812,
+// printer 'Shop', port socket://10.0.0.5:9100."; empty when nothing is known.
+std::u16string DescribeMonitor(const RunningMonitor& monitor);
+// "Close the status monitor and try again.": shown with the line of the
+// monitor running, when one is found.
+inline constexpr std::uint32_t kMessageCloseMonitor = 4079;
 
 // True when APUI_SPECIALSET can be read and its bit 4 is clear.
 bool SpecialSettingsAllowed(const PrinterSettings& settings);

@@ -9,6 +9,7 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "rd/resource_ids.h"
+#include "tests/support/bin_dir.h"
 #include "ui/paper/cut_page.h"
 #include "ui/paper/dialog_layout.h"
 #include "ui/paper/paste_bitmap.h"
@@ -17,7 +18,7 @@ namespace ktr {
 namespace {
 
 port::LibraryHandle Resources() {
-    static port::LibraryHandle library = port::LoadLibraryFrom(FromUtf8(std::getenv("KTR_BIN_DIR")), u"ZRT45RD");
+    static port::LibraryHandle library = port::LoadLibraryFrom(FromUtf8(ktr::test::BinDirText()), u"ZRT45RD");
     return library;
 }
 

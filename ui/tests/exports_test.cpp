@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/library.h"
+#include "tests/support/bin_dir.h"
 #include "tests/support/temp_store.h"
 #include "ui/core/model_handle.h"
 #include "ui/zrt45ui.h"
@@ -13,9 +14,7 @@ namespace ktr {
 namespace {
 
 TEST(Exports, EveryEntryPointIsFoundByName) {
-    const char* bin = std::getenv("KTR_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    const std::string folder(bin);
+    const std::string folder = ktr::test::BinDirText();
     port::LibraryHandle library = port::LoadLibraryFrom(std::u16string(folder.begin(), folder.end()), u"ZRT45UI");
     ASSERT_NE(library, nullptr) << port::LastError();
     for (const char* name :

@@ -33,7 +33,9 @@ constexpr std::uint32_t kTitle = 4693, kDetailTitle = 4694, kInstruction = 5081,
 // The class captions: millimetres, then inches.
 constexpr std::uint32_t kClassTexts[2][3] = {{4530, 4531, 4532}, {4533, 4534, 4535}};
 constexpr std::uint32_t kDetailClassTexts[2][3] = {{4554, 4555, 4556}, {4557, 4558, 4559}};
-constexpr std::uint8_t kFirstClass = 4; // classes 4, 5 and 6 in caption order
+// The captions go from the narrowest media to the widest: classes 6, 5, 4.
+// Continuous media are never of class 4, so they hide the third caption.
+constexpr std::uint8_t kClassOfCaption[] = {6, 5, 4};
 constexpr char16_t kHelpInfo[] = u"::/HUS_HPD_INFO.html", kHelpPage[] = u"::/LI_HEAD_ALIGNMENT.html";
 constexpr char16_t kDetailHelpInfo[] = u"::/HUS_HPDD_INFO.html";
 constexpr char16_t kDetailHelpPage[] = u"::/LI_HEAD_ALIGNMENT_DETAIL.html";
@@ -65,7 +67,7 @@ void ShowClass(port::Dialog& dialog, PropertySheetContext& ctx, const port::Cont
     const std::uint8_t paperClass = StoredClass(ctx);
     for (std::size_t i = 0; i < 3; ++i) {
         dialog.SetText(captions[i], LoadText(ctx.model, texts[inches ? 1 : 0][i]));
-        dialog.Enable(captions[i], paperClass == kFirstClass + i);
+        dialog.Enable(captions[i], paperClass == kClassOfCaption[i]);
     }
     dialog.Show(captions[2], (ctx.working.currentPaper.paperKind & 0x80) == 0);
 }

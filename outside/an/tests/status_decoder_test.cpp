@@ -91,5 +91,36 @@ TEST(StatusDecoder, JobNoticesAndStateCodes) {
     EXPECT_EQ(GetCommandData(nullptr, kKindStatusBytes, nullptr, 5, &record), 0);
 }
 
+// The noticed job is over once the printer, having had it open, reports no
+// job open; or, when the application has already finished it, at the first
+// report without an open job.
+TEST(StatusDecoder, TheNoticedJobEndsWhenThePrinterIsDoneWithIt) {
+    MonitorMessage started;
+    started.jobId = 42;
+    started.documentName = "Label 1";
+    const auto notice = EncodeMonitorMessage(started);
+    MonitorMessage deleted;
+    deleted.kind = MonitorNotice::DeviceContextDeleted;
+    const auto done = EncodeMonitorMessage(deleted);
+    const auto idle = Reply(0, 0, 0, {50, 50, 50, 50}, 0, 0, {}, 0);
+    const auto printing = Reply(1, 1, 1, {50, 50, 50, 50}, 3, 0, {}, 0);
+
+    MonitorRecord record{};
+    ASSERT_TRUE(DecodeJobNotice(notice, record));
+    ASSERT_TRUE(DecodeStatusBytes(idle, record));
+    EXPECT_EQ(record.noticeJob, 42u) << "not yet at the printer";
+    ASSERT_TRUE(DecodeStatusBytes(printing, record));
+    EXPECT_EQ(record.noticeJob, 42u);
+    ASSERT_TRUE(DecodeStatusBytes(idle, record));
+    EXPECT_EQ(record.noticeJob, 0u);
+    EXPECT_STREQ(record.document, "");
+
+    ASSERT_TRUE(DecodeJobNotice(notice, record));
+    ASSERT_TRUE(DecodeJobNotice(done, record));
+    EXPECT_EQ(record.noticeJob, 42u);
+    ASSERT_TRUE(DecodeStatusBytes(idle, record));
+    EXPECT_EQ(record.noticeJob, 0u) << "finished, and the printer has no job open";
+}
+
 } // namespace
 } // namespace ktr::an

@@ -1,4 +1,5 @@
 #include "outside/printer/tests/simulator_process.h"
+#include "tests/support/bin_dir.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,10 +18,7 @@ constexpr auto kStartLimit = std::chrono::seconds(10);
 constexpr auto kStopLimit = std::chrono::seconds(10);
 constexpr std::string_view kListening = "listening on ";
 
-std::string KtrPath() {
-    const char* dir = std::getenv("KTR_BIN_DIR");
-    return std::string(dir ? dir : ".") + "/ktr";
-}
+std::string KtrPath() { return (ktr::test::BinDir() / "ktr").string(); }
 
 bool WaitExit(pid_t pid, int& status) {
     const auto until = std::chrono::steady_clock::now() + kStopLimit;

@@ -30,7 +30,9 @@
 #include <string>
 #include <vector>
 
+#include "cc/vector_clones.h"
 #include "outside/di/zrt45di.h"
+#include "outside/render/bench/label_rows.h"
 #include "outside/render/print_request.h"
 #include "outside/render/render.h"
 #include "platform/image_codec.h"
@@ -50,111 +52,6 @@ constexpr std::uint32_t kLongWidth = 5124;  // the head
 constexpr std::uint32_t kLongLines = 60000; // 1.27 m at 1200 dpi
 constexpr std::uint32_t kLongWidthTenths = 1085;
 constexpr std::uint32_t kLongLengthTenths = 12700;
-constexpr std::uint32_t kDigestWidth = 640;
-constexpr std::uint32_t kDigestLines = 480;
-
-enum class Content { Flat, Photo };
-
-std::uint32_t Hash(std::uint32_t a, std::uint32_t b) {
-    std::uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return h;
-}
-
-// Label content drawn one row at a time: any height, no image in memory.
-class LabelRows final : public port::ImageRows {
-public:
-    LabelRows(Content content, std::uint32_t width, std::uint32_t height) : content_(content) {
-        width_ = width;
-        height_ = height;
-        channels_ = 3;
-    }
-    bool Row(std::uint32_t y, std::uint8_t* row, std::string&) override {
-        if (content_ == Content::Flat)
-            FlatRow(y, row);
-        else
-            PhotoRow(y, row);
-        return true;
-    }
-
-private:
-    void Fill(std::uint8_t* row, std::uint32_t x0, std::uint32_t x1, const std::uint8_t (&rgb)[3]) const {
-        for (std::uint32_t x = x0; x < x1 && x < width_; ++x) std::copy(rgb, rgb + 3, row + 3 * x);
-    }
-    // Per cent of the page's width or height.
-    std::uint32_t W(std::uint32_t percent) const { return width_ * percent / 100; }
-    std::uint32_t H(std::uint32_t percent) const { return height_ * percent / 100; }
-
-    // Word-shaped strokes on text lines of `lineHeight` in the box.
-    void Text(std::uint8_t* row, std::uint32_t y, std::uint32_t x0, std::uint32_t x1, std::uint32_t lineHeight) const {
-        const std::uint32_t pitch = lineHeight * 3 / 2, stroke = std::max(2u, lineHeight / 7);
-        const std::uint32_t line = y / pitch, inLine = y % pitch;
-        if (inLine >= lineHeight) return;
-        static constexpr std::uint8_t kBlack[3] = {0, 0, 0};
-        std::uint32_t x = x0, word = 0;
-        while (x < x1) {
-            const std::uint32_t length = stroke * (6 + Hash(line, word++) % 24);
-            if (x + length > x1) break;
-            const bool bar = inLine >= lineHeight / 2 - stroke / 2 && inLine < lineHeight / 2 + stroke / 2;
-            for (std::uint32_t i = 0; i < length; ++i) {
-                if (bar || (i / stroke) % 3 != 2) std::copy(kBlack, kBlack + 3, row + 3 * (x + i));
-            }
-            x += length + 4 * stroke;
-        }
-    }
-
-    void FlatRow(std::uint32_t y, std::uint8_t* row) const {
-        std::memset(row, 0xFF, rowBytes());
-        static constexpr std::uint8_t kBlue[3] = {0, 84, 166}, kGold[3] = {255, 204, 0}, kRed[3] = {220, 30, 40},
-                                      kGreen[3] = {0, 150, 70}, kYellow[3] = {250, 210, 0}, kGrey[3] = {225, 225, 225},
-                                      kOrange[3] = {255, 120, 0}, kBlack[3] = {0, 0, 0};
-        const std::uint32_t band = y % std::max(1u, H(100));
-        if (band < H(12)) {
-            Fill(row, 0, width_, kBlue);
-            if (band >= H(2) && band < H(10)) Fill(row, W(4), W(20), kGold);
-        } else if (band >= H(16) && band < H(30)) {
-            Fill(row, W(5), W(35), kRed);
-            Fill(row, W(38), W(66), kGreen);
-            Fill(row, W(69), W(95), kYellow);
-        } else if (band >= H(34) && band < H(52)) {
-            Fill(row, W(5), W(95), kGrey);
-            if (band >= H(36) && band < H(50)) Text(row, band - H(36), W(7), W(93), H(1));
-        } else if (band >= H(55) && band < H(72)) {
-            Text(row, band - H(55), W(5), W(95), H(1));
-        } else if (band >= H(73) && band < H(74)) {
-            Fill(row, W(5), W(95), kBlack);
-        } else if (band >= H(76) && band < H(92)) {
-            if (band < H(88)) Fill(row, W(5), W(30), kOrange);
-            const std::uint32_t module = std::max(2u, width_ / 400);
-            std::uint32_t x = W(36);
-            for (std::uint32_t bar = 0; x < W(95); ++bar) {
-                const std::uint32_t w = module * (1 + Hash(bar, 7) % 4);
-                if (bar % 2 == 0) Fill(row, x, std::min(x + w, W(95)), kBlack);
-                x += w;
-            }
-        } else if (band >= H(93) && band < H(98)) {
-            Text(row, band - H(93), W(36), W(95), H(100) / 120);
-        }
-    }
-
-    void PhotoRow(std::uint32_t y, std::uint8_t* row) const {
-        const int gy = static_cast<int>(std::uint64_t{y} * 255 / std::max(1u, height_ - 1));
-        for (std::uint32_t x = 0; x < width_; ++x) {
-            const int gx = static_cast<int>(std::uint64_t{x} * 255 / std::max(1u, width_ - 1));
-            const int d = static_cast<int>(((x + y) >> 4) & 511);
-            const int wave = (d < 256 ? d : 511 - d) / 4 - 32;
-            const std::uint32_t n = Hash(x, y);
-            const int v[3] = {gx + wave + static_cast<int>(n & 31) - 16,
-                              gy + wave + static_cast<int>((n >> 8) & 31) - 16,
-                              255 - (gx + gy) / 2 + wave + static_cast<int>((n >> 16) & 31) - 16};
-            for (int c = 0; c < 3; ++c) row[3 * x + c] = static_cast<std::uint8_t>(std::clamp(v[c], 0, 255));
-        }
-    }
-
-    Content content_;
-};
 
 // A temporary folder with a store of one installed printer whose port is a
 // file there.
@@ -236,13 +133,18 @@ struct ChildUse {
     double user = 0, system = 0, peakMiB = 0;
 };
 
-// Runs the job in a child process and takes its resource use.
+// Runs the job in a child process whose loops are limited to `set` (the
+// parent never prints, so that each child makes the choice afresh) and
+// takes its resource use.
 template <typename Job>
-ChildUse InChild(Job job) {
+ChildUse InChild(cc::InstructionSet set, Job job) {
     ChildUse use;
     std::fflush(nullptr);
     const pid_t pid = fork();
-    if (pid == 0) _exit(job() ? 0 : 1);
+    if (pid == 0) {
+        setenv("KTR_CPU", cc::InstructionSetName(set), 1);
+        _exit(job() ? 0 : 1);
+    }
     if (pid < 0) return use;
     int status = 0;
     rusage usage{};
@@ -254,34 +156,29 @@ ChildUse InChild(Job job) {
     return use;
 }
 
-std::uint64_t Fnv1a(const std::filesystem::path& path) {
+std::uint64_t FileDigest(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) {
-        h ^= static_cast<std::uint8_t>(*it);
-        h *= 0x100000001B3ull;
-    }
-    return h;
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return Fnv1a(bytes.data(), bytes.size());
 }
 
-// Digests of the streams of the small pages (flat, photo) as the print
-// path wrote them before it was made faster.
-constexpr std::uint64_t kDigests[2] = {0x49b67669368ee87eull, 0x7660c91d47c8d361ull};
-
-// False with `error` when a small page's stream is not the recorded one.
-bool SameOutput(JobFolder& folder, std::string& error) {
+// False when a small page's stream is not the recorded one (which the job
+// says on standard error).
+bool SameOutput(const JobFolder& folder) {
     const Content contents[2] = {Content::Flat, Content::Photo};
     for (int i = 0; i < 2; ++i) {
         LabelRows rows(contents[i], kDigestWidth, kDigestLines);
         const auto file = folder.File("digest.ppm");
-        if (!WritePpm(rows, file) || !PrintJob(file, nullptr, error)) return false;
-        const std::uint64_t digest = Fnv1a(folder.port());
+        std::string error;
+        if (!WritePpm(rows, file) || !PrintJob(file, nullptr, error)) {
+            std::fprintf(stderr, "the small page was not printed: %s\n", error.c_str());
+            return false;
+        }
+        const std::uint64_t digest = FileDigest(folder.port());
         if (digest != kDigests[i]) {
-            char text[120];
-            std::snprintf(text, sizeof text, "the %s page's stream has digest %016llx, not %016llx",
-                          i == 0 ? "flat" : "photo", static_cast<unsigned long long>(digest),
-                          static_cast<unsigned long long>(kDigests[i]));
-            error = text;
+            std::fprintf(stderr, "the %s page's stream has digest %016llx, not %016llx (KTR_CPU=%s)\n",
+                         i == 0 ? "flat" : "photo", static_cast<unsigned long long>(digest),
+                         static_cast<unsigned long long>(kDigests[i]), std::getenv("KTR_CPU"));
             return false;
         }
     }
@@ -296,11 +193,10 @@ void Report(benchmark::State& state, const ChildUse& use) {
     state.counters["peak_MiB"] = use.peakMiB;
 }
 
-void PrintPage(benchmark::State& state, Content content) {
+void PrintPage(benchmark::State& state, Content content, cc::InstructionSet set) {
     JobFolder folder;
-    std::string error;
-    if (!SameOutput(folder, error)) {
-        state.SkipWithError(error.c_str());
+    if (!InChild(set, [&] { return SameOutput(folder); }).ok) {
+        state.SkipWithError("a small page's stream is not the recorded one");
         return;
     }
     LabelRows rows(content, kPageWidth, kPageLines);
@@ -310,7 +206,7 @@ void PrintPage(benchmark::State& state, Content content) {
         return;
     }
     for (auto _ : state) {
-        const ChildUse use = InChild([&] {
+        const ChildUse use = InChild(set, [&] {
             std::string why;
             return PrintJob(file, nullptr, why);
         });
@@ -322,16 +218,11 @@ void PrintPage(benchmark::State& state, Content content) {
     }
 }
 
-void BM_PrintFlatPage(benchmark::State& state) { PrintPage(state, Content::Flat); }
-void BM_PrintPhotoPage(benchmark::State& state) { PrintPage(state, Content::Photo); }
-BENCHMARK(BM_PrintFlatPage)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_PrintPhotoPage)->Unit(benchmark::kMillisecond)->UseManualTime();
-
 // The long label, drawn as it is printed.
-void BM_PrintLongLabel(benchmark::State& state) {
+void PrintLongLabel(benchmark::State& state, cc::InstructionSet set) {
     JobFolder folder;
     for (auto _ : state) {
-        const ChildUse use = InChild([&] {
+        const ChildUse use = InChild(set, [&] {
             std::string why;
             return PrintJob({}, std::make_unique<LabelRows>(Content::Flat, kLongWidth, kLongLines), why);
         });
@@ -342,7 +233,32 @@ void BM_PrintLongLabel(benchmark::State& state) {
         Report(state, use);
     }
 }
-BENCHMARK(BM_PrintLongLabel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Each job on every path this processor offers, its own first
+// (BM_PrintFlatPage/avx512, .../avx2, ... /portable).
+const bool kRegistered = [] {
+    for (int s = static_cast<int>(cc::NativeInstructionSet()); s >= 0; --s) {
+        const auto set = static_cast<cc::InstructionSet>(s);
+        const std::string path = cc::InstructionSetName(set);
+        benchmark::RegisterBenchmark(("BM_PrintFlatPage/" + path).c_str(),
+                                     [set](benchmark::State& st) { PrintPage(st, Content::Flat, set); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark(("BM_PrintPhotoPage/" + path).c_str(),
+                                     [set](benchmark::State& st) { PrintPage(st, Content::Photo, set); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+    }
+    for (int s = static_cast<int>(cc::NativeInstructionSet()); s >= 0; --s) {
+        const auto set = static_cast<cc::InstructionSet>(s);
+        benchmark::RegisterBenchmark(("BM_PrintLongLabel/" + std::string(cc::InstructionSetName(set))).c_str(),
+                                     [set](benchmark::State& st) { PrintLongLabel(st, set); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    }
+    return true;
+}();
 
 } // namespace
 } // namespace ktr::render

@@ -10,6 +10,7 @@
 #include "outside/render/tests/render_fixture.h"
 #include "platform/library.h"
 #include "platform/text.h"
+#include "tests/support/bin_dir.h"
 #include "ui/core/model_factory_data.h"
 #include "ui/core/printer_settings.h"
 
@@ -260,12 +261,11 @@ TEST_F(PrintImagesTest, AFailedJobLeavesNothingAtThePort) {
 // their place is checked: ink falls on the dark rectangle of the image and
 // nowhere else (a few dots of diffused error at its edges aside).
 TEST_F(PrintImagesTest, TheColourEngineInksOnlyWhereTheImageIsDark) {
-    const char* bin = std::getenv("KTR_BIN_DIR");
-    if (bin == nullptr ||
-        !std::filesystem::exists(std::filesystem::path(bin) / ToUtf8(port::LibraryFileName(kMcc4LibraryName)))) {
+    const std::filesystem::path bin = ktr::test::BinDir();
+    if (!std::filesystem::exists(bin / ToUtf8(port::LibraryFileName(kMcc4LibraryName)))) {
         GTEST_SKIP() << "the colour engine is not built";
     }
-    setenv("KTR_DRIVER_DIR", bin, 1);
+    setenv("KTR_DRIVER_DIR", bin.c_str(), 1);
     port::Image image{400, 300, 3, std::vector<std::uint8_t>(400 * 300 * 3, 255)};
     constexpr std::uint32_t kLeft = 100, kTop = 50, kRight = 300, kBottom = 200, kEdge = 4;
     for (std::uint32_t y = kTop; y < kBottom; ++y) {

@@ -18,6 +18,7 @@
 #include "platform/posix/headless/headless_host.h"
 #include "platform/posix/headless/headless_state.h"
 #include "platform/posix/last_error.h"
+#include "platform/posix/machine_programs.h"
 #include "platform/process_list.h"
 #include "platform/text.h"
 
@@ -61,17 +62,6 @@ std::int32_t FirstButton(std::uint32_t style) {
     case kButtonsRetryCancel: return port::kChoseRetry;
     default: return port::kChoseOk;
     }
-}
-
-std::optional<std::vector<std::u16string>> MachinePrograms() {
-    std::vector<std::u16string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-        const auto exe = std::filesystem::read_symlink(entry.path() / "exe", ec);
-        if (!ec) names.push_back(FromUtf8(exe.filename().string()));
-    }
-    if (ec && names.empty()) return std::nullopt;
-    return names;
 }
 
 std::optional<std::u16string> NextFile() {
@@ -213,12 +203,25 @@ char16_t DecimalSeparator() {
     return State().separator;
 }
 
-std::optional<std::vector<std::u16string>> RunningProgramNames() {
+std::optional<std::vector<RunningProgram>> RunningPrograms() {
     {
         std::lock_guard lock(mutex);
-        if (State().programsScripted) return State().programs;
+        if (State().programsScripted) {
+            if (!State().programs) return std::nullopt;
+            std::vector<RunningProgram> scripted;
+            for (const auto& name : *State().programs) scripted.push_back({0, name, {}});
+            return scripted;
+        }
     }
-    return MachinePrograms();
+    return posix::MachinePrograms();
+}
+
+std::optional<std::vector<std::u16string>> RunningProgramNames() {
+    auto programs = RunningPrograms();
+    if (!programs) return std::nullopt;
+    std::vector<std::u16string> names;
+    for (auto& program : *programs) names.push_back(std::move(program.name));
+    return names;
 }
 
 std::u16string DocumentsFolder() {

@@ -6,14 +6,12 @@
 #include "platform/library.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "tests/support/bin_dir.h"
 
 namespace ktr::test {
 namespace {
 
-std::u16string BinFolder() {
-    const char* bin = std::getenv("KTR_BIN_DIR");
-    return bin ? FromUtf8(bin) : std::u16string();
-}
+std::u16string BinFolder() { return FromUtf8(ktr::test::BinDirText()); }
 
 TEST(Library, LoadsFindsAndFrees) {
     EXPECT_EQ(port::LibraryFileName(u"ZRT45CC"), u"ZRT45CC.so");

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/posix/tests/store_fixture.h"
+#include "tests/support/bin_dir.h"
 
 namespace ktr::test {
 namespace {
@@ -98,10 +99,8 @@ TEST_F(PrintersTest, DriverFilesLieInThePackageFolder) {
         ScopedEnv dir("KTR_DRIVER_DIR", nullptr);
         ASSERT_TRUE(port::GetDriverInfo(printer.get(), driver)) << port::LastError();
         // The adapter library sits with all the package's libraries.
-        const char* bin = std::getenv("KTR_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
         EXPECT_EQ(std::filesystem::weakly_canonical(ToUtf8(driver.driverDirectory)),
-                  std::filesystem::weakly_canonical(bin));
+                  std::filesystem::weakly_canonical(ktr::test::BinDir()));
     }
     {
         ScopedEnv dir("KTR_DRIVER_DIR", "/opt/ktr/drivers");

@@ -128,7 +128,7 @@ TEST_F(KtrTool, CommandLinesItCannotUnderstandExitWithTwo) {
         {"printer", "add", "a", "--port"},
         {"printer", "add", "a", "--colour", "red"},
         {"printer", "list", "extra"},
-        {"data", "get", "p"},
+        {"data", "get"},
         {"data", "set", "p", "n", "1"},
         {"data", "set", "p", "n", "--type", "qword", "1"},
         {"data", "set", "p", "n", "--type", "dword"},
@@ -157,9 +157,18 @@ TEST_F(KtrTool, PrinterAddListShowRemove) {
     Ok({"printer", "add", "Shared", "--share", "labels", "--server", "printhost"});
     Ok({"printer", "add", "Plain"});
 
-    auto run = Ktr({"printer", "list"});
+    auto run = Ktr({"printer", "list", "--names"});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, std::string(kPrinter) + "\nPlain\nShared\n");
+    // As lpstat -p -d: the port, the state and the default (the first
+    // printer added) marked.
+    run = Ktr({"printer", "list"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    const std::string port = (store_.folder() / "label.prn").string();
+    const std::string pad(port.size() - 5, ' ');
+    EXPECT_EQ(run.out, "   NAME             PORT" + std::string(port.size() - 2, ' ') + "STATE\n*  " + kPrinter + "  " +
+                           port + "  idle\n   Plain            FILE:" + pad +
+                           "  idle\n   Shared           FILE:" + pad + "  idle\ndefault printer: " + kPrinter + "\n");
 
     run = Ktr({"printer", "show", "Shared"});
     EXPECT_EQ(run.code, 0) << run.err;
@@ -185,7 +194,7 @@ TEST_F(KtrTool, PrinterAddListShowRemove) {
     run = Ktr({"printer", "show", "Plain"});
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(OneLine(run.err));
-    EXPECT_EQ(Ktr({"printer", "list"}).out, std::string(kPrinter) + "\nShared\n");
+    EXPECT_EQ(Ktr({"printer", "list", "--names"}).out, std::string(kPrinter) + "\nShared\n");
 }
 
 TEST_F(KtrTool, DataSetGetListDelete) {
@@ -304,9 +313,9 @@ TEST_F(KtrTool, StoreOptionChoosesTheStore) {
     Ok({"--store", other.string(), "printer", "add", "Away"});
     Ok({"--store=" + other.string(), "data", "set", "Away", "N", "--type", "dword", "5"});
     EXPECT_TRUE(std::filesystem::exists(other));
-    EXPECT_EQ(Ktr({"--store", other.string(), "printer", "list"}).out, "Away\n");
+    EXPECT_EQ(Ktr({"--store", other.string(), "printer", "list", "--names"}).out, "Away\n");
     // The store of KTR_STORE was not touched.
-    EXPECT_EQ(Ktr({"printer", "list"}).out, "");
+    EXPECT_EQ(Ktr({"printer", "list", "--names"}).out, "");
 }
 
 TEST_F(KtrTool, CapsShowsTheResultThenTheEntries) {
@@ -499,7 +508,7 @@ TEST_F(KtrTool, ReadCommandsNeverCreateOrChangeAStore) {
 TEST_F(KtrTool, ChangesAreReportedInOneLineUnlessQuiet) {
     auto run = Ktr({"printer", "add", kPrinter, "--port", (store_.folder() / "label.prn").string()});
     EXPECT_EQ(run.out, "added printer '" + std::string(kPrinter) + "' with port " +
-                           (store_.folder() / "label.prn").string() + "\n");
+                           (store_.folder() / "label.prn").string() + "\n'" + kPrinter + "' is the default printer\n");
     run = Ktr({"data", "set", kPrinter, "APUI_DWSLEEPTIMER", "--type", "dword", "30"});
     EXPECT_EQ(run.out, "set APUI_DWSLEEPTIMER of '" + std::string(kPrinter) + "' to DWORD 30 (0x0000001E) (4 bytes)\n");
     run = Ktr({"data", "delete", kPrinter, "APUI_DWSLEEPTIMER"});

@@ -16,6 +16,7 @@
 
 #include "outside/render/tests/render_fixture.h"
 #include "platform/image_codec.h"
+#include "tests/support/bin_dir.h"
 #include "tests/support/run_ktr.h"
 
 namespace ktr::render::test {
@@ -346,9 +347,7 @@ TEST_F(PrintTool, PreviewShowsSolidBlackSolidAndTheDotMapOnRequest) {
     const auto image = WriteImage("black.png", black);
     const auto out = (folder_ / "black.prn").string();
     // Through the package's own colour engine, whose duties lay the pattern.
-    const char* bin = std::getenv("KTR_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    setenv("KTR_DRIVER_DIR", bin, 1);
+    setenv("KTR_DRIVER_DIR", ktr::test::BinDirText().c_str(), 1);
     ASSERT_EQ(Ktr({"print", image, "-o", out, "--actual-size"}).code, 0);
     const auto share = [&](bool dots) {
         const auto png = (folder_ / (dots ? "dots.png" : "label.png")).string();

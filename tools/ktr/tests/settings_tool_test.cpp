@@ -51,11 +51,13 @@ TEST_F(SettingsTool, SetEditsAsThePagesWould) {
     EXPECT_NE(text.find("\nAuto cutter : On\n"), std::string::npos);
 
     const std::string before = Settings();
-    Refused({"settings", kPrinter, "--set", "copies=1000"}, "ktr settings: copies must be a number from 1 to 999\n");
+    const auto outOfRange = Ktr({"settings", kPrinter, "--set", "copies=1000"});
+    EXPECT_EQ(outOfRange.code, 2) << "a value out of range is a usage error";
+    EXPECT_EQ(outOfRange.err, "ktr settings: copies must be a number from 1 to 999 (see 'ktr settings --help')\n");
     Refused({"settings", kPrinter, "--set", "paper=999"},
             "ktr settings: paper '999' is not one of the printer's (see 'ktr paper list PRINTER')\n");
-    Refused({"settings", kPrinter, "--set", "size=3"},
-            "ktr settings: unknown setting 'size' (paper, media, copies, orientation, rotate, cut)\n");
+    EXPECT_EQ(Ktr({"settings", kPrinter, "--set", "size=3"}).err,
+              "ktr settings: unknown setting 'size' (see 'ktr settings --help')\n");
     EXPECT_EQ(Settings(), before) << "a refusal changes nothing";
     EXPECT_EQ(Ktr({"settings", kPrinter, "copies=2"}).code, 2);
 }
@@ -103,8 +105,14 @@ TEST_F(SettingsTool, Favourites) {
             "ktr favourites save: \"Four\" already exists. Do you want to overwrite it? (use --overwrite)\n");
     Refused({"favourites", "save", kPrinter, "Current Settings"},
             "ktr favourites save: This name is reserved. Enter another name.\n");
-    Refused({"favourites", "save", kPrinter, "two words"},
-            "ktr favourites save: a favourite's name has at most 16 characters, no spaces and no tabs\n");
+    for (const char* name : {"seventeen letters", "tab\there"}) {
+        Refused({"favourites", "save", kPrinter, name},
+                "ktr favourites save: a favourite's name has at most 16 characters and no tabs\n");
+    }
+    // A name given whole may hold spaces, though the manager's edit refuses
+    // typed ones.
+    EXPECT_EQ(Ok({"favourites", "save", kPrinter, "two words"}), "saved favourite 'two words' at position 3\n");
+    Ok({"favourites", "remove", kPrinter, "two words"});
     Ok({"settings", kPrinter, "--set", "copies=1"});
     Ok({"favourites", "apply", kPrinter, "Four"});
     EXPECT_NE(Settings().find("\nCopies : 4\n"), std::string::npos);

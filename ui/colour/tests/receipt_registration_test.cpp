@@ -106,7 +106,12 @@ TEST_F(ReceiptRegistrationDialog, PrintRegisterDeleteAndClose) {
     ASSERT_TRUE(d.Pick(kRefinePatch, 8));
     ASSERT_TRUE(d.Pick(kFineKind, 0));
     ASSERT_TRUE(d.Click(kPrintFine));
-    EXPECT_FALSE(d.IsEnabled(kPrintFine)) << "a fine chart is not refined again";
+    // The controls stay as the normal chart left them: another patch of it
+    // can be refined, and the colour and chart controls stay off.
+    for (const auto id : {kRefinePatch, kFineKind, kPrintFine, kAbandon, kRegisterPatch, kName, kRegister})
+        EXPECT_TRUE(d.IsEnabled(id)) << id;
+    EXPECT_FALSE(d.IsEnabled(kPrint));
+    EXPECT_FALSE(d.IsEnabled(kRed));
     ASSERT_TRUE(d.Pick(kRegisterPatch, 24));
     ASSERT_TRUE(d.Click(kRegister));
 

@@ -192,6 +192,77 @@ TEST_F(AlignmentDialogTest, ExtendedRecordWidensTheReadingsAndShortPaperOffersNo
     EXPECT_EQ(PrinterRecord()[3], 30); // R3 + a1 within -127 to 127
 }
 
+// Only the caption of the paper's class is enabled: 1200 (texts 4530,
+// 4533) for class 6, 1198 (4531, 4534) for class 5, 1199 (4532, 4535) for
+// class 4; continuous media hide 1199.
+TEST_F(AlignmentDialogTest, TheClassCaptionOfThePaperIsTheOneEnabled) {
+    struct Case {
+        const char* paper;
+        std::uint16_t kind;
+        std::uint32_t width, liner;
+        std::int16_t length, inches;
+        port::ControlId enabled;
+    };
+    const Case cases[] = {
+        {"100 mm die-cut label", 0, 1000, 0, 1000, 0, 1199},
+        {"60 mm label with 2 mm liners (640)", 0, 600, 20, 1000, 0, 1198},
+        {"30 mm label", 1, 300, 0, 1000, 1, 1200},
+        {"continuous, 100 mm long", 0x80, 1000, 0, 1000, 0, 1198},
+        {"continuous, 90 mm long", 0x80, 1000, 0, 900, 0, 1200},
+    };
+    constexpr port::ControlId captions[] = {1200, 1198, 1199};
+    for (const Case& c : cases) {
+        std::vector<std::string> seen;
+        Press(
+            kAlignmentButton,
+            [&](DevMode& dm) {
+                LargePaper(dm, c.length);
+                dm.currentPaper.paperKind = c.kind;
+                dm.currentPaper.paperWidth = c.width;
+                dm.currentPaper.leftLiner = dm.currentPaper.rightLiner = c.liner;
+                dm.inchUnits = c.inches;
+            },
+            [&](headless::HeadlessDialog& d, std::uint32_t templateId) {
+                if (templateId != ad::kTemplate) return;
+                for (std::size_t i = 0; i < 3; ++i) {
+                    const std::uint32_t text = (c.inches ? 4533 : 4530) + static_cast<std::uint32_t>(i);
+                    if (d.Text(captions[i]) != LoadText(ctx().model, text))
+                        seen.push_back("text of " + std::to_string(i));
+                    if (d.IsEnabled(captions[i]) != (captions[i] == c.enabled))
+                        seen.push_back("enabled " + std::to_string(captions[i]));
+                }
+                if (d.IsShown(1199) != ((c.kind & 0x80) == 0)) seen.push_back("1199 shown");
+                d.Click(ad::kClose);
+            });
+        EXPECT_EQ(seen, std::vector<std::string>{}) << c.paper;
+    }
+}
+
+// A new printer holds its factory values, all zero: alignment starts on
+// them, and Set asks message 4013, which is not the print question.
+TEST_F(AlignmentDialogTest, ANewPrinterStartsFromItsFactoryValues) {
+    EXPECT_EQ(PrinterRecord(), std::vector<std::uint8_t>(12, 0));
+    bool stepTwo = false;
+    Press(
+        kAlignmentButton, [](DevMode& dm) { LargePaper(dm, 1000); },
+        [&](headless::HeadlessDialog& d, std::uint32_t templateId) {
+            if (templateId != ad::kTemplate) return;
+            d.Click(ad::kPrint);
+            stepTwo = d.IsEnabled(6038) && !d.IsEnabled(ad::kPrint);
+            d.Type(6038, u"3");
+            d.Click(1368);
+            d.Click(1370);
+            d.Click(ad::kSet);
+            d.Click(ad::kClose);
+        });
+    EXPECT_TRUE(stepTwo);
+    const auto shown = Shown();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), Message(4076)), 0);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), Message(4013)), 1);
+    EXPECT_NE(Message(4013), Message(4012));
+    EXPECT_EQ(PrinterRecord()[3], 3); // R3 + a1
+}
+
 TEST(DetailAlignmentRules, MeansRoundHalfAwayFromZero) {
     EXPECT_EQ(MeanOfThree(1, 1, 2), 1);
     EXPECT_EQ(MeanOfThree(-2, -2, -1), -2);

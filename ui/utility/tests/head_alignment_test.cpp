@@ -70,9 +70,12 @@ TEST(HeadAlignmentRules, ExtendedRangeAndPaperClass) {
 class HeadAlignmentTest : public UtilityFixture {};
 
 TEST_F(HeadAlignmentTest, PatternReadingsAndRecordRoundTrip) {
-    // A printer without registration values has nothing to align against.
-    EXPECT_EQ(PrintAlignmentPattern(nullptr, ctx()), Outcome::Failed);
-    EXPECT_EQ(Shown().back(), Message(4076));
+    // A new printer's factory values, all zero, are a record like any other.
+    RegistrationRecord factory{};
+    factory.fill(7);
+    EXPECT_EQ(AnalyzeRegistration(ctx(), factory), 1);
+    EXPECT_EQ(factory, RegistrationRecord{});
+    ASSERT_TRUE(Admin().WriteBinary(pd::APUI_REGPAPERTYPE, std::vector<std::uint8_t>{5}));
     // Give it some: R0 = 2, R3 = -1, R9 = 3.
     const std::vector<std::uint8_t> start = {2, 0, 0, 0xFF, 0, 0, 0, 0, 0, 3, 0, 0};
     ASSERT_TRUE(Admin().WriteBinary(pd::APUI_REGPOSITION, start));

@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "platform/service_status.h"
 #include "tests/support/run_ktr.h"
+#include "tests/support/stand_in_program.h"
 #include "ui/utility/information_dialog.h"
 #include "ui/utility/printer_query.h"
 #include "ui/utility/printer_report.h"
@@ -320,6 +321,32 @@ TEST_F(PrinterReportTest, KtrReportWritesTheSameReport) {
     EXPECT_NE(run.err.find("--yes"), std::string::npos) << run.err;
     EXPECT_EQ(RunKtr(store_.folder(), {"report", "Label", "-o", other.string(), "--yes"}).code, 0);
     EXPECT_EQ(RunKtr(store_.folder(), {"report"}).code, 2);
+}
+
+// ktr reads the real process list. A status monitor of another store
+// belongs to another print system and does not stop the report; one of
+// this store does, and the refusal names it (the printer's name read from
+// the right of the monitor's line, so that it may hold a semicolon).
+TEST_F(PrinterReportTest, KtrReportIsStoppedOnlyByAMonitorOfItsOwnStore) {
+    const std::filesystem::path other = store_.folder() / "from-ktr.txt";
+    const std::string line = "Shop;Front;socket://127.0.0.1:9;lmex;";
+    {
+        const test::StandInProgram elsewhere(store_.folder(), "ZRT45SM", {line},
+                                             {"KTR_STORE=" + (store_.folder() / "elsewhere.db").string()});
+        ASSERT_GT(elsewhere.pid(), 0);
+        const auto run = RunKtr(store_.folder(), {"report", "Label", "-o", other.string()});
+        EXPECT_EQ(run.code, 0) << run.err;
+    }
+    const test::StandInProgram here(store_.folder(), "ZRT45SM", {line});
+    ASSERT_GT(here.pid(), 0);
+    const auto run = RunKtr(store_.folder(), {"report", "Label", "-o", other.string(), "--yes"});
+    EXPECT_EQ(run.code, 1);
+    const std::string said = run.out + run.err;
+    EXPECT_NE(said.find("Close the status monitor and try again."), std::string::npos) << said;
+    EXPECT_NE(said.find("Status monitor running: process " + std::to_string(here.pid()) +
+                        ", printer 'Shop;Front', port socket://127.0.0.1:9."),
+              std::string::npos)
+        << said;
 }
 
 class InformationDialogTest : public PrinterReportTest {
