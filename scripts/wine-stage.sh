@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # The Windows package under Wine, against the native build:
+#   0. the ports on the real calls (pipes, posted messages, the help library
+#      loaded from where its control is registered), and the version
+#      resource of every library and program against ktr --version;
 #   1. a few lines through ZRT45CC.dll's MCC4 entry points, compared byte for
 #      byte with the native library's planes;
 #   2. the driver installed in Wine's spooler (files, driver, a printer on a
@@ -61,7 +64,7 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 host=$windows/bin/ktr_wine_host.exe
 touch "$windows/bin/ZRT45SH.chm" # the help file stands outside the package
 
-step() { printf -- '--- %s\n' "$*"; }
+step() { printf -- '--- %s (at %ds)\n' "$*" "$SECONDS"; }
 
 step "ZRT45GD.dll imports LoadOneString2 from ZRT45UI.dll"
 x86_64-w64-mingw32-objdump -p "$windows/bin/ZRT45GD.dll" |
@@ -71,8 +74,12 @@ echo "imported"
 step "Wine prefix"
 timeout 300 wineboot --init >/dev/null 2>&1 || true
 
-step "ports: named pipes and posted messages"
+step "ports: named pipes, posted messages and the help library"
 timeout 60 wine "$host" ports
+
+step "one version: every library and program against ktr --version"
+version=$("$native/bin/ktr" --version)
+timeout 60 wine "$host" versions "$(winpath "$windows/bin")" "${version#ktr }"
 
 step "colour engine: MCC4 planes, Wine against native"
 "$native/bin/ktr_wine_host" mcc4 "$native/bin" "$out/mcc4-native.bin"
@@ -145,6 +152,9 @@ cmp "$out/stream-native.prn" "$out/stream-net.prn"
 echo "identical: $(stat -c %s "$out/stream-native.prn") bytes"
 
 step "printer sheet and document sheet at 96 and at 144 dpi"
+# Windows left to Wine alone: with no window manager under Xvfb, Wine
+# would otherwise wait 2 s at each dialog's end for one to answer.
+timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
 for dpi in 96 144; do
   timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
   wineserver -w 2>/dev/null || true
@@ -153,6 +163,7 @@ for dpi in 96 144; do
   wineserver -k 2>/dev/null || true
 done
 timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null
+timeout 60 wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null
 wineserver -w 2>/dev/null || true
 for bmp in "$out"/shots/dpi*.bmp; do
   convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"

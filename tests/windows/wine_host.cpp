@@ -215,6 +215,7 @@ int RunPaperDialogs(const std::string& folder, const std::string& printer, const
                     const std::string& form);
 int RunPrinterSheet(const std::string& folder, const std::string& printer, const std::string& shots,
                     const std::string& tag);
+int RunVersions(const std::string& folder, const std::string& version);
 #endif
 
 int main(int argc, char** argv) {
@@ -232,6 +233,7 @@ int main(int argc, char** argv) {
     if (command == "installer" && argc == 3) return RunInstallerScenario(argv[2]);
     if (command == "paper-dialogs" && argc == 6) return RunPaperDialogs(argv[2], argv[3], argv[4], argv[5]);
     if (command == "printer-sheet" && argc == 6) return RunPrinterSheet(argv[2], argv[3], argv[4], argv[5]);
+    if (command == "versions" && argc == 4) return RunVersions(argv[2], argv[3]);
 #endif
     return Usage();
 }

@@ -159,6 +159,8 @@ struct Modal {
 };
 Modal* modal = nullptr;
 
+extern DWORD started;
+
 bool IsDialogWindow(HWND window) { return ClassOf(window) == L"#32770"; }
 
 void CALLBACK ModalTick(HWND, UINT, UINT_PTR, DWORD) {
@@ -236,6 +238,8 @@ struct DialogCase {
 // checked, then its close button. A dialog that does not open (the
 // printer refused it) is pictured from its template instead, without the
 // texts its controller would set.
+DWORD started = 0;
+
 bool OpenFromPage(HWND sheet, HWND page, HMODULE ui, const std::string& shots, const std::string& tag,
                   const DialogCase& c, const std::function<bool(HWND)>& inside = {}) {
     bool ok = true;
@@ -257,6 +261,7 @@ bool OpenFromPage(HWND sheet, HWND page, HMODULE ui, const std::string& shots, c
     });
     for (const auto& text : m.answered)
         std::printf("%s: dialog %u: answered \"%ls\"\n", tag.c_str(), c.dialog, text.c_str());
+    std::printf("%s: dialog %u done at %lu ms\n", tag.c_str(), c.dialog, ::GetTickCount() - started);
     if (m.done) return ok && Check(driven, "a dialog did not close from its close button");
     std::printf("%s: dialog %u did not open from its button; its template is pictured\n", tag.c_str(), c.dialog);
     HWND dialog = ::CreateDialogParamW(ui, MAKEINTRESOURCEW(c.dialog), sheet, TemplateOnly, 0);
@@ -281,6 +286,7 @@ bool AskedFirst(HWND sheet, HWND page, const std::string& shots, const std::stri
     });
     for (const auto& text : m.answered)
         std::printf("%s: button %d: answered \"%ls\"\n", tag.c_str(), button, text.c_str());
+    std::printf("%s: button %d done at %lu ms\n", tag.c_str(), button, ::GetTickCount() - started);
     return Check(!m.answered.empty() && !m.answered.front().empty(), "an operation asked nothing first");
 }
 
@@ -403,10 +409,13 @@ int RunPrinterSheet(const std::string& folder, const std::string& printer, const
                     const std::string& tag) {
     // As the printer folder is: aware of the screen's resolution.
     ::SetProcessDPIAware();
+    started = ::GetTickCount();
     const int dpi = Dpi();
     std::printf("%s: screen at %d dpi\n", tag.c_str(), dpi);
     bool ok = ShowEveryButton(printer);
     ok &= DrivePrinterSheet(folder, printer, shots, tag, dpi);
+    std::printf("%s: printer sheet done at %lu ms\n", tag.c_str(), ::GetTickCount() - started);
     ok &= ShowDocumentPages(folder, printer, shots, tag, dpi);
+    std::printf("%s: document sheet done at %lu ms\n", tag.c_str(), ::GetTickCount() - started);
     return ok ? 0 : 1;
 }
