@@ -26,7 +26,11 @@ void ReadStartUpSettings(CommandContext& c) {
     c.rasterSkip = settings.Dword(pd::APGD_BRASTERSKIPFLAG, 1);
     c.blockSkip = settings.Dword(pd::APGD_BBLOCKSKIPFLAG, 0);
     c.peakBlocks = settings.Dword(pd::APGD_DWPEAKDOTCNTBLOCKNUM, 40);
-    if (c.peakBlocks == 0) c.peakBlocks = 40; // a zero count would divide by zero
+    // A block is at least one column at either resolution: a zero count
+    // would divide by zero, a larger one sizes the band memory's peak
+    // tables from a number no printer sends (0x10000000 asked for
+    // gigabytes).
+    if (c.peakBlocks == 0 || c.peakBlocks > kHeadColumns / 2) c.peakBlocks = 40;
     c.geometry.headColumns = kHeadColumns;
     c.peakBlockWidth = kHeadColumns / c.peakBlocks;
     if (c.devMode->dmYResolution != kFineResolution) c.peakBlockWidth /= 2;
@@ -97,23 +101,29 @@ std::int32_t Close(CommandContext* c) {
 using ktr::gd::CommandContext;
 
 KTR_EXPORT void* OpenCommandTransform(void* record, ktr::port::PrinterHandle printer) {
-    return ktr::gd::Open(record, printer);
+    return ktr::Guarded<void*>(nullptr, [&]() -> void* { return ktr::gd::Open(record, printer); });
 }
 
 KTR_EXPORT std::int32_t ExecCommandTransform(void* context, std::uint32_t channel, std::intptr_t a, std::intptr_t b) {
-    if (context == nullptr) return 0;
-    return ktr::gd::Exec(*static_cast<CommandContext*>(context), channel, a, b);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (context == nullptr) return 0;
+        return ktr::gd::Exec(*static_cast<CommandContext*>(context), channel, a, b);
+    });
 }
 
 KTR_EXPORT std::int32_t CloseCommandTransform(void* context) {
-    if (context == nullptr) return 0;
-    return ktr::gd::Close(static_cast<CommandContext*>(context));
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (context == nullptr) return 0;
+        return ktr::gd::Close(static_cast<CommandContext*>(context));
+    });
 }
 
 KTR_EXPORT std::int32_t CloseCommandTransformPDEV(void* context, void* deviceRecord) {
-    if (context == nullptr || deviceRecord == nullptr) return 0;
-    auto* c = static_cast<CommandContext*>(context);
-    c->device = static_cast<ktr::gd::DeviceRecord*>(deviceRecord);
-    c->devMode = &c->device->devMode;
-    return ktr::gd::Close(c);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (context == nullptr || deviceRecord == nullptr) return 0;
+        auto* c = static_cast<CommandContext*>(context);
+        c->device = static_cast<ktr::gd::DeviceRecord*>(deviceRecord);
+        c->devMode = &c->device->devMode;
+        return ktr::gd::Close(c);
+    });
 }

@@ -135,6 +135,9 @@ std::string CheckNames(const Settings& s) {
           Name{"EXE", s.exe, true}, Name{"INI", s.ini, true}, Name{"FILE1", s.file1, true},
           Name{"FILE2", s.file2, true}, Name{"SH_UNINST_MANUAL", s.uninstallShortcut, true},
           Name{"SH_NAME FILE1", s.file1Shortcut, true}, Name{"SH_NAME FILE2", s.file2Shortcut, true}}) {
+        // A name becomes a path: bytes that are no text (an encoded
+        // surrogate, an overlong form) are refused before anything is made.
+        if (!IsValidUtf8(n.value)) return std::string("the settings file's ") + n.key + " is not valid UTF-8 text";
         if (!IsSafeRelative(n.value, n.plain)) {
             return std::string("the settings file's ") + n.key + " \"" + n.value +
                    "\" would leave the folder it belongs in";

@@ -74,14 +74,15 @@ std::u16string FromUtf8(std::string_view text) {
         const auto b = static_cast<unsigned char>(text[i]);
         std::uint32_t c = 0xFFFD;
         std::size_t len = 1;
+        std::uint32_t least = 0;
         if (b < 0x80) {
             c = b;
         } else if ((b & 0xE0) == 0xC0) {
-            len = 2;
+            len = 2, least = 0x80;
         } else if ((b & 0xF0) == 0xE0) {
-            len = 3;
+            len = 3, least = 0x800;
         } else if ((b & 0xF8) == 0xF0) {
-            len = 4;
+            len = 4, least = 0x10000;
         }
         if (len > 1) {
             if (i + len > text.size()) {
@@ -93,18 +94,24 @@ std::u16string FromUtf8(std::string_view text) {
                     if ((cb & 0xC0) != 0x80) {
                         c = 0xFFFD;
                         len = k;
+                        least = 0;
                         break;
                     }
                     c = (c << 6) | (cb & 0x3F);
                 }
+                // An overlong form, an encoded surrogate or a value past
+                // U+10FFFF is no character: the whole sequence becomes one
+                // replacement character, so no lone surrogate ever reaches
+                // 16-bit text.
+                if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = 0xFFFD;
             }
         }
-        if (c >= 0x10000 && c < 0x110000) {
+        if (c >= 0x10000) {
             c -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (c >> 10));
             out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            out += static_cast<char16_t>(c < 0x110000 ? c : 0xFFFD);
+            out += static_cast<char16_t>(c);
         }
         i += len;
     }

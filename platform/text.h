@@ -6,7 +6,10 @@
 
 namespace ktr {
 
+// A lone surrogate becomes U+FFFD.
 std::string ToUtf8(std::u16string_view text);
+// Anything not well-formed (below) becomes U+FFFD: the result never holds a
+// lone surrogate.
 std::u16string FromUtf8(std::string_view text);
 // Well-formed UTF-8: no stray or missing continuation bytes, no overlong
 // forms, no surrogates, nothing above U+10FFFF. FromUtf8 turns anything

@@ -3,6 +3,8 @@
 # nothing when they are all present already.
 #
 #   bash scripts/install-packages.sh main   # building the libraries and ktr
+#   bash scripts/install-packages.sh bench  # the peers the benchmark scripts time
+#                                           # (../shared/bench/peer.sh, scripts/pdf-bench.sh)
 #   bash scripts/install-packages.sh        # everything: also the tests,
 #                                           # sanitizer, fuzzing and Windows builds
 set -euo pipefail
@@ -25,10 +27,17 @@ test_packages=(
   wine wine64 xvfb xauth imagemagick  # the Windows package under Wine
 )
 
+# The benchmarks' peers: Gutenprint's library, and CUPS with Gutenprint.
+bench_packages=(
+  libgutenprint-dev                   # ../shared/bench/peer.sh
+  cups cups-filters printer-driver-gutenprint poppler-utils valgrind   # scripts/pdf-bench.sh, instruction counts
+)
+
 case "${1:-all}" in
   main) packages=("${main_packages[@]}") ;;
-  all) packages=("${main_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [main|all]" >&2; exit 2 ;;
+  bench) packages=("${main_packages[@]}" "${bench_packages[@]}") ;;
+  all) packages=("${main_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+  *) echo "usage: $0 [main|bench|all]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/export.h"
 #include "ui/core/device_capabilities.h"
 #include "ui/core/devmode_conversion.h"
 #include "ui/core/document_events.h"
@@ -17,19 +18,6 @@
 #include "ui/sheet_pages.h"
 
 using namespace ktr;
-
-namespace {
-
-template <typename Result, typename Call>
-Result Guarded(Result onFailure, Call call) {
-    try {
-        return call();
-    } catch (...) {
-        return onFailure;
-    }
-}
-
-} // namespace
 
 BOOL DrvConvertDevMode(const char16_t* printerName, const DevMode* in, DevMode* out, std::int32_t* size,
                        std::uint32_t mode) {

@@ -514,5 +514,23 @@ TEST_F(FormOverlayTest, ColourJobsOverFormsDotForDot) {
     }
 }
 
+// A form path no file system can name (a lone surrogate) is the start
+// channel's failure, whichever way the form is used: nothing is thrown
+// across the entry point.
+TEST_F(FormOverlayTest, AFormPathThatIsNoTextFailsTheStartOfTheDocument) {
+    const std::u16string folder = formPath_.parent_path().u16string();
+    for (const std::u16string& path : {folder + u"/fo\xD800rm.ofe", folder + u"\xD800/form.ofe"}) {
+        for (const std::uint32_t mode : {kFormOn | kFormRegister, kFormOn | kFormPrint, kFormOn | kFormPrintOver}) {
+            SCOPED_TRACE(mode);
+            job.devMode().formMode = mode;
+            job.devMode().formOption = 1;
+            SetText(job.devMode().formPath, std::size(job.devMode().formPath), path);
+            std::vector<std::uint8_t> printed;
+            EXPECT_NO_THROW(printed = Print(Ink(1, 4), 4));
+            EXPECT_TRUE(printed.empty());
+        }
+    }
+}
+
 } // namespace
 } // namespace ktr::gd::test

@@ -167,6 +167,18 @@ TEST_F(InstallerProgram, AnEscapingPathIsRefused) {
     EXPECT_TRUE(Tree("home").empty());
 }
 
+// Bytes that are no text in a name (an encoded lone surrogate) are the
+// settings file's fault, told as such: the installer ends normally with
+// nothing copied and no shortcut made.
+TEST_F(InstallerProgram, ANameThatIsNoTextIsRefused) {
+    std::string settings = kSettings;
+    settings.replace(settings.find("STARTMENU="), 10, "STARTMENU=Tools \xED\xA0\x80");
+    std::ofstream(root_ / "media/setting.ini") << settings;
+    const std::string out = Run(root_ / "media/installer", "", "y\ny\n");
+    EXPECT_NE(out.find("the settings file's STARTMENU is not valid UTF-8 text"), std::string::npos) << out;
+    EXPECT_TRUE(Tree("data").empty());
+}
+
 // A running program among the installed files stops the uninstall, and
 // the refusal names it: its process, and the printer and port of the
 // status monitor's line.

@@ -255,6 +255,20 @@ TEST_F(InstallerRoles, RefusalsLeaveEverythingAsItWas) {
              Write(media / "setting.ini", s);
          },
          "error:the settings file's FILE2 \"/etc/passwd\" would leave the folder it belongs in"},
+        {"an encoded surrogate in a shortcut name",
+         [](FakeHost&, const fs::path& media) {
+             std::string s = kSettings;
+             s.replace(s.find("SH_UNINST_MANUAL="), 17, "SH_UNINST_MANUAL=Remove \xED\xA0\x80");
+             Write(media / "setting.ini", s);
+         },
+         "error:the settings file's SH_UNINST_MANUAL is not valid UTF-8 text"},
+        {"an overlong form in a folder name",
+         [](FakeHost&, const fs::path& media) {
+             std::string s = kSettings;
+             s.replace(s.find("INSTALL=Monitor"), 15, "INSTALL=Mon\xC0\xAFitor");
+             Write(media / "setting.ini", s);
+         },
+         "error:the settings file's INSTALL is not valid UTF-8 text"},
         {"No to installing", [](FakeHost& h, const fs::path&) { h.answers = {false}; }, "ask:install?\n"},
     };
     for (const Case& c : cases) {

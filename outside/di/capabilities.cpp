@@ -92,62 +92,92 @@ constexpr const char16_t* kBinNames[] = {u"Roll Feed"};
 
 using namespace ktr::difm;
 
-KTR_EXPORT std::int32_t DifmGetCopiesInf(std::uint64_t handle) { return Scalar(handle, kMaxCopies); }
+KTR_EXPORT std::int32_t DifmGetCopiesInf(std::uint64_t handle) {
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return Scalar(handle, kMaxCopies); });
+}
 
 KTR_EXPORT std::int32_t DifmGetEnumResolutionsInf(std::uint64_t handle, void* out) {
-    if (!IsLive(handle)) return kBadHandle;
-    if (out != nullptr) std::memcpy(out, kResolutions, sizeof kResolutions);
-    return static_cast<std::int32_t>(std::size(kResolutions));
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!IsLive(handle)) return kBadHandle;
+        if (out != nullptr) std::memcpy(out, kResolutions, sizeof kResolutions);
+        return static_cast<std::int32_t>(std::size(kResolutions));
+    });
 }
 
 KTR_EXPORT std::int32_t DifmGetResolutionInf(std::uint64_t handle, void* out) {
-    return ColourList(handle, out, kResolutionNames);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return ColourList(handle, out, kResolutionNames); });
 }
 KTR_EXPORT std::int32_t DifmGetColorMophingInf(std::uint64_t handle, void* out) {
-    return ColourList(handle, out, kColourModes);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return ColourList(handle, out, kColourModes); });
 }
 KTR_EXPORT std::int32_t DifmGetColorMophingMcc3Inf(std::uint64_t handle, void* out) {
-    return ColourList(handle, out, kEmulationModes);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return ColourList(handle, out, kEmulationModes); });
 }
-KTR_EXPORT std::int32_t DifmGetGammaInf(std::uint64_t handle, void* out) { return ColourList(handle, out, kGammas); }
+KTR_EXPORT std::int32_t DifmGetGammaInf(std::uint64_t handle, void* out) {
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return ColourList(handle, out, kGammas); });
+}
 KTR_EXPORT std::int32_t DifmGetGammaMcc3Inf(std::uint64_t handle, void* out) {
-    return ColourList(handle, out, kEmulationGammas);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return ColourList(handle, out, kEmulationGammas); });
 }
 KTR_EXPORT std::int32_t DifmGetCurveMcc3Inf(std::uint64_t handle, void* out) {
-    return ColourList(handle, out, kEmulationCurves);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return ColourList(handle, out, kEmulationCurves); });
 }
 KTR_EXPORT std::int32_t DifmGetMatchingMcc3Inf(std::uint64_t handle, void* out) {
-    return ColourList(handle, out, kEmulationMatching);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return ColourList(handle, out, kEmulationMatching); });
 }
 KTR_EXPORT std::int32_t DifmGetTargetTypeInf(std::uint64_t handle, void* out) {
-    return ColourList(handle, out, kTargetTypes);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return ColourList(handle, out, kTargetTypes); });
 }
 
 KTR_EXPORT std::int32_t DifmGetNupInf(std::uint64_t handle, void* out) {
-    if (!IsLive(handle)) return kBadHandle;
-    if (out != nullptr) std::memcpy(out, kPagesPerSheet, sizeof kPagesPerSheet);
-    return static_cast<std::int32_t>(std::size(kPagesPerSheet));
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!IsLive(handle)) return kBadHandle;
+        if (out != nullptr) std::memcpy(out, kPagesPerSheet, sizeof kPagesPerSheet);
+        return static_cast<std::int32_t>(std::size(kPagesPerSheet));
+    });
 }
 
 KTR_EXPORT std::int32_t DifmGetBinNamesInf(std::uint64_t handle, void* out) {
-    if (!IsLive(handle)) return kBadHandle;
-    return FillNames(out, kBinNames, kBinNameChars);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!IsLive(handle)) return kBadHandle;
+        return FillNames(out, kBinNames, kBinNameChars);
+    });
 }
 
 KTR_EXPORT std::int32_t DifmGetDeviceCapsMinExtentInf(std::uint64_t handle, void* out) {
-    return Extent(handle, out, kMinWidth, kMinLength);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return Extent(handle, out, kMinWidth, kMinLength); });
 }
 KTR_EXPORT std::int32_t DifmGetDeviceCapsMaxExtentInf(std::uint64_t handle, void* out) {
-    return Extent(handle, out, kMaxWidth, kMaxLength);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return Extent(handle, out, kMaxWidth, kMaxLength); });
 }
 
-KTR_EXPORT std::int32_t DifmGetDuplexInf(std::uint64_t handle) { return Scalar(handle, 0); }
-KTR_EXPORT std::int32_t DifmGetTrueTypeInf(std::uint64_t handle) { return Scalar(handle, kTrueTypeBitmap); }
-KTR_EXPORT std::int32_t DifmGetOrientationInf(std::uint64_t handle) { return Scalar(handle, kLandscapeDegrees); }
-KTR_EXPORT std::int32_t DifmGetCollateInf(std::uint64_t handle) { return Scalar(handle, 0); }
-KTR_EXPORT std::int32_t DifmGetPrintRateInf(std::uint64_t handle) { return Scalar(handle, kPrintRateIpm); }
-KTR_EXPORT std::int32_t DifmGetPrintRateUnitInf(std::uint64_t handle) { return Scalar(handle, kRateUnitIpm); }
-KTR_EXPORT std::int32_t DifmGetPrintRatePPMInf(std::uint64_t handle) { return Scalar(handle, kPagesPerMinute); }
-KTR_EXPORT std::int32_t DifmGetPrinterMemInf(std::uint64_t handle) { return Scalar(handle, kMemoryKilobytes); }
-KTR_EXPORT std::int32_t DifmGetStapleInf(std::uint64_t handle) { return Scalar(handle, 0); }
-KTR_EXPORT std::int32_t DifmGetColorDeviceInf(std::uint64_t handle) { return Scalar(handle, 1); }
+KTR_EXPORT std::int32_t DifmGetDuplexInf(std::uint64_t handle) {
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return Scalar(handle, 0); });
+}
+KTR_EXPORT std::int32_t DifmGetTrueTypeInf(std::uint64_t handle) {
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return Scalar(handle, kTrueTypeBitmap); });
+}
+KTR_EXPORT std::int32_t DifmGetOrientationInf(std::uint64_t handle) {
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return Scalar(handle, kLandscapeDegrees); });
+}
+KTR_EXPORT std::int32_t DifmGetCollateInf(std::uint64_t handle) {
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return Scalar(handle, 0); });
+}
+KTR_EXPORT std::int32_t DifmGetPrintRateInf(std::uint64_t handle) {
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return Scalar(handle, kPrintRateIpm); });
+}
+KTR_EXPORT std::int32_t DifmGetPrintRateUnitInf(std::uint64_t handle) {
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return Scalar(handle, kRateUnitIpm); });
+}
+KTR_EXPORT std::int32_t DifmGetPrintRatePPMInf(std::uint64_t handle) {
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return Scalar(handle, kPagesPerMinute); });
+}
+KTR_EXPORT std::int32_t DifmGetPrinterMemInf(std::uint64_t handle) {
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return Scalar(handle, kMemoryKilobytes); });
+}
+KTR_EXPORT std::int32_t DifmGetStapleInf(std::uint64_t handle) {
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return Scalar(handle, 0); });
+}
+KTR_EXPORT std::int32_t DifmGetColorDeviceInf(std::uint64_t handle) {
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t { return Scalar(handle, 1); });
+}

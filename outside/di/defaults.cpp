@@ -101,9 +101,11 @@ std::optional<std::uint32_t> FactoryDefault(std::uint32_t id) {
 } // namespace ktr::difm
 
 KTR_EXPORT std::int32_t DifmLoadRegData(std::uint64_t handle, std::uint32_t id, void* out, std::uint32_t size) {
-    return ktr::difm::LoadValue(handle, id, out, size) ? 1 : 0;
+    return ktr::Guarded<std::int32_t>(
+        0, [&]() -> std::int32_t { return ktr::difm::LoadValue(handle, id, out, size) ? 1 : 0; });
 }
 
 KTR_EXPORT std::int32_t DifmLoadDefValues(std::uint64_t handle, std::uint32_t id, void* out, std::uint32_t size) {
-    return ktr::difm::LoadValue(handle, id, out, size) ? 1 : 0;
+    return ktr::Guarded<std::int32_t>(
+        0, [&]() -> std::int32_t { return ktr::difm::LoadValue(handle, id, out, size) ? 1 : 0; });
 }

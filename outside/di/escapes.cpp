@@ -63,108 +63,131 @@ std::int32_t FixedCommand(std::uint32_t capacity, std::uint8_t* out, std::uint32
 
 KTR_EXPORT std::int32_t DifmGetEsc_K(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
                                      std::uint32_t* length) {
-    if (!CanWrite(handle, out, length)) return 0;
-    const std::uint8_t data[4] = {kJobKindDriver, kCommandSetVersion, 0, 0};
-    return FixedCommand(capacity, out, length, kLetterJobStart, data);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!CanWrite(handle, out, length)) return 0;
+        const std::uint8_t data[4] = {kJobKindDriver, kCommandSetVersion, 0, 0};
+        return FixedCommand(capacity, out, length, kLetterJobStart, data);
+    });
 }
 
 KTR_EXPORT std::int32_t DifmGetEsc_b(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
                                      std::uint32_t* length, std::uint32_t mode) {
-    if (!CanWrite(handle, out, length)) return 0;
-    bool known = false;
-    for (auto m : kCompressionModes) known = known || m == mode;
-    if (!known) return 0;
-    CommandWriter w(out, capacity);
-    ShortHeader(w, kLetterPrintSetup, 4);
-    w.U8(static_cast<std::uint8_t>(mode));
-    w.U8(kBitsPerDot);
-    w.U8(0);
-    w.U8(0);
-    return w.Finish(length);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!CanWrite(handle, out, length)) return 0;
+        bool known = false;
+        for (auto m : kCompressionModes) known = known || m == mode;
+        if (!known) return 0;
+        CommandWriter w(out, capacity);
+        ShortHeader(w, kLetterPrintSetup, 4);
+        w.U8(static_cast<std::uint8_t>(mode));
+        w.U8(kBitsPerDot);
+        w.U8(0);
+        w.U8(0);
+        return w.Finish(length);
+    });
 }
 
 KTR_EXPORT std::int32_t DifmGetEsc_n(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
                                      std::uint32_t* length, std::uint16_t copies) {
-    if (!CanWrite(handle, out, length) || copies == 0) return 0;
-    CommandWriter w(out, capacity);
-    ShortHeader(w, kLetterCopies, 2);
-    w.U16Be(copies);
-    return w.Finish(length);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!CanWrite(handle, out, length) || copies == 0) return 0;
+        CommandWriter w(out, capacity);
+        ShortHeader(w, kLetterCopies, 2);
+        w.U16Be(copies);
+        return w.Finish(length);
+    });
 }
 
 KTR_EXPORT std::int32_t DifmGetEsc_u(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
                                      std::uint32_t* length, std::uint32_t planeBandBytes, std::uint32_t planeCode) {
-    if (!CanWrite(handle, out, length)) return 0;
-    const char* letters = PlaneLetters(planeCode);
-    if (letters == nullptr) return 0;
-    CommandWriter w(out, capacity);
-    ShortHeader(w, kLetterBandFormat, kPlaneLetterCount + 4);
-    const std::size_t n = std::strlen(letters);
-    for (std::uint32_t i = 0; i < kPlaneLetterCount; ++i) w.U8(i < n ? static_cast<std::uint8_t>(letters[i]) : 0);
-    w.U32Be(planeBandBytes);
-    return w.Finish(length);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!CanWrite(handle, out, length)) return 0;
+        const char* letters = PlaneLetters(planeCode);
+        if (letters == nullptr) return 0;
+        CommandWriter w(out, capacity);
+        ShortHeader(w, kLetterBandFormat, kPlaneLetterCount + 4);
+        const std::size_t n = std::strlen(letters);
+        for (std::uint32_t i = 0; i < kPlaneLetterCount; ++i) w.U8(i < n ? static_cast<std::uint8_t>(letters[i]) : 0);
+        w.U32Be(planeBandBytes);
+        return w.Finish(length);
+    });
 }
 
 KTR_EXPORT std::int32_t DifmGetEsc_e(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
                                      std::uint32_t* length, std::uint16_t lines) {
-    if (!CanWrite(handle, out, length)) return 0;
-    CommandWriter w(out, capacity);
-    ShortHeader(w, kLetterSkipLines, 2);
-    w.U16Be(lines);
-    return w.Finish(length);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!CanWrite(handle, out, length)) return 0;
+        CommandWriter w(out, capacity);
+        ShortHeader(w, kLetterSkipLines, 2);
+        w.U16Be(lines);
+        return w.Finish(length);
+    });
 }
 
 KTR_EXPORT std::int32_t DifmGetEsc_E(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
                                      std::uint32_t* length, std::uint16_t count) {
-    if (!CanWrite(handle, out, length)) return 0;
-    CommandWriter w(out, capacity);
-    ShortHeader(w, kLetterSkipPlanes, 2);
-    w.U16Be(count);
-    return w.Finish(length);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!CanWrite(handle, out, length)) return 0;
+        CommandWriter w(out, capacity);
+        ShortHeader(w, kLetterSkipPlanes, 2);
+        w.U16Be(count);
+        return w.Finish(length);
+    });
 }
 
 KTR_EXPORT std::int32_t DifmGetEsc_f(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
                                      std::uint32_t* length, std::uint32_t dataLength) {
-    if (!CanWrite(handle, out, length) || dataLength > kMaxShortRaster) return 0;
-    CommandWriter w(out, capacity);
-    ShortHeader(w, kLetterRaster, static_cast<std::uint16_t>(dataLength));
-    return w.Finish(length);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!CanWrite(handle, out, length) || dataLength > kMaxShortRaster) return 0;
+        CommandWriter w(out, capacity);
+        ShortHeader(w, kLetterRaster, static_cast<std::uint16_t>(dataLength));
+        return w.Finish(length);
+    });
 }
 
 KTR_EXPORT std::int32_t DifmGetEsc_F(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
                                      std::uint32_t* length, std::uint32_t dataLength) {
-    if (!CanWrite(handle, out, length)) return 0;
-    CommandWriter w(out, capacity);
-    w.U8(kEsc);
-    w.U8(kLetterRasterLong);
-    w.U32Le(dataLength);
-    w.U8(0);
-    w.U8(0);
-    return w.Finish(length);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!CanWrite(handle, out, length)) return 0;
+        CommandWriter w(out, capacity);
+        w.U8(kEsc);
+        w.U8(kLetterRasterLong);
+        w.U32Le(dataLength);
+        w.U8(0);
+        w.U8(0);
+        return w.Finish(length);
+    });
 }
 
 KTR_EXPORT std::int32_t DifmGetEsc_s(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
                                      std::uint32_t* length, std::uint16_t value, std::uint8_t phase) {
-    if (!CanWrite(handle, out, length)) return 0;
-    if (phase != kPhasePageEnd && phase != kPhaseJobEnd) return 0;
-    const std::uint8_t data[4] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value), phase, 0};
-    return FixedCommand(capacity, out, length, kLetterEnd, data);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!CanWrite(handle, out, length)) return 0;
+        if (phase != kPhasePageEnd && phase != kPhaseJobEnd) return 0;
+        const std::uint8_t data[4] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value), phase,
+                                      0};
+        return FixedCommand(capacity, out, length, kLetterEnd, data);
+    });
 }
 
 KTR_EXPORT std::int32_t DifmGetEsc_c(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
                                      std::uint32_t* length, std::uint32_t code) {
-    if (!CanWrite(handle, out, length)) return 0;
-    CommandWriter w(out, capacity);
-    ShortHeader(w, kLetterUtility, 4);
-    w.U32Be(code);
-    return w.Finish(length);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!CanWrite(handle, out, length)) return 0;
+        CommandWriter w(out, capacity);
+        ShortHeader(w, kLetterUtility, 4);
+        w.U32Be(code);
+        return w.Finish(length);
+    });
 }
 
 KTR_EXPORT std::int32_t DifmGetEsc_z(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
                                      std::uint32_t* length, const void* block5) {
-    if (!CanWrite(handle, out, length) || block5 == nullptr) return 0;
-    CommandWriter w(out, capacity);
-    ShortHeader(w, kLetterUtilityPrint, kUtilityPrintBlockBytes);
-    w.Bytes(static_cast<const std::uint8_t*>(block5), kUtilityPrintBlockBytes);
-    return w.Finish(length);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!CanWrite(handle, out, length) || block5 == nullptr) return 0;
+        CommandWriter w(out, capacity);
+        ShortHeader(w, kLetterUtilityPrint, kUtilityPrintBlockBytes);
+        w.Bytes(static_cast<const std::uint8_t*>(block5), kUtilityPrintBlockBytes);
+        return w.Finish(length);
+    });
 }

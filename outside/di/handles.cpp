@@ -52,17 +52,21 @@ std::shared_ptr<const ModelHandle> FindHandle(std::uint64_t handle) {
 } // namespace ktr::difm
 
 KTR_EXPORT std::uint64_t DifmMapper(std::uint32_t kind, const char16_t* name) {
-    using namespace ktr::difm;
-    if (kind != kMapperKind || name == nullptr) return 0;
-    const auto text = ReadName(name);
-    if (!text) return 0;
-    auto model = IdentifyModel(*text);
-    if (!model) return 0;
-    return Table().Add(std::move(*model));
+    return ktr::Guarded<std::uint64_t>(0, [&]() -> std::uint64_t {
+        using namespace ktr::difm;
+        if (kind != kMapperKind || name == nullptr) return 0;
+        const auto text = ReadName(name);
+        if (!text) return 0;
+        auto model = IdentifyModel(*text);
+        if (!model) return 0;
+        return Table().Add(std::move(*model));
+    });
 }
 
 KTR_EXPORT std::int32_t DifmUnMapper(std::uint32_t kind, std::uint64_t handle) {
-    using namespace ktr::difm;
-    if (kind != kMapperKind || handle == 0) return 0;
-    return Table().Remove(handle) ? 1 : 0;
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        using namespace ktr::difm;
+        if (kind != kMapperKind || handle == 0) return 0;
+        return Table().Remove(handle) ? 1 : 0;
+    });
 }

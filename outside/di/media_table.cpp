@@ -56,15 +56,19 @@ std::span<const MediaRecord> MediaTable() {
 } // namespace ktr::difm
 
 KTR_EXPORT std::int32_t DifmGetMediaDataCnt(std::uint64_t handle) {
-    using namespace ktr::difm;
-    if (!IsLive(handle)) return 0;
-    return static_cast<std::int32_t>(MediaTable().size());
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        using namespace ktr::difm;
+        if (!IsLive(handle)) return 0;
+        return static_cast<std::int32_t>(MediaTable().size());
+    });
 }
 
 KTR_EXPORT std::int32_t DifmGetMediaData(std::uint64_t handle, void* buffer) {
-    using namespace ktr::difm;
-    if (!IsLive(handle)) return 0;
-    const auto table = MediaTable();
-    if (buffer != nullptr) std::memcpy(buffer, table.data(), table.size_bytes());
-    return static_cast<std::int32_t>(table.size());
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        using namespace ktr::difm;
+        if (!IsLive(handle)) return 0;
+        const auto table = MediaTable();
+        if (buffer != nullptr) std::memcpy(buffer, table.data(), table.size_bytes());
+        return static_cast<std::int32_t>(table.size());
+    });
 }

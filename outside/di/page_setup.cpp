@@ -50,47 +50,49 @@ using namespace ktr::difm;
 
 KTR_EXPORT std::int32_t DifmGetEsc_p(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
                                      std::uint32_t* length, const void* devMode, std::uint32_t kind) {
-    if (!CanWrite(handle, out, length) || devMode == nullptr) return 0;
-    if (kind != kPageSetupPrint && kind != kPageSetupUtility) return 0;
-    ktr::DevMode dm;
-    std::memcpy(&dm, devMode, sizeof dm);
-    if (!IsDriverRecord(dm)) return 0;
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!CanWrite(handle, out, length) || devMode == nullptr) return 0;
+        if (kind != kPageSetupPrint && kind != kPageSetupUtility) return 0;
+        ktr::DevMode dm;
+        std::memcpy(&dm, devMode, sizeof dm);
+        if (!IsDriverRecord(dm)) return 0;
 
-    const ktr::PaperRecord& paper = dm.currentPaper;
-    // Anything but fine mode prints at the normal resolution.
-    const std::uint32_t dpi = dm.dmYResolution == 1200 ? 1200 : 600;
-    const std::uint32_t planes = static_cast<std::uint32_t>(dm.colourBlock.planeCount);
+        const ktr::PaperRecord& paper = dm.currentPaper;
+        // Anything but fine mode prints at the normal resolution.
+        const std::uint32_t dpi = dm.dmYResolution == 1200 ? 1200 : 600;
+        const std::uint32_t planes = static_cast<std::uint32_t>(dm.colourBlock.planeCount);
 
-    std::uint8_t flags = 0;
-    if (planes > 1) flags |= kFlagColour;
-    if (dpi == 1200) flags |= kFlagFine;
-    if (dm.rotate180 == 1) flags |= kFlagTurned;
-    if (dm.cutControl != 0) flags |= kFlagCutter;
+        std::uint8_t flags = 0;
+        if (planes > 1) flags |= kFlagColour;
+        if (dpi == 1200) flags |= kFlagFine;
+        if (dm.rotate180 == 1) flags |= kFlagTurned;
+        if (dm.cutControl != 0) flags |= kFlagCutter;
 
-    CommandWriter w(out, capacity);
-    ShortHeader(w, kLetterPageSetup, kDataBytes);
-    w.U8(static_cast<std::uint8_t>(paper.paperKind));
-    w.U8(kind == kPageSetupPrint ? kFormatPrint : kFormatUtility);
-    w.U16Be(Dots(paper.paperLength, dpi));
-    w.U16Be(Dots(paper.paperWidth, dpi));
-    w.U16Be(Dots(paper.topMargin, dpi));
-    w.U16Be(Dots(paper.printableLength, dpi));
-    w.U16Be(Dots(paper.leftMargin, dpi));
-    w.U16Be(Dots(paper.printableWidth, dpi));
-    w.U16Be(Dots(paper.bottomMargin, dpi));
-    w.U16Be(Dots(paper.rightMargin, dpi));
-    w.U8(static_cast<std::uint8_t>(dm.colourBlock.mediaCode));
-    w.U8(flags);
-    w.U16Be(Dots(paper.labelGap, dpi));
-    w.U16Be(Dots(paper.leftLiner, dpi));
-    w.U8(paper.leftLiner + paper.rightLiner > 0 ? 1 : 0);
-    w.U8(paper.labelGap == 0 ? 1 : 0);
-    w.U16Be(Dots(paper.rightLiner, dpi));
-    w.U16Le(0);
-    w.U16Be(static_cast<std::uint16_t>(dpi));
-    w.U8(static_cast<std::uint8_t>(planes));
-    w.U8(static_cast<std::uint8_t>(kind));
-    w.U8(0);
-    w.U8(0);
-    return w.Finish(length);
+        CommandWriter w(out, capacity);
+        ShortHeader(w, kLetterPageSetup, kDataBytes);
+        w.U8(static_cast<std::uint8_t>(paper.paperKind));
+        w.U8(kind == kPageSetupPrint ? kFormatPrint : kFormatUtility);
+        w.U16Be(Dots(paper.paperLength, dpi));
+        w.U16Be(Dots(paper.paperWidth, dpi));
+        w.U16Be(Dots(paper.topMargin, dpi));
+        w.U16Be(Dots(paper.printableLength, dpi));
+        w.U16Be(Dots(paper.leftMargin, dpi));
+        w.U16Be(Dots(paper.printableWidth, dpi));
+        w.U16Be(Dots(paper.bottomMargin, dpi));
+        w.U16Be(Dots(paper.rightMargin, dpi));
+        w.U8(static_cast<std::uint8_t>(dm.colourBlock.mediaCode));
+        w.U8(flags);
+        w.U16Be(Dots(paper.labelGap, dpi));
+        w.U16Be(Dots(paper.leftLiner, dpi));
+        w.U8(paper.leftLiner + paper.rightLiner > 0 ? 1 : 0);
+        w.U8(paper.labelGap == 0 ? 1 : 0);
+        w.U16Be(Dots(paper.rightLiner, dpi));
+        w.U16Le(0);
+        w.U16Be(static_cast<std::uint16_t>(dpi));
+        w.U8(static_cast<std::uint8_t>(planes));
+        w.U8(static_cast<std::uint8_t>(kind));
+        w.U8(0);
+        w.U8(0);
+        return w.Finish(length);
+    });
 }

@@ -99,16 +99,18 @@ const PaperRecord* FindPaper(std::uint32_t number) {
 } // namespace ktr::difm
 
 KTR_EXPORT std::int32_t DifmGetPaperInfo(std::uint64_t handle, void* buffer, std::uint32_t number) {
-    using namespace ktr::difm;
-    if (!IsLive(handle)) return 0;
-    const auto table = PaperTable();
-    if (buffer == nullptr) return static_cast<std::int32_t>(table.size());
-    if (number == 0) {
-        std::memcpy(buffer, table.data(), table.size_bytes());
-        return static_cast<std::int32_t>(table.size());
-    }
-    const ktr::PaperRecord* record = FindPaper(number);
-    if (record == nullptr) return 0;
-    std::memcpy(buffer, record, sizeof *record);
-    return 1;
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        using namespace ktr::difm;
+        if (!IsLive(handle)) return 0;
+        const auto table = PaperTable();
+        if (buffer == nullptr) return static_cast<std::int32_t>(table.size());
+        if (number == 0) {
+            std::memcpy(buffer, table.data(), table.size_bytes());
+            return static_cast<std::int32_t>(table.size());
+        }
+        const ktr::PaperRecord* record = FindPaper(number);
+        if (record == nullptr) return 0;
+        std::memcpy(buffer, record, sizeof *record);
+        return 1;
+    });
 }

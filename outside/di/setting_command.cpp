@@ -173,12 +173,14 @@ using namespace ktr::difm;
 
 KTR_EXPORT std::int32_t DifmGetEsc_m(std::uint64_t handle, std::uint32_t capacity, std::uint8_t* out,
                                      std::uint32_t* length, const void* block128) {
-    if (!CanWrite(handle, out, length) || block128 == nullptr) return 0;
-    std::uint8_t block[kSettingBlockBytes];
-    std::memcpy(block, block128, sizeof block);
-    CommandWriter w(out, capacity);
-    w.U8(kEsc);
-    w.U8(kLetterSetting);
-    if (block[kPageEndMarkOffset] == kPageEndMark) return PageEnd(w, block, length);
-    return Settings(w, block, length);
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!CanWrite(handle, out, length) || block128 == nullptr) return 0;
+        std::uint8_t block[kSettingBlockBytes];
+        std::memcpy(block, block128, sizeof block);
+        CommandWriter w(out, capacity);
+        w.U8(kEsc);
+        w.U8(kLetterSetting);
+        if (block[kPageEndMarkOffset] == kPageEndMark) return PageEnd(w, block, length);
+        return Settings(w, block, length);
+    });
 }

@@ -39,35 +39,39 @@ using namespace ktr::difm;
 
 KTR_EXPORT std::int32_t DifmGetRealDataStr(std::uint64_t handle, std::uint32_t id, char16_t* buffer,
                                            std::uint32_t* bytes) {
-    if (!IsLive(handle)) return 0;
-    const std::u16string* text = FindText(id);
-    if (text == nullptr) {
-        // A message number asked for as a text gives the message's text.
-        const Message* message = FindMessage(id);
-        if (message == nullptr) return 0;
-        text = &message->text;
-    }
-    return Deliver(*text, buffer, bytes) ? 1 : 0;
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!IsLive(handle)) return 0;
+        const std::u16string* text = FindText(id);
+        if (text == nullptr) {
+            // A message number asked for as a text gives the message's text.
+            const Message* message = FindMessage(id);
+            if (message == nullptr) return 0;
+            text = &message->text;
+        }
+        return Deliver(*text, buffer, bytes) ? 1 : 0;
+    });
 }
 
 KTR_EXPORT std::int32_t DifmGetRealDataMsg(std::uint64_t handle, std::uint32_t id, char16_t* text,
                                            std::uint32_t* textBytes, char16_t* caption, std::uint32_t* captionBytes,
                                            std::uint32_t* style) {
-    if (!IsLive(handle)) return 0;
-    const Message* message = FindMessage(id);
-    Message fromText;
-    if (message == nullptr) {
-        // A plain text shown as a message: an information box.
-        const std::u16string* plain = FindText(id);
-        if (plain == nullptr) return 0;
-        fromText = {*plain, kDefaultCaption, kMbOk | kMbIconInformation};
-        message = &fromText;
-    }
-    if (!Deliver(message->text, text, textBytes)) return 0;
-    // The caption may be left out altogether.
-    if (caption != nullptr || captionBytes != nullptr) {
-        if (!Deliver(message->caption, caption, captionBytes)) return 0;
-    }
-    if (style != nullptr) *style = message->style;
-    return 1;
+    return ktr::Guarded<std::int32_t>(0, [&]() -> std::int32_t {
+        if (!IsLive(handle)) return 0;
+        const Message* message = FindMessage(id);
+        Message fromText;
+        if (message == nullptr) {
+            // A plain text shown as a message: an information box.
+            const std::u16string* plain = FindText(id);
+            if (plain == nullptr) return 0;
+            fromText = {*plain, kDefaultCaption, kMbOk | kMbIconInformation};
+            message = &fromText;
+        }
+        if (!Deliver(message->text, text, textBytes)) return 0;
+        // The caption may be left out altogether.
+        if (caption != nullptr || captionBytes != nullptr) {
+            if (!Deliver(message->caption, caption, captionBytes)) return 0;
+        }
+        if (style != nullptr) *style = message->style;
+        return 1;
+    });
 }

@@ -115,23 +115,43 @@ bool TanksInserted(const Observed& s) { return NotBusy(s) && !s.Has(ktr::printer
 } // namespace
 
 KTR_EXPORT void SetWaitDialog(void* printer, void* window) {
-    std::lock_guard lock(gDialogsMutex);
-    if (window)
-        Dialogs()[printer] = window;
-    else
-        Dialogs().erase(printer);
+    ktr::GuardedVoid([&] {
+        std::lock_guard lock(gDialogsMutex);
+        if (window)
+            Dialogs()[printer] = window;
+        else
+            Dialogs().erase(printer);
+    });
 }
 
-KTR_EXPORT std::uint32_t StopOrWait(void* printer) { return Wait(printer, Idle, Reports::Nothing); }
-KTR_EXPORT std::uint32_t ReleaseInkTankWait(void* printer) { return Wait(printer, NotBusy, Reports::Nothing); }
-KTR_EXPORT std::uint32_t WaitEndDlg(void* printer) { return Wait(printer, NotBusy, Reports::Progress); }
-KTR_EXPORT std::uint32_t WaitClnStart(void* printer) { return Wait(printer, MaintenanceStarted, Reports::Nothing); }
-KTR_EXPORT std::uint32_t StopOrWaitCRInkReplace(void* printer) {
-    return Wait(printer, ReadyForReplacement, Reports::Nothing);
+KTR_EXPORT std::uint32_t StopOrWait(void* printer) {
+    return ktr::Guarded<std::uint32_t>(1, [&]() -> std::uint32_t { return Wait(printer, Idle, Reports::Nothing); });
 }
-KTR_EXPORT std::uint32_t StopOrWaitCRInkRemove(void* printer) { return Wait(printer, TankOut, Reports::Nothing); }
-KTR_EXPORT std::uint32_t MInkDrainsWaitEndDlg(void* printer) { return Wait(printer, NotBusy, Reports::Progress); }
-KTR_EXPORT std::uint32_t StopOrWaitCRInkInsert(void* printer) { return Wait(printer, TanksInserted, Reports::Nothing); }
+KTR_EXPORT std::uint32_t ReleaseInkTankWait(void* printer) {
+    return ktr::Guarded<std::uint32_t>(1, [&]() -> std::uint32_t { return Wait(printer, NotBusy, Reports::Nothing); });
+}
+KTR_EXPORT std::uint32_t WaitEndDlg(void* printer) {
+    return ktr::Guarded<std::uint32_t>(1, [&]() -> std::uint32_t { return Wait(printer, NotBusy, Reports::Progress); });
+}
+KTR_EXPORT std::uint32_t WaitClnStart(void* printer) {
+    return ktr::Guarded<std::uint32_t>(
+        1, [&]() -> std::uint32_t { return Wait(printer, MaintenanceStarted, Reports::Nothing); });
+}
+KTR_EXPORT std::uint32_t StopOrWaitCRInkReplace(void* printer) {
+    return ktr::Guarded<std::uint32_t>(
+        1, [&]() -> std::uint32_t { return Wait(printer, ReadyForReplacement, Reports::Nothing); });
+}
+KTR_EXPORT std::uint32_t StopOrWaitCRInkRemove(void* printer) {
+    return ktr::Guarded<std::uint32_t>(1, [&]() -> std::uint32_t { return Wait(printer, TankOut, Reports::Nothing); });
+}
+KTR_EXPORT std::uint32_t MInkDrainsWaitEndDlg(void* printer) {
+    return ktr::Guarded<std::uint32_t>(1, [&]() -> std::uint32_t { return Wait(printer, NotBusy, Reports::Progress); });
+}
+KTR_EXPORT std::uint32_t StopOrWaitCRInkInsert(void* printer) {
+    return ktr::Guarded<std::uint32_t>(
+        1, [&]() -> std::uint32_t { return Wait(printer, TanksInserted, Reports::Nothing); });
+}
 KTR_EXPORT std::uint32_t StopOrWaitCRInkFill(void* printer) {
-    return Wait(printer, NotBusy, Reports::ProgressAndInkErrors);
+    return ktr::Guarded<std::uint32_t>(
+        1, [&]() -> std::uint32_t { return Wait(printer, NotBusy, Reports::ProgressAndInkErrors); });
 }

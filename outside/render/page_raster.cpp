@@ -20,6 +20,12 @@ std::uint8_t ToByte(float v) {
 
 } // namespace
 
+FittedSize FitOnPage(std::uint64_t iw, std::uint64_t ih, std::uint32_t width, std::uint32_t lines) {
+    if (iw * lines <= std::uint64_t{width} * ih)
+        return {static_cast<std::uint32_t>(std::clamp<std::uint64_t>((iw * lines + ih / 2) / ih, 1, width)), lines};
+    return {width, static_cast<std::uint32_t>(std::clamp<std::uint64_t>((ih * width + iw / 2) / iw, 1, lines))};
+}
+
 port::Image OrientedRgb(const port::Image& image, std::int32_t degrees) {
     const std::uint32_t w = image.width, h = image.height, ch = image.channels;
     const bool turned = degrees == 90 || degrees == 270;
@@ -114,15 +120,9 @@ bool PageRaster::Prepare(std::unique_ptr<port::ImageRows> source, std::uint32_t 
         drawnLines_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(ih, lines));
         scaled_ = false;
     } else {
-        // The larger scale that keeps both sides inside the page, rounded
-        // to whole dots.
-        if (iw * lines <= std::uint64_t{width} * ih) {
-            drawnLines_ = lines;
-            drawnWidth_ = static_cast<std::uint32_t>(std::clamp<std::uint64_t>((iw * lines + ih / 2) / ih, 1, width));
-        } else {
-            drawnWidth_ = width;
-            drawnLines_ = static_cast<std::uint32_t>(std::clamp<std::uint64_t>((ih * width + iw / 2) / iw, 1, lines));
-        }
+        const FittedSize fitted = FitOnPage(iw, ih, width, lines);
+        drawnWidth_ = fitted.width;
+        drawnLines_ = fitted.lines;
         left_ = (width - drawnWidth_) / 2;
         top_ = (lines - drawnLines_) / 2;
         scaled_ = drawnWidth_ != iw || drawnLines_ != ih;

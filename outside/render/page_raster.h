@@ -18,6 +18,15 @@ enum class Placement {
     ActualSize, // one image pixel per dot from the page's top-left, cut at its edges
 };
 
+// The size an image of `iw` x `ih` pixels takes when fitted to a page of
+// `width` x `lines` dots: the larger scale that keeps both sides inside the
+// page, rounded to whole dots. An image of that size fits unscaled.
+struct FittedSize {
+    std::uint32_t width = 0;
+    std::uint32_t lines = 0;
+};
+FittedSize FitOnPage(std::uint64_t iw, std::uint64_t ih, std::uint32_t width, std::uint32_t lines);
+
 // The image turned by `degrees` counter-clockwise (0, 90, 180 or 270), its
 // alpha composited onto white; always 3 channels.
 port::Image OrientedRgb(const port::Image& image, std::int32_t degrees);

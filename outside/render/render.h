@@ -14,6 +14,7 @@
 #include "outside/render/band_source.h"
 #include "outside/render/page_raster.h"
 #include "platform/image_codec.h"
+#include "platform/pdf_document.h"
 #include "platform/spooler.h"
 #include "ui/core/records.h"
 
@@ -56,15 +57,20 @@ using PageLoader = std::function<bool(std::size_t index, port::Image& image, std
 using PageProgress = std::function<void(const PageDone&)>;
 
 struct JobResult {
-    std::uint32_t jobId = 0;
+    std::uint32_t jobId = 0; // also of a job that failed, once it was started
     std::size_t pages = 0;
     PageSize page;
     std::uint32_t bandLines = 0;
+    // Why the job failed, when its port failed it (the printer stopped
+    // answering, closed the connection, a full disk...); None otherwise.
+    port::PortFault fault = port::PortFault::None;
+    std::size_t pagesSent = 0; // pages whole on their way to the port
 };
 
 // Prints `pages` images as one document on `printer` with the job's device
-// mode. On failure the document is cancelled, so nothing reaches the port,
-// and `error` holds one line.
+// mode. On failure the document is ended without output and its job
+// recorded failed (or cancelled, when it was), and `error` holds one line
+// that names the cause: the port's own (see JobResult::fault) or the page's.
 bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::size_t pages,
                  const PageLoader& load, const PageProgress& progress, JobResult& result, std::string& error);
 
@@ -75,6 +81,15 @@ using PageRowLoader =
     std::function<bool(std::size_t index, std::unique_ptr<port::ImageRows>& rows, std::string& error)>;
 bool PrintImageRows(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::size_t pages,
                     const PageRowLoader& load, const PageProgress& progress, JobResult& result, std::string& error);
+
+// The rows of page `index` (from 0) of a PDF document as a job with
+// `devMode` and `options` prints it, drawn at the size the page takes on
+// the label (fitted to the printable area, or at the job's resolution and
+// cut to the page with Placement::ActualSize), band by band as they are
+// read: the page is neither held whole nor resampled. The document must
+// outlive the rows. Null with a one-line `error`.
+std::unique_ptr<port::ImageRows> PdfPageRows(const port::PdfDocument& pdf, std::uint32_t index, const DevMode& devMode,
+                                             const JobOptions& options, std::string& error);
 
 // A zeroed device record filled for a job of pages of `pageLines` lines in
 // bands of `shape`: everything the command library reads before channel 1.

@@ -12,6 +12,8 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -25,6 +27,87 @@ constexpr double kPointsPerInch = 72.0;
 // Poppler's own complaints about damaged files would reach the terminal;
 // failures are reported through the results instead.
 void Quiet(const std::string&, void*) {}
+
+// The renderer every page is drawn with.
+void SetUp(poppler::page_renderer& renderer) {
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, false);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, false);
+    renderer.set_render_hint(poppler::page_renderer::text_hinting, false);
+    renderer.set_image_format(poppler::image::format_argb32);
+    renderer.set_paper_color(0xFFFFFFFF);
+}
+
+// Row `y` of a picture in format_argb32 (one native 32-bit 0xAARRGGBB word
+// per pixel, opaque here: the paper is white) as `width` RGB pixels.
+void RgbRow(const poppler::image& picture, std::uint32_t y, std::uint32_t width, std::uint8_t* out) {
+    const char* row = picture.const_data() + std::size_t{y} * static_cast<std::size_t>(picture.bytes_per_row());
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto* in = reinterpret_cast<const std::uint8_t*>(row);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            out[3 * x] = in[4 * x + 2];
+            out[3 * x + 1] = in[4 * x + 1];
+            out[3 * x + 2] = in[4 * x];
+        }
+    } else {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint32_t word = 0;
+            std::memcpy(&word, row + std::size_t{x} * 4, 4);
+            out[3 * x] = static_cast<std::uint8_t>(word >> 16);
+            out[3 * x + 1] = static_cast<std::uint8_t>(word >> 8);
+            out[3 * x + 2] = static_cast<std::uint8_t>(word);
+        }
+    }
+}
+
+// A page's rows, drawn a band at a time: the band holding a row is drawn
+// when a row outside the band last drawn is read.
+class BandedPage final : public ImageRows {
+public:
+    BandedPage(std::unique_ptr<poppler::page> page, std::uint32_t index, double xDpi, double yDpi, std::uint32_t width,
+               std::uint32_t height)
+        : page_(std::move(page)), index_(index), xDpi_(xDpi), yDpi_(yDpi) {
+        width_ = width;
+        height_ = height;
+        channels_ = 3;
+        // About 4 MiB of drawing a band: Poppler goes through the page's
+        // content once for each.
+        constexpr std::size_t kBandBytes = std::size_t{4} << 20;
+        bandLines_ = static_cast<std::uint32_t>(
+            std::clamp<std::size_t>(kBandBytes / (std::size_t{width} * 4), 16, std::max<std::uint32_t>(height, 16)));
+        SetUp(renderer_);
+    }
+
+    bool Row(std::uint32_t y, std::uint8_t* row, std::string& error) override {
+        if (y >= height_) {
+            error = "row " + std::to_string(y) + " is below the page";
+            return false;
+        }
+        if (!drawn_ || y < first_ || y >= first_ + band_.height()) {
+            first_ = y / bandLines_ * bandLines_;
+            const std::uint32_t lines = std::min(bandLines_, height_ - first_);
+            band_ = renderer_.render_page(page_.get(), xDpi_, yDpi_, 0, static_cast<int>(first_),
+                                          static_cast<int>(width_), static_cast<int>(lines));
+            drawn_ = band_.is_valid() && band_.format() == poppler::image::format_argb32 &&
+                     band_.width() == static_cast<int>(width_) && band_.height() == static_cast<int>(lines);
+            if (!drawn_) {
+                error = "page " + std::to_string(index_ + 1) + " cannot be drawn";
+                return false;
+            }
+        }
+        RgbRow(band_, y - first_, width_, row);
+        return true;
+    }
+
+private:
+    std::unique_ptr<poppler::page> page_;
+    std::uint32_t index_;
+    double xDpi_, yDpi_;
+    poppler::page_renderer renderer_;
+    poppler::image band_;
+    std::uint32_t bandLines_ = 16;
+    std::uint32_t first_ = 0;
+    bool drawn_ = false;
+};
 
 class PopplerDocument final : public PdfDocument {
 public:
@@ -55,11 +138,7 @@ public:
             return false;
         }
         poppler::page_renderer renderer;
-        renderer.set_render_hint(poppler::page_renderer::antialiasing, false);
-        renderer.set_render_hint(poppler::page_renderer::text_antialiasing, false);
-        renderer.set_render_hint(poppler::page_renderer::text_hinting, false);
-        renderer.set_image_format(poppler::image::format_argb32);
-        renderer.set_paper_color(0xFFFFFFFF);
+        SetUp(renderer);
         const poppler::image picture = renderer.render_page(page.get(), dpi, dpi);
         if (!picture.is_valid() || picture.format() != poppler::image::format_argb32 || picture.width() <= 0 ||
             picture.height() <= 0) {
@@ -71,21 +150,40 @@ public:
         image.height = static_cast<std::uint32_t>(picture.height());
         image.channels = 3;
         image.pixels.resize(std::size_t{image.width} * image.height * 3);
-        // format_argb32 holds one native 32-bit 0xAARRGGBB word per pixel (opaque
-        // here: the paper is white).
-        for (std::uint32_t y = 0; y < image.height; ++y) {
-            const char* row = picture.const_data() + std::size_t{y} * static_cast<std::size_t>(picture.bytes_per_row());
-            std::uint8_t* outRow = image.pixels.data() + std::size_t{y} * image.width * 3;
-            for (std::uint32_t x = 0; x < image.width; ++x) {
-                std::uint32_t word = 0;
-                std::memcpy(&word, row + std::size_t{x} * 4, 4);
-                outRow[3 * x] = static_cast<std::uint8_t>(word >> 16);
-                outRow[3 * x + 1] = static_cast<std::uint8_t>(word >> 8);
-                outRow[3 * x + 2] = static_cast<std::uint8_t>(word);
-            }
-        }
+        for (std::uint32_t y = 0; y < image.height; ++y)
+            RgbRow(picture, y, image.width, image.pixels.data() + std::size_t{y} * image.width * 3);
         out = std::move(image);
         return true;
+    }
+
+    bool PageSize(std::uint32_t index, double& width, double& height, std::string& error) const override {
+        const std::unique_ptr<poppler::page> page(document_->create_page(static_cast<int>(index)));
+        if (!page) {
+            error = "page " + std::to_string(index + 1) + " cannot be read";
+            return false;
+        }
+        // Poppler draws the crop box.
+        const poppler::rectf box = page->page_rect(poppler::crop_box);
+        const bool turned =
+            page->orientation() == poppler::page::landscape || page->orientation() == poppler::page::seascape;
+        width = turned ? box.height() : box.width();
+        height = turned ? box.width() : box.height();
+        return true;
+    }
+
+    std::unique_ptr<ImageRows> RenderRows(std::uint32_t index, double xDpi, double yDpi, std::uint32_t width,
+                                          std::uint32_t height, std::string& error) const override {
+        std::unique_ptr<poppler::page> page(document_->create_page(static_cast<int>(index)));
+        if (!page) {
+            error = "page " + std::to_string(index + 1) + " cannot be read";
+            return nullptr;
+        }
+        if (!ImageSizeAllowed(width, height) || !(xDpi > 0 && yDpi > 0)) {
+            error = "page " + std::to_string(index + 1) + " is too large to draw at " +
+                    std::to_string(static_cast<int>(yDpi)) + " dpi";
+            return nullptr;
+        }
+        return std::make_unique<BandedPage>(std::move(page), index, xDpi, yDpi, width, height);
     }
 
 private:
@@ -123,5 +221,12 @@ std::unique_ptr<PdfDocument> LoadWithPoppler(std::span<const std::uint8_t> bytes
 
 extern "C" KTR_POPPLER_API ktr::port::PdfDocument* KtrPopplerLoad(const std::uint8_t* bytes, std::size_t size,
                                                                   std::string* error) {
-    return ktr::port::LoadWithPoppler({bytes, size}, *error).release();
+    try {
+        return ktr::port::LoadWithPoppler({bytes, size}, *error).release();
+    } catch (const std::exception& e) {
+        *error = std::string("the PDF file cannot be read: ") + e.what();
+    } catch (...) {
+        *error = "the PDF file cannot be read";
+    }
+    return nullptr;
 }

@@ -98,6 +98,49 @@ std::uint32_t DeletePrinterData(PrinterHandle printer, std::u16string_view name)
     return kOk;
 }
 
+std::uint32_t BeginPrinterDataUnit(PrinterHandle printer, DataUnit kind) {
+    auto p = FindPrinter(printer);
+    if (!p) return kErrorInvalidHandle;
+    if (kind != DataUnit::Read && kind != DataUnit::Edit) {
+        return FailWith(kErrorInvalidParameter, "a printer-data unit reads or edits");
+    }
+    if (kind == DataUnit::Edit && !CanAdminister(*p)) return kErrorAccessDenied;
+    if (p->unitDepth > 0) {
+        if (kind == DataUnit::Edit && p->unitKind == DataUnit::Read) {
+            return FailWith(kErrorInvalidParameter, "an edit cannot begin inside a read of the printer's data");
+        }
+        ++p->unitDepth;
+        return kOk;
+    }
+    auto unit = std::make_unique<Transaction>(
+        *p->db, kind == DataUnit::Edit ? Transaction::Kind::Write : Transaction::Kind::Read);
+    if (!unit->ok()) return kErrorStoreFailed;
+    if (!PrinterStillExists(*p)) return kErrorInvalidHandle;
+    p->unit = std::move(unit);
+    p->unitKind = kind;
+    p->unitDepth = 1;
+    p->unitFailed = false;
+    return kOk;
+}
+
+std::uint32_t EndPrinterDataUnit(PrinterHandle printer, bool commit) {
+    auto p = FindPrinter(printer);
+    if (!p) return kErrorInvalidHandle;
+    if (p->unitDepth == 0) return FailWith(kErrorInvalidParameter, "no printer-data unit is open on the handle");
+    if (!commit) p->unitFailed = true;
+    if (--p->unitDepth > 0) return kOk;
+    auto unit = std::move(p->unit);
+    const bool undone = p->unitFailed;
+    p->unitFailed = false;
+    if (undone) {
+        unit.reset(); // rolls back
+        return p->unitKind == DataUnit::Edit && commit
+                   ? FailWith(kErrorStoreFailed, "a part of the edit failed, so none of it was kept")
+                   : kOk;
+    }
+    return unit->Commit() ? kOk : kErrorStoreFailed;
+}
+
 std::optional<std::vector<std::u16string>> ListPrinterData(PrinterHandle printer) {
     auto p = FindPrinter(printer);
     if (!p || !PrinterStillExists(*p)) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +28,7 @@ namespace {
 // The layout this adapter reads and writes, kept in PRAGMA user_version.
 // Stores of an older layout are read as they are and brought up to date
 // the first time they are changed.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 // Marks the file as a store of this package (PRAGMA application_id, "KTR1").
 // Stores of the first layout were written before it and carry 0.
 constexpr std::int64_t kApplicationId = 0x4B545231;
@@ -83,6 +84,13 @@ constexpr const char* kUpgrades[] = {
 ALTER TABLE jobs ADD COLUMN pages INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE jobs ADD COLUMN output TEXT NOT NULL DEFAULT '';
 ALTER TABLE jobs ADD COLUMN process TEXT NOT NULL DEFAULT '';
+)sql",
+    // 3: what the printer made of a job: the pages it took, and why the
+    // job waits, failed or was cancelled.
+    R"sql(
+ALTER TABLE jobs ADD COLUMN pages_taken INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE jobs ADD COLUMN fault INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE jobs ADD COLUMN reason TEXT NOT NULL DEFAULT '';
 )sql",
 };
 static_assert(std::size(kUpgrades) == kSchemaVersion - 1);
@@ -151,9 +159,15 @@ bool CreateStoreFile(const std::filesystem::path& file) {
     const auto removeTemp = [&] {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((temp.string() + suffix).c_str());
     };
+    // The file is made here, private to the user whatever the folder and
+    // the umask: SQLite gives its log and the log's index the mode of the
+    // database file.
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return Fail("cannot create the store " + file.string() + ": " + std::strerror(errno));
+    const bool privateMode = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(temp.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
-                             nullptr);
+    int rc = privateMode ? sqlite3_open_v2(temp.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) : SQLITE_CANTOPEN;
     std::string failure;
     if (rc != SQLITE_OK) {
         failure = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -445,7 +459,28 @@ std::vector<std::uint8_t> Statement::Blob(int column) const {
     return data ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>();
 }
 
-Transaction::Transaction(Database& db) : db_(db) {
+Transaction::Transaction(Database& db, Kind kind) : db_(db) {
+    if (!sqlite3_get_autocommit(db.raw())) {
+        if (kind == Kind::Read) {
+            // Inside a unit already: its snapshot (or write lock) serves.
+            open_ = true;
+            depth_ = Depth::Joined;
+            return;
+        }
+        if (sqlite3_txn_state(db.raw(), nullptr) != SQLITE_TXN_WRITE) {
+            result_ = SQLITE_READONLY;
+            Fail("store: a change was asked for inside a read-only unit");
+            return;
+        }
+        result_ = sqlite3_exec(db.raw(), "SAVEPOINT ktr_change", nullptr, nullptr, nullptr);
+        if (result_ == SQLITE_OK) {
+            open_ = true;
+            depth_ = Depth::Savepoint;
+        } else {
+            db.FailFromDatabase("store");
+        }
+        return;
+    }
     // A statement still on a row holds a read snapshot; taking the write
     // lock on top of it can wait forever on another process's commit.
     for (sqlite3_stmt* s = sqlite3_next_stmt(db.raw(), nullptr); s; s = sqlite3_next_stmt(db.raw(), s)) {
@@ -456,7 +491,18 @@ Transaction::Transaction(Database& db) : db_(db) {
         }
     }
     for (BusyWait wait;;) {
-        result_ = sqlite3_exec(db.raw(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (kind == Kind::Write) {
+            result_ = sqlite3_exec(db.raw(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        } else {
+            // A deferred transaction takes its snapshot at its first read,
+            // made here so that a lock conflict (log recovery) is waited
+            // out now rather than failing a read later.
+            result_ =
+                sqlite3_exec(db.raw(), "BEGIN DEFERRED; SELECT count(*) FROM printers", nullptr, nullptr, nullptr);
+            if (result_ != SQLITE_OK && !sqlite3_get_autocommit(db.raw())) {
+                sqlite3_exec(db.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+        }
         if (result_ == SQLITE_OK) {
             open_ = true;
             return;
@@ -467,11 +513,21 @@ Transaction::Transaction(Database& db) : db_(db) {
 }
 
 Transaction::~Transaction() {
-    if (open_) sqlite3_exec(db_.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!open_) return;
+    if (depth_ == Depth::Top) {
+        sqlite3_exec(db_.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+    } else if (depth_ == Depth::Savepoint && !sqlite3_get_autocommit(db_.raw())) {
+        sqlite3_exec(db_.raw(), "ROLLBACK TO ktr_change; RELEASE ktr_change", nullptr, nullptr, nullptr);
+    }
 }
 
 bool Transaction::Commit() {
     if (!open_) return false;
+    if (depth_ == Depth::Savepoint && !db_.Exec("RELEASE ktr_change")) return false;
+    if (depth_ != Depth::Top) {
+        open_ = false;
+        return true;
+    }
     if (!db_.Exec("COMMIT")) return false; // still open: the destructor rolls back
     open_ = false;
     return true;

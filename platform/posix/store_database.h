@@ -124,10 +124,18 @@ std::optional<std::vector<std::u16string>> ReadNames(Statement& q);
 
 // A write transaction that takes the write lock at its start (so two
 // writers queue instead of failing half-way) and rolls back unless
-// committed.
+// committed. Begun inside a write transaction already open on the
+// connection (a printer-data unit), it is a savepoint of that one: its
+// commit keeps its changes for the outer commit, its rollback undoes only
+// them. Inside a read transaction it fails.
+//
+// A read transaction (Kind::Read) instead pins one snapshot of the store
+// at its start: every read through the connection until it ends sees the
+// same committed state.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    enum class Kind { Write, Read };
+    explicit Transaction(Database& db, Kind kind = Kind::Write);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -140,6 +148,9 @@ public:
 private:
     Database& db_;
     bool open_ = false;
+    // Top: began the connection's transaction; Savepoint: a savepoint of
+    // an open write transaction; Joined: a read inside an open transaction.
+    enum class Depth { Top, Savepoint, Joined } depth_ = Depth::Top;
     int result_ = 0;
 };
 

@@ -5,6 +5,11 @@
 #include "platform/spooler.h"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/text.h"
@@ -29,7 +34,138 @@ std::vector<BYTE> Sized(Call call) {
     return buffer;
 }
 
+// Printer-data units. The spooler keeps printer data without
+// transactions, so a unit is a per-printer named mutex that every unit of
+// every process takes (readers too, so that none sees an edit half done),
+// and an edit's writes are held back and made together, under the mutex,
+// when it ends committed. The mutex has the user's own default security
+// (no null access list): another user's unit that holds it is waited out.
+constexpr DWORD kUnitWaitMs = 5000;
+
+struct PendingValue {
+    std::u16string name;
+    std::optional<DataType> type; // empty: deleted
+    std::vector<std::uint8_t> bytes;
+};
+
+struct Unit {
+    HANDLE mutex = nullptr;
+    DataUnit kind = DataUnit::Read;
+    int depth = 0;
+    bool failed = false;
+    // Edit: the writes made so far, by upper-cased name.
+    std::map<std::u16string, PendingValue> pending;
+};
+
+std::mutex unitsMutex;
+std::map<HANDLE, Unit>& Units() {
+    static std::map<HANDLE, Unit> units;
+    return units;
+}
+
+std::u16string UpperName(std::u16string_view name) {
+    std::u16string upper(name);
+    for (auto& c : upper) {
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+    return upper;
+}
+
+// The edit open on `printer`, or null.
+Unit* OpenEdit(HANDLE printer) {
+    auto& units = Units();
+    const auto it = units.find(printer);
+    return it != units.end() && it->second.kind == DataUnit::Edit ? &it->second : nullptr;
+}
+
+HANDLE TakeUnitMutex(HANDLE printer) {
+    DWORD needed = 0;
+    ::GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed == 0 || !::GetPrinterW(printer, 2, buffer.data(), needed, &needed)) {
+        Fail("cannot read the printer's name");
+        return nullptr;
+    }
+    std::u16string name = u"Global\\KTR9100E-printer-data-" +
+                          UpperName(U(reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pPrinterName));
+    for (std::size_t i = 7; i < name.size(); ++i) {
+        if (name[i] == u'\\') name[i] = u'/';
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kUnitWaitMs);
+    for (;;) {
+        HANDLE mutex = ::CreateMutexW(nullptr, FALSE, W(name));
+        if (mutex) {
+            const DWORD waited = ::WaitForSingleObject(mutex, kUnitWaitMs);
+            // An abandoned mutex is ours now: its owner ended inside a unit.
+            if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return mutex;
+            ::CloseHandle(mutex);
+            Fail("another program holds the printer's data");
+            return nullptr;
+        }
+        // Made by another user's unit, which still holds it: wait it out.
+        if (::GetLastError() != ERROR_ACCESS_DENIED || std::chrono::steady_clock::now() >= deadline) {
+            Fail("cannot take the printer's data lock");
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 } // namespace
+
+std::uint32_t BeginPrinterDataUnit(PrinterHandle printer, DataUnit kind) {
+    if (!printer) return ERROR_INVALID_HANDLE;
+    if (kind != DataUnit::Read && kind != DataUnit::Edit) return ERROR_INVALID_PARAMETER;
+    {
+        std::lock_guard lock(unitsMutex);
+        auto& units = Units();
+        if (const auto it = units.find(H(printer)); it != units.end()) {
+            if (kind == DataUnit::Edit && it->second.kind == DataUnit::Read) return ERROR_INVALID_PARAMETER;
+            ++it->second.depth;
+            return ERROR_SUCCESS;
+        }
+    }
+    HANDLE mutex = TakeUnitMutex(H(printer));
+    if (!mutex) return ERROR_TIMEOUT;
+    std::lock_guard lock(unitsMutex);
+    Unit& unit = Units()[H(printer)];
+    unit.mutex = mutex;
+    unit.kind = kind;
+    unit.depth = 1;
+    return ERROR_SUCCESS;
+}
+
+std::uint32_t EndPrinterDataUnit(PrinterHandle printer, bool commit) {
+    Unit unit;
+    {
+        std::lock_guard lock(unitsMutex);
+        auto& units = Units();
+        const auto it = units.find(H(printer));
+        if (it == units.end()) return ERROR_INVALID_PARAMETER;
+        if (!commit) it->second.failed = true;
+        if (--it->second.depth > 0) return ERROR_SUCCESS;
+        unit = std::move(it->second);
+        units.erase(it);
+    }
+    DWORD result = ERROR_SUCCESS;
+    if (unit.failed) {
+        result = unit.kind == DataUnit::Edit && commit ? ERROR_CANCELLED : ERROR_SUCCESS;
+    } else {
+        for (auto& [key, value] : unit.pending) {
+            const std::u16string& name = value.name;
+            const DWORD one = value.type ? ::SetPrinterDataW(H(printer), const_cast<wchar_t*>(W(name)),
+                                                             static_cast<DWORD>(*value.type), value.bytes.data(),
+                                                             static_cast<DWORD>(value.bytes.size()))
+                                         : ::DeletePrinterDataW(H(printer), const_cast<wchar_t*>(W(name)));
+            if (one != ERROR_SUCCESS && !(one == ERROR_FILE_NOT_FOUND && !value.type) && result == ERROR_SUCCESS) {
+                result = one;
+            }
+        }
+    }
+    ::ReleaseMutex(unit.mutex);
+    ::CloseHandle(unit.mutex);
+    return result;
+}
 
 PrinterHandle OpenPrinter(std::u16string_view name, PrinterAccess access) {
     std::u16string n(name);
@@ -43,7 +179,19 @@ PrinterHandle OpenPrinter(std::u16string_view name, PrinterAccess access) {
     return printer;
 }
 
-bool ClosePrinter(PrinterHandle printer) { return printer && ::ClosePrinter(H(printer)); }
+bool ClosePrinter(PrinterHandle printer) {
+    if (!printer) return false;
+    {
+        // A unit left open is undone.
+        std::lock_guard lock(unitsMutex);
+        if (const auto it = Units().find(H(printer)); it != Units().end()) {
+            ::ReleaseMutex(it->second.mutex);
+            ::CloseHandle(it->second.mutex);
+            Units().erase(it);
+        }
+    }
+    return ::ClosePrinter(H(printer));
+}
 
 bool GetPrinterInfo(PrinterHandle printer, PrinterInfo2& out) {
     auto buffer =
@@ -73,6 +221,22 @@ bool SetPrinterDevMode(PrinterHandle printer, std::span<const std::uint8_t> devM
 
 std::uint32_t GetPrinterData(PrinterHandle printer, std::u16string_view name, DataType* type, std::uint8_t* data,
                              std::uint32_t size, std::uint32_t* needed) {
+    {
+        std::lock_guard lock(unitsMutex);
+        if (Unit* edit = OpenEdit(H(printer))) {
+            const auto it = edit->pending.find(UpperName(name));
+            if (it != edit->pending.end()) {
+                const PendingValue& v = it->second;
+                if (!v.type) return ERROR_FILE_NOT_FOUND;
+                const auto bytes = static_cast<std::uint32_t>(v.bytes.size());
+                if (type) *type = *v.type;
+                if (needed) *needed = bytes;
+                if (bytes > size || (!data && bytes > 0)) return ERROR_MORE_DATA;
+                std::copy(v.bytes.begin(), v.bytes.end(), data);
+                return ERROR_SUCCESS;
+            }
+        }
+    }
     std::u16string n(name);
     DWORD t = 0, need = 0;
     const DWORD result = ::GetPrinterDataW(H(printer), const_cast<wchar_t*>(W(n)), &t, data, size, &need);
@@ -83,12 +247,27 @@ std::uint32_t GetPrinterData(PrinterHandle printer, std::u16string_view name, Da
 
 std::uint32_t SetPrinterData(PrinterHandle printer, std::u16string_view name, DataType type,
                              std::span<const std::uint8_t> data) {
+    {
+        std::lock_guard lock(unitsMutex);
+        if (Unit* edit = OpenEdit(H(printer))) {
+            if (data.size() > kMaxValueBytes) return ERROR_INVALID_PARAMETER;
+            edit->pending[UpperName(name)] = PendingValue{std::u16string(name), type, {data.begin(), data.end()}};
+            return ERROR_SUCCESS;
+        }
+    }
     std::u16string n(name);
     return ::SetPrinterDataW(H(printer), const_cast<wchar_t*>(W(n)), static_cast<DWORD>(type),
                              const_cast<BYTE*>(data.data()), static_cast<DWORD>(data.size()));
 }
 
 std::uint32_t DeletePrinterData(PrinterHandle printer, std::u16string_view name) {
+    {
+        std::lock_guard lock(unitsMutex);
+        if (Unit* edit = OpenEdit(H(printer))) {
+            edit->pending[UpperName(name)] = PendingValue{std::u16string(name), std::nullopt, {}};
+            return ERROR_SUCCESS;
+        }
+    }
     std::u16string n(name);
     return ::DeletePrinterDataW(H(printer), const_cast<wchar_t*>(W(n)));
 }
@@ -162,6 +341,25 @@ bool CancelJob(PrinterHandle printer, std::uint32_t jobId) {
     return ::SetJobW(H(printer), jobId, 0, nullptr, JOB_CONTROL_DELETE) || Fail("cannot cancel the job");
 }
 
+// The system spooler keeps the job's status itself; the page count and the
+// reason are the print monitor's business there.
+bool SetJobProgress(PrinterHandle, std::uint32_t, std::uint32_t, std::u16string_view) { return true; }
+
+std::optional<std::u16string> JobPrinter(std::uint32_t) {
+    Fail("the system spooler finds a job through its printer");
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> PurgeJobs(PrinterHandle) {
+    Fail("the system spooler keeps no finished jobs");
+    return std::nullopt;
+}
+
+// The system spooler waits for a stopped printer itself and shows why.
+void SetPortWaitHandler(PrinterHandle, PortWaitHandler) {}
+
+PortFailure LastPortFailure() { return {}; }
+
 std::uint32_t StartDocument(PrinterHandle printer, std::u16string_view documentName, std::u16string_view dataType) {
     std::u16string name(documentName), type(dataType);
     DOC_INFO_1W info{};
@@ -180,6 +378,10 @@ bool WriteDocument(PrinterHandle printer, const void* data, std::uint32_t size, 
 }
 
 bool EndDocument(PrinterHandle printer) { return ::EndDocPrinter(H(printer)) || Fail("cannot end the document"); }
+
+bool AbortDocument(PrinterHandle printer, std::u16string_view) {
+    return ::AbortPrinter(H(printer)) || Fail("cannot abort the document");
+}
 
 bool EndDocumentPage(PrinterHandle printer) { return ::EndPagePrinter(H(printer)) || Fail("cannot end the page"); }
 

@@ -17,7 +17,7 @@ namespace ktr::tool {
 namespace {
 
 constexpr std::string_view kAlignHelp =
-    "usage: ktr align PRINTER [--print] [--readings A1,A2,A3,A4,B1,B2,B3,B4] [--yes]\n"
+    "usage: ktr align [PRINTER] [--print] [--readings A1,A2,A3,A4,B1,B2,B3,B4] [--yes]\n"
     "\n"
     "Aligns the print head. --print prints the alignment pattern; --readings\n"
     "takes the eight readings off it (the best-matching element of each row:\n"

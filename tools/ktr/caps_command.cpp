@@ -23,7 +23,7 @@ namespace {
 constexpr std::uint32_t kMaxEntries = 100000;
 
 constexpr std::string_view kCapsHelp =
-    "usage: ktr caps PRINTER CAPABILITY [--raw]\n"
+    "usage: ktr caps [PRINTER] CAPABILITY [--raw]\n"
     "\n"
     "Asks the driver's device capabilities for CAPABILITY, a number or a name:\n"
     "fields (1), papers (2), papersize (3), minextent (4), maxextent (5),\n"

@@ -2,6 +2,7 @@
 // list, a help text for --help, and the function that runs it.
 #pragma once
 
+#include <ostream>
 #include <span>
 #include <string_view>
 
@@ -30,6 +31,9 @@ std::span<const Command* const> CommandGroups();
 // Runs a group's sub-command: `args` starts with the sub-command's name.
 // The group answers --help, no arguments and unknown sub-commands itself.
 int RunSubcommand(const Command& group, std::span<const Command> subcommands, Arguments args);
+
+// What 'ktr --help' prints.
+void PrintToolHelp(std::ostream& out);
 
 // A usage error: one line on stderr, exit code kExitUsage.
 int UsageError(std::string_view command, std::string_view message);

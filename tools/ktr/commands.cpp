@@ -30,7 +30,8 @@
     X(kReceiptColoursCommand) \
     X(kStatusCommand)         \
     X(kMonitorCommand)        \
-    X(kServiceCommand)
+    X(kServiceCommand)        \
+    X(kHelpCommand)
 
 namespace ktr::tool {
 

@@ -24,7 +24,7 @@ constexpr std::size_t kHexBytesPerLine = 16;
 constexpr std::size_t kShownBytes = 16;
 
 constexpr std::string_view kListHelp =
-    "usage: ktr data list PRINTER\n"
+    "usage: ktr data list [PRINTER]\n"
     "\n"
     "Lists the printer's values: name, type and size in bytes.\n";
 
@@ -54,7 +54,7 @@ int List(Arguments args) {
 }
 
 constexpr std::string_view kGetHelp =
-    "usage: ktr data get PRINTER NAME [--raw]\n"
+    "usage: ktr data get [PRINTER] NAME [--raw]\n"
     "\n"
     "Shows one value: a DWORD in decimal, BINARY as hex bytes, SZ as text.\n"
     "\n"
@@ -101,8 +101,8 @@ int Get(Arguments args) {
 }
 
 constexpr std::string_view kSetHelp =
-    "usage: ktr data set PRINTER NAME --type dword|binary|sz VALUE\n"
-    "       ktr data set PRINTER NAME [--type dword|binary|sz] --from FILE\n"
+    "usage: ktr data set [PRINTER] NAME --type dword|binary|sz VALUE\n"
+    "       ktr data set [PRINTER] NAME [--type dword|binary|sz] --from FILE\n"
     "\n"
     "Creates or replaces a value, with its type, as a whole.\n"
     "\n"
@@ -167,7 +167,7 @@ int Set(Arguments args) {
 }
 
 constexpr std::string_view kDeleteHelp =
-    "usage: ktr data delete PRINTER NAME [-q]\n"
+    "usage: ktr data delete [PRINTER] NAME [-q]\n"
     "\n"
     "Deletes one value; readers then fall back to their defaults.\n";
 

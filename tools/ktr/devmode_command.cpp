@@ -62,7 +62,7 @@ private:
 constexpr OptionSpec kOutputOption[] = {{"output", true}};
 
 constexpr std::string_view kDefaultHelp =
-    "usage: ktr devmode default PRINTER -o FILE [-q]\n"
+    "usage: ktr devmode default [PRINTER] -o FILE [-q]\n"
     "\n"
     "Writes the driver's default device mode for PRINTER (1384 bytes) to FILE.\n";
 
@@ -93,7 +93,7 @@ int Default(Arguments args) {
 std::vector<std::string> ChangedFields(const DevMode& before, const DevMode& after);
 
 constexpr std::string_view kValidateHelp =
-    "usage: ktr devmode validate PRINTER FILE [-o OUT]\n"
+    "usage: ktr devmode validate [PRINTER] FILE [-o OUT]\n"
     "\n"
     "Validates the device mode in FILE against PRINTER, as the driver does\n"
     "before it uses a record, and repairs it. Exits 0 when the record is\n"

@@ -30,16 +30,24 @@ using namespace favourites;
 struct Opened {
     std::u16string name;
     std::optional<OpenedPrinter> printer;
+    // A sub-command that changes the favourites holds them, from the read
+    // to the write, as one edit of the printer's data: another process's
+    // change made meanwhile waits instead of being overwritten.
+    mutable std::optional<PrinterDataUnit> edit;
     ModelHandle model;
     Favourites favourites;
     DevMode settings{};
 };
 
-int Open(const char* command, const ParsedArguments& parsed, port::PrinterAccess access, Opened& o) {
+int Open(const char* command, const ParsedArguments& parsed, port::PrinterAccess access, Opened& o, bool edit = false) {
     std::string error;
     if (!ParseName(parsed.positional[0], "the printer name", o.name, error)) return UsageError(command, error);
     o.printer.emplace(o.name, access);
     if (!*o.printer) return Failure(command, port::LastError());
+    if (edit) {
+        o.edit.emplace(o.printer->get(), port::DataUnit::Edit);
+        if (!o.edit->began()) return Failure(command, port::LastError());
+    }
     if (!o.model.ok()) return Failure(command, "the model's device information cannot be had");
     auto read = ReadFavourites(PrinterSettings(o.printer->get()), error);
     if (!read) return Failure(command, error);
@@ -55,7 +63,8 @@ std::string Message(const Opened& o, std::uint32_t id, std::u16string_view inser
 }
 
 bool Store(const char* command, const Opened& o, int& code) {
-    if (WriteFavouritesWithCount(PrinterSettings(o.printer->get()), o.favourites.count, o.favourites.block))
+    if (WriteFavouritesWithCount(PrinterSettings(o.printer->get()), o.favourites.count, o.favourites.block) &&
+        (!o.edit || o.edit->End(true)))
         return true;
     code = Failure(command, Message(o, kMessageStoreFailed));
     return false;
@@ -66,10 +75,10 @@ bool Store(const char* command, const Opened& o, int& code) {
 // stops the command.
 std::optional<ParsedArguments> ParseAndOpen(const char* command, std::string_view help, Arguments args,
                                             std::span<const OptionSpec> options, std::size_t positional, Opened& o,
-                                            int& code) {
+                                            int& code, bool edit = true) {
     auto parsed = ParsePrinterCommandLine(command, help, args, options, positional, positional, code);
     if (!parsed) return std::nullopt;
-    code = Open(command, *parsed, port::PrinterAccess::Administer, o);
+    code = Open(command, *parsed, port::PrinterAccess::Administer, o, edit);
     if (code != kExitOk) return std::nullopt;
     return parsed;
 }
@@ -119,7 +128,7 @@ std::optional<std::size_t> Named(const char* command, const Opened& o, std::stri
 }
 
 constexpr std::string_view kListHelp =
-    "usage: ktr favourites list PRINTER\n"
+    "usage: ktr favourites list [PRINTER]\n"
     "\n"
     "Lists the positions of the favourites drop-down: the current settings, the\n"
     "defaults and each stored favourite with its paper and copies; '*' marks\n"
@@ -154,7 +163,7 @@ int List(Arguments args) {
 }
 
 constexpr std::string_view kSaveHelp =
-    "usage: ktr favourites save PRINTER NAME [--overwrite]\n"
+    "usage: ktr favourites save [PRINTER] NAME [--overwrite]\n"
     "\n"
     "Saves the printer's default settings as a favourite. A name has at most 16\n"
     "characters (quote one with spaces); an existing favourite is replaced only\n"
@@ -189,7 +198,7 @@ int Save(Arguments args) {
 }
 
 constexpr std::string_view kApplyHelp =
-    "usage: ktr favourites apply PRINTER NAME|POSITION\n"
+    "usage: ktr favourites apply [PRINTER] NAME|POSITION\n"
     "\n"
     "Makes a favourite (or position 0, the current settings, or 1, the defaults)\n"
     "the printer's default settings.\n";
@@ -198,7 +207,7 @@ int Apply(Arguments args) {
     const char* command = "favourites apply";
     int code = 0;
     Opened o;
-    const auto parsed = ParseAndOpen(command, kApplyHelp, args, {}, 2, o, code);
+    const auto parsed = ParseAndOpen(command, kApplyHelp, args, {}, 2, o, code, false);
     if (!parsed) return code;
     std::int64_t position = 0;
     if (!ParseInteger(parsed->positional[1], 0, kFixedEntries + kSlots - 1, position)) {
@@ -222,7 +231,7 @@ int Apply(Arguments args) {
 }
 
 constexpr std::string_view kRenameHelp =
-    "usage: ktr favourites rename PRINTER NAME NEW-NAME\n"
+    "usage: ktr favourites rename [PRINTER] NAME NEW-NAME\n"
     "\n"
     "Renames a favourite; settings that carry its name follow.\n";
 
@@ -253,7 +262,7 @@ int Rename(Arguments args) {
 }
 
 constexpr std::string_view kRemoveHelp =
-    "usage: ktr favourites remove PRINTER NAME\n"
+    "usage: ktr favourites remove [PRINTER] NAME\n"
     "\n"
     "Removes a favourite; the ones after it move up. The favourite the printer's\n"
     "settings come from cannot be removed.\n";
@@ -289,7 +298,7 @@ constexpr Command kSubcommands[] = {
 };
 
 constexpr std::string_view kFavouritesHelp =
-    "usage: ktr favourites list|save|apply|rename|remove PRINTER ...\n"
+    "usage: ktr favourites list|save|apply|rename|remove [PRINTER] ...\n"
     "\n"
     "A printer's favourite settings, shared by all its users.\n";
 

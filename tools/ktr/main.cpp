@@ -31,15 +31,14 @@ constexpr std::string_view kGlobalHelp =
     "  -h, --help    show this help; 'ktr COMMAND --help' shows a command's\n"
     "  --version     show the version\n"
     "\n"
+    "A command that works on one printer takes it as its first argument, or\n"
+    "as --printer NAME (-d NAME); without either: KTR_PRINTER, else the default\n"
+    "printer ('ktr printer default'). 'ktr help COMMAND' and 'man ktr-COMMAND'\n"
+    "tell more.\n"
+    "\n"
     "commands:\n";
 
-void PrintHelp() {
-    std::cout << kUsage << kGlobalHelp;
-    for (const Command* group : CommandGroups()) {
-        std::cout << "  " << group->name << std::string(group->name.size() < 10 ? 10 - group->name.size() : 1, ' ')
-                  << group->summary << "\n";
-    }
-}
+void PrintHelp() { PrintToolHelp(std::cout); }
 
 int Main(std::vector<std::string_view> args) {
     std::size_t i = 0;
@@ -90,6 +89,15 @@ int Main(std::vector<std::string_view> args) {
 }
 
 } // namespace
+
+void PrintToolHelp(std::ostream& out) {
+    out << kUsage << kGlobalHelp;
+    for (const Command* group : CommandGroups()) {
+        out << "  " << group->name << std::string(group->name.size() < 10 ? 10 - group->name.size() : 1, ' ')
+            << group->summary << "\n";
+    }
+}
+
 } // namespace ktr::tool
 
 int main(int argc, char** argv) {

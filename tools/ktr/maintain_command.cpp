@@ -15,7 +15,7 @@ namespace ktr::tool {
 namespace {
 
 constexpr std::string_view kMaintainHelp =
-    "usage: ktr maintain PRINTER OPERATION [--yes]\n"
+    "usage: ktr maintain [PRINTER] OPERATION [--yes]\n"
     "       ktr maintain --list\n"
     "\n"
     "Runs one maintenance operation of the utility page on the printer: the\n"

@@ -20,7 +20,7 @@ namespace ktr::tool {
 namespace {
 
 constexpr std::string_view kMonitorHelp =
-    "usage: ktr monitor PRINTER [--port PORT] [--mode lmex|lmol|drex]\n"
+    "usage: ktr monitor [PRINTER] [--port PORT] [--mode lmex|lmol|drex]\n"
     "\n"
     "Runs the status monitor of PRINTER on PORT (the printer's first port when\n"
     "left out): the printer's state, its errors, the ink gauge and the current\n"

@@ -32,7 +32,7 @@ bool OpenNamed(const char* command, const std::string_view help, Arguments args,
 }
 
 constexpr std::string_view kPaperListHelp =
-    "usage: ktr paper list PRINTER\n"
+    "usage: ktr paper list [PRINTER]\n"
     "\n"
     "Lists the printer's papers: number, name, kind (media class), size (with\n"
     "liners and gap) in mm and inches, and the margins top, bottom, left and\n"
@@ -62,7 +62,7 @@ int PaperList(Arguments args) {
 }
 
 constexpr std::string_view kMediaListHelp =
-    "usage: ktr media list PRINTER\n"
+    "usage: ktr media list [PRINTER]\n"
     "\n"
     "Lists the printer's media types: number, name and kind (the media class).\n"
     "'ktr print --media' takes the number or the name.\n";
@@ -96,11 +96,11 @@ constexpr Command kMediaSubcommands[] = {
 };
 
 constexpr std::string_view kPaperHelp =
-    "usage: ktr paper list|add|change|remove PRINTER ...\n"
+    "usage: ktr paper list|add|change|remove [PRINTER] ...\n"
     "\n"
     "The papers a printer offers, and its user-defined papers.\n";
 constexpr std::string_view kMediaHelp =
-    "usage: ktr media list|add|change|remove PRINTER ...\n"
+    "usage: ktr media list|add|change|remove [PRINTER] ...\n"
     "\n"
     "The media types a printer offers, and its user media types.\n";
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "outside/render/render.h"
 #include "platform/image_codec.h"
 #include "platform/pdf_document.h"
 
@@ -37,9 +38,11 @@ public:
     const std::string& Label(std::size_t page) const { return pages_[page].label; }
     // Draws page `index` (from 0); PDF pages at `dpi`.
     bool Load(std::size_t index, double dpi, port::Image& out, std::string& error) const;
-    // The same read row by row: an image file is read as its page is
-    // printed, a few rows at a time.
-    bool LoadRows(std::size_t index, double dpi, std::unique_ptr<port::ImageRows>& out, std::string& error) const;
+    // The same read row by row as the job with `devMode` and `options`
+    // prints it: an image file is read as its page is printed, a few rows
+    // at a time; a PDF page is drawn band by band at the size it prints.
+    bool LoadRows(std::size_t index, const DevMode& devMode, const render::JobOptions& options,
+                  std::unique_ptr<port::ImageRows>& out, std::string& error) const;
     // The document name of the job: the first input's file name.
     std::string DocumentName() const { return documentName_; }
 

@@ -10,16 +10,17 @@
 namespace ktr::tool {
 
 inline constexpr std::string_view kPrinterGetHelp =
-    "usage: ktr printer get PRINTER\n"
+    "usage: ktr printer get [PRINTER]\n"
     "\n"
     "Reads the printer's own settings from the printer: the sleep timer\n"
     "(minutes to standby, minutes to power-off or off), the cut stop and\n"
     "cut slider positions (0 to 40, 20 is no offset) with their offsets in\n"
     "millimetres, and the special settings. A value the printer does not\n"
-    "give is shown as 'unreadable'.\n";
+    "give, or gives only as filler (every byte 0xFF) or out of its range, is\n"
+    "shown as 'unreadable'. Exits 1 when none could be read.\n";
 
 inline constexpr std::string_view kPrinterSetHelp =
-    "usage: ktr printer set PRINTER SETTING=VALUE... [--yes]\n"
+    "usage: ktr printer set [PRINTER] SETTING=VALUE... [--yes]\n"
     "\n"
     "Sends settings to the printer as the utility page's setting dialogs do:\n"
     "asks, waits for an idle printer, stores the printer data and sends the\n"

@@ -25,7 +25,7 @@ namespace ktr::tool {
 namespace {
 
 constexpr std::string_view kGroupHelp =
-    "usage: ktr receipt-colours list|chart|register|remove|export|import|use PRINTER ...\n"
+    "usage: ktr receipt-colours list|chart|register|remove|export|import|use [PRINTER] ...\n"
     "\n"
     "Receipt colours: document colours the printer replaces by a registered\n"
     "colour wherever a document uses them exactly.\n";
@@ -65,20 +65,26 @@ struct PrinterCommand {
     PrinterSettings settings() const { return PrinterSettings(printer->get()); }
 };
 
-// kExitOk with `out` filled; else the exit code of --help, a usage error or
-// a printer that cannot be opened.
-int ParseForPrinter(std::string_view command, std::string_view help, Arguments args, std::size_t maxWords,
-                    port::PrinterAccess access, PrinterCommand& out, std::span<const OptionSpec> options = {}) {
-    int code = 0;
+// True with `out` filled; else false with `code` the exit code of --help,
+// a usage error or a printer that cannot be opened.
+bool ParseForPrinter(std::string_view command, std::string_view help, Arguments args, std::size_t maxWords,
+                     port::PrinterAccess access, PrinterCommand& out, int& code,
+                     std::span<const OptionSpec> options = {}) {
     auto parsed = ParsePrinterCommandLine(command, help, args, options, maxWords == 1 ? 1 : 2, maxWords, code);
-    if (!parsed) return code;
+    if (!parsed) return false;
     std::u16string printerName;
     std::string error;
-    if (!ParseName(parsed->positional[0], "the printer name", printerName, error)) return UsageError(command, error);
+    if (!ParseName(parsed->positional[0], "the printer name", printerName, error)) {
+        code = UsageError(command, error);
+        return false;
+    }
     out.parsed = std::move(*parsed);
     out.printer = std::make_unique<OpenedPrinter>(printerName, access);
-    if (!*out.printer) return Failure(command, port::LastError());
-    return kExitOk;
+    if (!*out.printer) {
+        code = Failure(command, port::LastError());
+        return false;
+    }
+    return true;
 }
 
 // The index of listed entry `number` (1-based, as `list` shows them).
@@ -89,15 +95,15 @@ std::optional<std::size_t> ListedIndex(const ReceiptColourTable& table, std::int
 }
 
 constexpr std::string_view kListHelp =
-    "usage: ktr receipt-colours list PRINTER\n"
+    "usage: ktr receipt-colours list [PRINTER]\n"
     "\n"
     "Lists the registered receipt colours: number, document colour, replacement\n"
     "colour, name, and whether the entry is in use.\n";
 
 int List(Arguments args) {
     PrinterCommand c;
-    if (int code = ParseForPrinter("receipt-colours list", kListHelp, args, 1, port::PrinterAccess::Use, c))
-        return code;
+    int code = 0;
+    if (!ParseForPrinter("receipt-colours list", kListHelp, args, 1, port::PrinterAccess::Use, c, code)) return code;
     const auto table = ReadReceiptColours(c.settings());
     std::vector<std::vector<std::string>> rows = {{"No.", "Document color", "Replacement color", "Name", "In use"}};
     std::size_t number = 0;
@@ -147,7 +153,7 @@ std::vector<ChartPatch> ChosenPatches(const Rgb& document, const ChartChoice& c)
 }
 
 constexpr std::string_view kChartHelp =
-    "usage: ktr receipt-colours chart PRINTER R,G,B [--chart 7|25] [--step 5|3|1]\n"
+    "usage: ktr receipt-colours chart [PRINTER] R,G,B [--chart 7|25] [--step 5|3|1]\n"
     "                                 [--fine KIND --around P] [--yes]\n"
     "\n"
     "Prints a test chart of numbered colour patches around the document colour\n"
@@ -197,7 +203,7 @@ int Chart(Arguments args) {
 }
 
 constexpr std::string_view kRegisterHelp =
-    "usage: ktr receipt-colours register PRINTER R,G,B --patch K [--chart 7|25] [--step 5|3|1]\n"
+    "usage: ktr receipt-colours register [PRINTER] R,G,B --patch K [--chart 7|25] [--step 5|3|1]\n"
     "                                    [--fine KIND --around P] [--name NAME]\n"
     "\n"
     "Registers the colour of patch K of a test chart around the document colour\n"
@@ -214,7 +220,8 @@ int Register(Arguments args) {
                                              {"fine", true},  {"around", true}, {"name", true}};
     const std::string_view command = "receipt-colours register";
     PrinterCommand c;
-    if (int code = ParseForPrinter(command, kRegisterHelp, args, 2, port::PrinterAccess::Administer, c, options))
+    int code = 0;
+    if (!ParseForPrinter(command, kRegisterHelp, args, 2, port::PrinterAccess::Administer, c, code, options))
         return code;
     Rgb document{};
     ChartChoice choice;
@@ -243,14 +250,15 @@ int Register(Arguments args) {
 }
 
 constexpr std::string_view kRemoveHelp =
-    "usage: ktr receipt-colours remove PRINTER NUMBER\n"
+    "usage: ktr receipt-colours remove [PRINTER] NUMBER\n"
     "\n"
     "Deletes the receipt colour of NUMBER (as 'list' shows it).\n";
 
 int Remove(Arguments args) {
     const std::string_view command = "receipt-colours remove";
     PrinterCommand c;
-    if (int code = ParseForPrinter(command, kRemoveHelp, args, 2, port::PrinterAccess::Administer, c)) return code;
+    int code = 0;
+    if (!ParseForPrinter(command, kRemoveHelp, args, 2, port::PrinterAccess::Administer, c, code)) return code;
     std::int64_t number = 0;
     if (!ParseInteger(c.parsed.positional[1], 1, 100000, number)) return UsageError(command, "NUMBER is 1 or more");
     const PrinterSettings settings = c.settings();
@@ -263,7 +271,7 @@ int Remove(Arguments args) {
 }
 
 constexpr std::string_view kExportHelp =
-    "usage: ktr receipt-colours export PRINTER FILE.bin\n"
+    "usage: ktr receipt-colours export [PRINTER] FILE.bin\n"
     "\n"
     "Writes the registered receipt colours, their names and settings to FILE\n"
     "(created or replaced).\n";
@@ -271,7 +279,8 @@ constexpr std::string_view kExportHelp =
 int Export(Arguments args) {
     const std::string_view command = "receipt-colours export";
     PrinterCommand c;
-    if (int code = ParseForPrinter(command, kExportHelp, args, 2, port::PrinterAccess::Use, c)) return code;
+    int code = 0;
+    if (!ParseForPrinter(command, kExportHelp, args, 2, port::PrinterAccess::Use, c, code)) return code;
     const auto table = ReadReceiptColours(c.settings());
     const auto bytes = EncodeReceiptExport(table);
     const std::string path(c.parsed.positional[1]);
@@ -284,7 +293,7 @@ int Export(Arguments args) {
 }
 
 constexpr std::string_view kImportHelp =
-    "usage: ktr receipt-colours import PRINTER FILE.bin\n"
+    "usage: ktr receipt-colours import [PRINTER] FILE.bin\n"
     "\n"
     "Adds the receipt colours of an export file to the printer's, each with a\n"
     "new number.\n";
@@ -292,7 +301,8 @@ constexpr std::string_view kImportHelp =
 int Import(Arguments args) {
     const std::string_view command = "receipt-colours import";
     PrinterCommand c;
-    if (int code = ParseForPrinter(command, kImportHelp, args, 2, port::PrinterAccess::Administer, c)) return code;
+    int code = 0;
+    if (!ParseForPrinter(command, kImportHelp, args, 2, port::PrinterAccess::Administer, c, code)) return code;
     std::string error;
     const std::string path(c.parsed.positional[1]);
     const auto bytes = ReadWholeFile(path, kReceiptExportHeaderBytes + kMaxReceiptEntries * kReceiptRecordBytes, error);
@@ -306,8 +316,8 @@ int Import(Arguments args) {
 }
 
 constexpr std::string_view kUseHelp =
-    "usage: ktr receipt-colours use PRINTER on [NUMBER...]\n"
-    "       ktr receipt-colours use PRINTER off\n"
+    "usage: ktr receipt-colours use [PRINTER] on [NUMBER...]\n"
+    "       ktr receipt-colours use [PRINTER] off\n"
     "\n"
     "Switches receipt colours on, using the entries NUMBER (as 'list' shows\n"
     "them) and no others, or off for every entry; documents printed on the\n"
@@ -316,7 +326,8 @@ constexpr std::string_view kUseHelp =
 int Use(Arguments args) {
     const std::string_view command = "receipt-colours use";
     PrinterCommand c;
-    if (int code = ParseForPrinter(command, kUseHelp, args, 1000, port::PrinterAccess::Administer, c)) return code;
+    int code = 0;
+    if (!ParseForPrinter(command, kUseHelp, args, 1000, port::PrinterAccess::Administer, c, code)) return code;
     const auto& words = c.parsed.positional;
     const std::string_view state = words[1];
     if (state != "on" && state != "off") return UsageError(command, "say 'on' or 'off'");

@@ -17,7 +17,7 @@ namespace ktr::tool {
 namespace {
 
 constexpr std::string_view kReportHelp =
-    "usage: ktr report PRINTER [-o FILE] [--yes]\n"
+    "usage: ktr report [PRINTER] [-o FILE] [--yes]\n"
     "\n"
     "Reads the printer's information (clock, model, version, network\n"
     "addresses, special settings, sleep timer, cut positions, head\n"

@@ -31,7 +31,7 @@ using printer::ErrorCode;
 using printer::SummaryState;
 
 constexpr std::string_view kStatusHelp =
-    "usage: ktr status PRINTER [--watch]\n"
+    "usage: ktr status [PRINTER] [--watch]\n"
     "\n"
     "Shows a printer's state, its errors, its ink levels (as the status\n"
     "monitor's gauge shows them) and the job it prints (numbered by the\n"

@@ -117,13 +117,14 @@ int Edit(const char* command, std::string_view help, Arguments args, bool adding
     InkDuties chosenDuties = duties             ? *duties
                              : (adding || kind) ? DefaultDuties(chosenKind, ctx.working.dmPrintQuality)
                                                 : ViewOf((*media)[plan.index]).duties;
-    const auto next = ApplyRegister(*media, plan, name, chosenKind, chosenDuties);
-    if (!store.Write(next)) {
+    RegisterPlan done;
+    if (!store.Register(name, chosenKind, chosenDuties, &done)) {
         ShowDriverMessage(nullptr, kMessageWriteFailed);
         return Failure(command, "the media list could not be written");
     }
-    std::cout << (adding ? "registered media " : "changed media ")
-              << (adding ? plan.newNumber : (*media)[plan.index].mediaNumber) << " '" << ToUtf8(name) << "'\n";
+    // As carried out on the list stored when the change was made.
+    const bool added = done.step == RegisterStep::AskAdd;
+    std::cout << (added ? "registered media " : "changed media ") << done.newNumber << " '" << ToUtf8(name) << "'\n";
     return kExitOk;
 }
 

@@ -56,6 +56,9 @@ ReceiptColourName MakeReceiptName(std::uint8_t identifier, std::u16string_view n
 
 ReceiptColourTable ReadReceiptColours(const PrinterSettings& settings) {
     ReceiptColourTable table;
+    // The three values as one state, never an editor's half.
+    PrinterDataUnit unit(settings.printer(), port::DataUnit::Read);
+    if (!unit.began()) return table;
     const auto entries = settings.Bytes(pd::APGD_RECEIPTCOL);
     const std::size_t count = entries ? entries->size() / kReceiptEntryBytes : 0;
     table.entries = Records<Mcc4ReceiptColour>(entries, count);
@@ -64,20 +67,12 @@ ReceiptColourTable ReadReceiptColours(const PrinterSettings& settings) {
     return table;
 }
 
-bool WriteReceiptColours(const PrinterSettings& settings, const ReceiptColourTable& table,
-                         const ReceiptColourTable& previous) {
-    const std::span<const std::uint8_t> values[] = {BytesOf(table.entries), BytesOf(table.names),
-                                                    BytesOf(table.settings)};
-    const std::span<const std::uint8_t> before[] = {BytesOf(previous.entries), BytesOf(previous.names),
-                                                    BytesOf(previous.settings)};
-    const char16_t* const names[] = {pd::APGD_RECEIPTCOL, pd::APGD_RECEIPTCOLMSG, pd::APGD_RECEIPTCOLDEVMODE};
-    for (std::size_t i = 0; i < std::size(names); ++i) {
-        if (settings.WriteBinary(names[i], values[i])) continue;
-        // Put back what this change already wrote, last first.
-        for (std::size_t j = i; j-- > 0;) settings.WriteBinary(names[j], before[j]);
-        return false;
-    }
-    return true;
+bool WriteReceiptColours(const PrinterSettings& settings, const ReceiptColourTable& table) {
+    return EditPrinterData(settings.printer(), [&] {
+        return settings.WriteBinary(pd::APGD_RECEIPTCOL, BytesOf(table.entries)) &&
+               settings.WriteBinary(pd::APGD_RECEIPTCOLMSG, BytesOf(table.names)) &&
+               settings.WriteBinary(pd::APGD_RECEIPTCOLDEVMODE, BytesOf(table.settings));
+    });
 }
 
 void ChooseReceiptColours(ReceiptColourTable& table, bool on, const std::vector<bool>& chosen) {
@@ -100,11 +95,24 @@ void ChooseReceiptColours(ReceiptColourTable& table, bool on, const std::vector<
 }
 
 bool WriteReceiptEntries(const PrinterSettings& settings, const ReceiptColourTable& table) {
-    return settings.WriteBinary(pd::APGD_RECEIPTCOL, BytesOf(table.entries));
+    return EditPrinterData(settings.printer(), [&] {
+        // Only the flags change, and only of the entries that are still
+        // stored: what another process registered or removed meanwhile is
+        // kept as it is.
+        ReceiptColourTable stored = ReadReceiptColours(settings);
+        for (auto& entry : stored.entries) {
+            for (const auto& chosen : table.entries) {
+                if (chosen.identifier == entry.identifier) entry.flags = chosen.flags;
+            }
+        }
+        return settings.WriteBinary(pd::APGD_RECEIPTCOL, BytesOf(stored.entries));
+    });
 }
 
 ReceiptResult RegisterReceiptColour(const PrinterSettings& settings, Rgb document, Rgb replacement,
                                     std::u16string_view name, const DevMode& dm) {
+    PrinterDataUnit unit(settings.printer(), port::DataUnit::Edit);
+    if (!unit.began()) return ReceiptResult::WriteFailed;
     const ReceiptColourTable previous = ReadReceiptColours(settings);
     ReceiptColourTable table = previous.Empty() ? ReceiptColourTable{} : previous;
     const auto identifier = table.NextIdentifier();
@@ -117,21 +125,25 @@ ReceiptResult RegisterReceiptColour(const PrinterSettings& settings, Rgb documen
     table.entries.push_back(entry);
     table.names.push_back(MakeReceiptName(*identifier, name));
     table.settings.push_back(dm);
-    return WriteReceiptColours(settings, table, previous) ? ReceiptResult::Done : ReceiptResult::WriteFailed;
+    return WriteReceiptColours(settings, table) && unit.End(true) ? ReceiptResult::Done : ReceiptResult::WriteFailed;
 }
 
 ReceiptResult RemoveReceiptColour(const PrinterSettings& settings, std::size_t index) {
+    PrinterDataUnit unit(settings.printer(), port::DataUnit::Edit);
+    if (!unit.began()) return ReceiptResult::WriteFailed;
     const ReceiptColourTable previous = ReadReceiptColours(settings);
-    if (index >= previous.size()) return ReceiptResult::Done;
+    if (index >= previous.size()) return unit.End(true) ? ReceiptResult::Done : ReceiptResult::WriteFailed;
     ReceiptColourTable table = previous;
     const auto at = static_cast<std::ptrdiff_t>(index);
     table.entries.erase(table.entries.begin() + at);
     table.names.erase(table.names.begin() + at);
     table.settings.erase(table.settings.begin() + at);
-    return WriteReceiptColours(settings, table, previous) ? ReceiptResult::Done : ReceiptResult::WriteFailed;
+    return WriteReceiptColours(settings, table) && unit.End(true) ? ReceiptResult::Done : ReceiptResult::WriteFailed;
 }
 
 ReceiptResult AppendReceiptColours(const PrinterSettings& settings, const ReceiptColourTable& imported) {
+    PrinterDataUnit unit(settings.printer(), port::DataUnit::Edit);
+    if (!unit.began()) return ReceiptResult::WriteFailed;
     const ReceiptColourTable previous = ReadReceiptColours(settings);
     ReceiptColourTable table = previous.Empty() ? ReceiptColourTable{} : previous;
     std::size_t next = table.Empty() ? 1 : std::size_t{table.entries.back().identifier} + 1;
@@ -147,7 +159,7 @@ ReceiptResult AppendReceiptColours(const PrinterSettings& settings, const Receip
         table.names.push_back(name);
         table.settings.push_back(imported.settings[i]);
     }
-    return WriteReceiptColours(settings, table, previous) ? ReceiptResult::Done : ReceiptResult::WriteFailed;
+    return WriteReceiptColours(settings, table) && unit.End(true) ? ReceiptResult::Done : ReceiptResult::WriteFailed;
 }
 
 } // namespace ktr

@@ -65,11 +65,9 @@ struct ReceiptColourTable {
 // names and settings that belong together.
 ReceiptColourTable ReadReceiptColours(const PrinterSettings& settings);
 
-// Writes the three values in the order table, names, settings. When a write
-// fails, the values already written are put back as they were in
-// `previous`, so the three stay parallel; false then.
-bool WriteReceiptColours(const PrinterSettings& settings, const ReceiptColourTable& table,
-                         const ReceiptColourTable& previous);
+// Writes the three values (table, names, settings) as one edit: all three
+// are kept or none, so they stay parallel; false when any fails.
+bool WriteReceiptColours(const PrinterSettings& settings, const ReceiptColourTable& table);
 
 enum class ReceiptResult { Done, WriteFailed, TableFull };
 
@@ -88,7 +86,8 @@ ReceiptResult AppendReceiptColours(const PrinterSettings& settings, const Receip
 // flag bits kept, an entry left with none keeps 0x01 so that it stays
 // registered). Empty slots stay as they are.
 void ChooseReceiptColours(ReceiptColourTable& table, bool on, const std::vector<bool>& chosen);
-// Writes the entry table alone (the names and settings are unchanged).
+// Writes the chosen flags of the entries still stored (names, settings and
+// entries another process registered or removed meanwhile are unchanged).
 bool WriteReceiptEntries(const PrinterSettings& settings, const ReceiptColourTable& table);
 
 // The name record of a text, cut to kReceiptNameChars - 1 characters.

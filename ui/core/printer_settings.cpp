@@ -22,7 +22,8 @@ std::optional<std::vector<std::uint8_t>> PrinterSettings::Bytes(std::u16string_v
     std::uint32_t needed = 0;
     const std::uint32_t first = port::GetPrinterData(printer_, name, nullptr, nullptr, 0, &needed);
     if (first == port::kOk) return std::vector<std::uint8_t>{}; // an empty value
-    if (first != port::kErrorMoreData) return std::nullopt;
+    // Never sized past what the store keeps, whatever a spooler reports.
+    if (first != port::kErrorMoreData || needed > port::kMaxValueBytes) return std::nullopt;
     std::vector<std::uint8_t> value(needed);
     std::uint32_t got = 0;
     if (port::GetPrinterData(printer_, name, nullptr, value.data(), needed, &got) != port::kOk) return std::nullopt;
@@ -59,11 +60,31 @@ bool PrinterSettings::Delete(std::u16string_view name) const {
     return port::DeletePrinterData(printer_, name) == port::kOk;
 }
 
+PrinterDataUnit::PrinterDataUnit(port::PrinterHandle printer, port::DataUnit kind)
+    : printer_(printer), kind_(kind), began_(port::BeginPrinterDataUnit(printer, kind) == port::kOk) {}
+
+PrinterDataUnit::~PrinterDataUnit() {
+    if (began_ && !ended_) port::EndPrinterDataUnit(printer_, kind_ == port::DataUnit::Read);
+}
+
+PrinterDataUnit::PrinterDataUnit(PrinterDataUnit&& other) noexcept
+    : printer_(other.printer_), kind_(other.kind_), began_(other.began_), ended_(other.ended_) {
+    other.ended_ = true;
+}
+
+bool PrinterDataUnit::End(bool commit) {
+    if (!began_ || ended_) return false;
+    ended_ = true;
+    return port::EndPrinterDataUnit(printer_, commit) == port::kOk && commit;
+}
+
 namespace {
 
 template <typename Record>
 std::optional<std::vector<Record>> ReadTable(const PrinterSettings& settings, std::u16string_view countName,
                                              std::u16string_view tableName) {
+    PrinterDataUnit unit(settings.printer(), port::DataUnit::Read);
+    if (!unit.began()) return std::nullopt;
     const auto count = settings.TryDword(countName);
     if (!count) return std::nullopt;
     const auto bytes = settings.Bytes(tableName);
@@ -78,8 +99,10 @@ bool WriteTable(const PrinterSettings& settings, std::u16string_view tableName, 
                 std::span<const Record> records) {
     const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(records.data()),
                                               records.size_bytes()};
-    return settings.WriteBinary(tableName, bytes) &&
-           settings.WriteDword(countName, static_cast<std::uint32_t>(records.size()));
+    return EditPrinterData(settings.printer(), [&] {
+        return settings.WriteBinary(tableName, bytes) &&
+               settings.WriteDword(countName, static_cast<std::uint32_t>(records.size()));
+    });
 }
 
 } // namespace

@@ -40,20 +40,61 @@ public:
     bool WriteText(std::u16string_view name, std::u16string_view value) const;
     bool Delete(std::u16string_view name) const;
 
-    // The paper table: APUI_PAPERNUM records of APUI_PAPERINFO. Fails when
-    // either is unreadable or the table holds fewer records than counted.
+    // The paper table: APUI_PAPERNUM records of APUI_PAPERINFO, read
+    // together. Fails when either is unreadable or the table holds fewer
+    // records than counted.
     std::optional<std::vector<PaperRecord>> PaperTable() const;
     // The media table: APUI_MEDIADATACOUNT records of APUI_MEDIADATA.
     std::optional<std::vector<MediaRecord>> MediaTable() const;
 
-    // The tables and their counts are always written together, records
-    // first, so that a reader never sees a count the records do not cover.
+    // A table and its count are written as one edit of the printer's data:
+    // both are kept or neither, and a reader sees the old pair or the new.
     bool WritePaperTable(std::span<const PaperRecord> papers) const;
     bool WriteMediaTable(std::span<const MediaRecord> media) const;
 
 private:
     port::PrinterHandle printer_;
 };
+
+// One unit of a printer's data (port::BeginPrinterDataUnit) for the length
+// of a scope: the reads inside a Read unit see one state of the data; an
+// Edit unit holds the data against every other unit from before its first
+// read, and its writes are kept together by End(true), or not at all (End
+// not reached, End(false), or any inner unit ended uncommitted). Units on
+// one handle nest; writes inside an edit must go through the same handle.
+class PrinterDataUnit {
+public:
+    PrinterDataUnit(port::PrinterHandle printer, port::DataUnit kind);
+    ~PrinterDataUnit();
+    PrinterDataUnit(PrinterDataUnit&& other) noexcept;
+    PrinterDataUnit& operator=(PrinterDataUnit&&) = delete;
+    PrinterDataUnit(const PrinterDataUnit&) = delete;
+    PrinterDataUnit& operator=(const PrinterDataUnit&) = delete;
+
+    // False when the unit could not begin (the store busy past its wait, a
+    // use handle asking to edit); nothing read or written then counts.
+    bool began() const { return began_; }
+    // Ends the unit; true when it began, `commit` holds and its writes (if
+    // outermost) were kept. A Read unit left to its scope's end ends as
+    // committed (it wrote nothing, and must not undo an enclosing edit).
+    bool End(bool commit);
+
+private:
+    port::PrinterHandle printer_;
+    port::DataUnit kind_;
+    bool began_ = false;
+    bool ended_ = false;
+};
+
+// Runs `body` (returning bool) as one Edit unit of `printer`'s data: true
+// when the unit began, `body` succeeded and its writes were kept.
+template <typename Body>
+bool EditPrinterData(port::PrinterHandle printer, Body&& body) {
+    PrinterDataUnit unit(printer, port::DataUnit::Edit);
+    if (!unit.began()) return false;
+    const bool done = body();
+    return unit.End(done) && done;
+}
 
 // ---------------------------------------------------------------------------
 // The values a new printer receives at installation, in the order they are

@@ -40,6 +40,8 @@ FavouriteNameProblem CheckFavouriteName(std::u16string_view name, std::uint64_t 
 }
 
 bool InitFavourites(const PrinterSettings& settings, std::uint64_t model) {
+    PrinterDataUnit unit(settings.printer(), port::DataUnit::Edit);
+    if (!unit.began()) return false;
     const std::vector<std::uint8_t> zeros(kBlockSize);
     if (!settings.WriteBinary(pd::APUI_ENTRYSET, zeros)) return false;
     const ModelFactoryData factory(model);
@@ -53,10 +55,16 @@ bool InitFavourites(const PrinterSettings& settings, std::uint64_t model) {
         const auto value = factory.RegData(c.id);
         if (!value || !settings.WriteDword(c.name, *value)) return false;
     }
-    return true;
+    return unit.End(true);
 }
 
 std::optional<Favourites> ReadFavourites(const PrinterSettings& settings, std::string& error) {
+    // The block and its counts as one state, never an editor's half.
+    PrinterDataUnit unit(settings.printer(), port::DataUnit::Read);
+    if (!unit.began()) {
+        error = "the favourites cannot be read: " + port::LastError();
+        return std::nullopt;
+    }
     const auto bytes = settings.Bytes(pd::APUI_ENTRYSET);
     if (!bytes) {
         error = "the favourites (APUI_ENTRYSET) cannot be read";
@@ -90,7 +98,9 @@ std::optional<Favourites> ReadFavourites(const PrinterSettings& settings, std::s
 
 bool WriteFavouritesWithCount(const PrinterSettings& settings, std::uint32_t count, const FavouritesBlock& block) {
     const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(&block), sizeof block};
-    return settings.WriteDword(pd::APUI_ENTRYSETNUM, count) && settings.WriteBinary(pd::APUI_ENTRYSET, bytes);
+    return EditPrinterData(settings.printer(), [&] {
+        return settings.WriteDword(pd::APUI_ENTRYSETNUM, count) && settings.WriteBinary(pd::APUI_ENTRYSET, bytes);
+    });
 }
 
 bool AddFavourite(Favourites& f, const DevMode& settings, std::u16string_view name) {

@@ -71,7 +71,7 @@ struct Favourites {
 };
 
 // Writes an all-zero block and the three counts from the model's defaults
-// (run when a printer is set up). False at the first write that fails.
+// (run when a printer is set up), as one edit: all of them or none.
 bool InitFavourites(const PrinterSettings& settings, std::uint64_t model);
 
 // The favourites of a printer. Nullopt with `error` set when the block is
@@ -79,7 +79,9 @@ bool InitFavourites(const PrinterSettings& settings, std::uint64_t model);
 // fit the block: nothing past the block's end is ever read.
 std::optional<Favourites> ReadFavourites(const PrinterSettings& settings, std::string& error);
 
-// APUI_ENTRYSETNUM first, then the block.
+// APUI_ENTRYSETNUM and the block (with the favourites' names), as one edit:
+// both kept or neither. A read-modify-write of the favourites holds an Edit
+// unit (PrinterDataUnit) from its ReadFavourites to this call.
 bool WriteFavouritesWithCount(const PrinterSettings& settings, std::uint32_t count, const FavouritesBlock& block);
 
 // Edits of the stored list. Each returns false and changes nothing when it

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "platform/message_box.h"
@@ -44,15 +45,45 @@ bool IsUserPaper(const PaperRecord& paper) {
     return paper.paperNumber >= kFirstUserPaper && paper.paperNumber <= kLastUserPaper;
 }
 
-bool StoreList(const PaperListState& state, const PrinterSettings& settings) {
-    std::vector<PaperRecord> stored = state.papers;
+std::uint32_t NextUserNumber(const std::vector<PaperRecord>& papers);
+
+// Applies `change` to the list as it is stored now and stores the result,
+// as one edit of the printer's data: what another process stored since
+// `state` was read is kept, and the list and its count are written
+// together. `state` then holds the stored list. False when the list cannot
+// be read or written, or `change` refuses it.
+template <typename Change>
+bool StoreChange(PaperListState& state, const PrinterSettings& settings, Change&& change) {
+    PrinterDataUnit unit(settings.printer(), port::DataUnit::Edit);
+    if (!unit.began()) return false;
+    PaperListState fresh;
+    if (!ReadPaperListState(settings, state.smallMargin, fresh)) return false;
+    const auto isCustom = [](const PaperRecord& p) { return p.paperNumber == kUserDefinedPaper; };
+    std::vector<PaperRecord> shown = fresh.papers;
+    std::optional<PaperRecord> ownCustom;
     if (state.substituted) {
-        // The process's custom size is never written to the printer.
-        for (auto& p : stored) {
-            if (p.paperNumber == kUserDefinedPaper) p = state.storedCustomSize;
+        // The process's custom size stays in the list shown; the printer's
+        // own entry is what gets stored.
+        const auto mine = std::find_if(state.papers.begin(), state.papers.end(), isCustom);
+        for (auto& p : shown) {
+            if (!isCustom(p)) continue;
+            ownCustom = p;
+            if (mine != state.papers.end()) p = *mine;
         }
     }
-    return settings.WritePaperTable(stored);
+    if (!change(shown, fresh)) return false;
+    std::vector<PaperRecord> stored = shown;
+    if (ownCustom) {
+        for (auto& p : stored) {
+            if (isCustom(p)) p = *ownCustom;
+        }
+    }
+    if (!settings.WritePaperTable(stored) || !unit.End(true)) return false;
+    state.papers = std::move(shown);
+    state.presetCount = fresh.presetCount;
+    state.userMax = fresh.userMax;
+    if (ownCustom) state.storedCustomSize = *ownCustom;
+    return true;
 }
 
 std::uint32_t NextUserNumber(const std::vector<PaperRecord>& papers) {
@@ -163,17 +194,30 @@ std::uint32_t CheckAndStorePaper(PaperRecord& paper, PaperFields& typed, PaperLi
     if (state.inch && paper.paperKind == kPaperKindLabelOnLiner && paper.leftLiner < kInchLinerLeftGap) {
         paper.leftLiner = kInchLinerLeftGap;
     }
-    std::vector<PaperRecord> before = state.papers;
-    if (result == kAdded) {
-        if (paper.paperKind == kPaperKindLabelOnLiner) paper.notPrintable = 0;
-        state.papers.push_back(paper);
-    } else {
-        for (auto& p : state.papers) {
+    if (result == kAdded && paper.paperKind == kPaperKindLabelOnLiner) paper.notPrintable = 0;
+    const bool stored = StoreChange(state, settings, [&](std::vector<PaperRecord>& papers, const PaperListState& now) {
+        const auto same =
+            std::find_if(papers.begin(), papers.end(), [&name](const PaperRecord& p) { return NameOf(p) == name; });
+        if (result == kAdded && same == papers.end()) {
+            // Numbered and bounded against the list as it is now: another
+            // process may have added papers meanwhile.
+            if (papers.size() >= std::size_t{now.presetCount} + now.userMax) return false;
+            if (paper.paperNumber != kUserDefinedPaper) paper.paperNumber = NextUserNumber(papers);
+            if (paper.paperNumber == 0) return false;
+            papers.push_back(paper);
+            return true;
+        }
+        // A paper of that name (stored meanwhile, if it was new here) is
+        // changed in place and keeps its number.
+        if (same == papers.end()) return false;
+        if (result == kAdded && static_cast<std::size_t>(same - papers.begin()) < now.presetCount) return false;
+        paper.paperNumber = same->paperNumber;
+        for (auto& p : papers) {
             if (NameOf(p) == name) p = paper;
         }
-    }
-    if (!StoreList(state, settings)) {
-        state.papers = std::move(before);
+        return true;
+    });
+    if (!stored) {
         questions.TellMessage(kMessageStoreFailed);
         return kRefused;
     }
@@ -190,37 +234,53 @@ std::uint32_t DeletePaper(const PaperRecord& paper, PaperListState& state, const
         questions.Tell(kInUse, port::kStyleError);
         return kDeleteRefused;
     }
+    // The questions are asked on the favourites as they were read; the
+    // changes are made on the favourites and the list as they are stored
+    // when the change is made, as one edit.
+    const std::uint32_t number = at->paperNumber;
+    const auto usesPaper = [number](const DevMode& fav) {
+        return static_cast<std::uint16_t>(fav.dmPaperSize) == number;
+    };
     std::string error;
+    bool favouritesToChange = false;
     if (auto f = ReadFavourites(settings, error)) {
-        bool asked = false;
-        for (std::size_t i = 0; i < f->count; ++i) {
-            DevMode& fav = f->block.slots[i].settings;
-            if (static_cast<std::uint16_t>(fav.dmPaperSize) != at->paperNumber) continue;
-            if (!asked) {
-                if (!questions.Ask(WithName(kUsedByFavourite, name))) return kDeleteRefused;
-                asked = true;
-            }
-            fav.dmPaperSize = defaults.dmPaperSize;
-            fav.dmPaperWidth = defaults.dmPaperWidth;
-            fav.dmPaperLength = defaults.dmPaperLength;
-            std::copy(std::begin(defaults.dmFormName), std::end(defaults.dmFormName), std::begin(fav.dmFormName));
-            fav.currentPaper = defaults.currentPaper;
+        for (std::size_t i = 0; i < f->count && !favouritesToChange; ++i) {
+            favouritesToChange = usesPaper(f->block.slots[i].settings);
         }
-        if (asked) {
-            if (!WriteFavouritesWithCount(settings, f->count, f->block)) {
-                questions.TellMessage(kMessageStoreFailed);
-                return kDeleteRefused;
-            }
-        } else if (!questions.Ask(WithName(kDeleteName, name))) {
-            return kDeleteCancelled;
-        }
+    }
+    if (favouritesToChange) {
+        if (!questions.Ask(WithName(kUsedByFavourite, name))) return kDeleteRefused;
     } else if (!questions.Ask(WithName(kDeleteName, name))) {
         return kDeleteCancelled;
     }
-    std::vector<PaperRecord> before = state.papers;
-    state.papers.erase(at);
-    if (!StoreList(state, settings)) {
-        state.papers = std::move(before);
+    PrinterDataUnit unit(settings.printer(), port::DataUnit::Edit);
+    bool done = unit.began();
+    if (done) {
+        if (auto f = ReadFavourites(settings, error)) {
+            bool changed = false;
+            for (std::size_t i = 0; i < f->count; ++i) {
+                DevMode& fav = f->block.slots[i].settings;
+                if (!usesPaper(fav)) continue;
+                fav.dmPaperSize = defaults.dmPaperSize;
+                fav.dmPaperWidth = defaults.dmPaperWidth;
+                fav.dmPaperLength = defaults.dmPaperLength;
+                std::copy(std::begin(defaults.dmFormName), std::end(defaults.dmFormName), std::begin(fav.dmFormName));
+                fav.currentPaper = defaults.currentPaper;
+                changed = true;
+            }
+            done = !changed || WriteFavouritesWithCount(settings, f->count, f->block);
+        }
+    }
+    done = done && StoreChange(state, settings, [&name](std::vector<PaperRecord>& papers, const PaperListState& now) {
+               const auto it = std::find_if(papers.begin(), papers.end(),
+                                            [&name](const PaperRecord& p) { return NameOf(p) == name; });
+               // Removed by another process meanwhile: nothing left to do.
+               if (it == papers.end()) return true;
+               if (static_cast<std::size_t>(it - papers.begin()) < now.presetCount) return false;
+               papers.erase(it);
+               return true;
+           });
+    if (!done || !unit.End(true)) {
         questions.TellMessage(kMessageStoreFailed);
         return kDeleteRefused;
     }

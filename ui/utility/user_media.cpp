@@ -117,6 +117,21 @@ std::optional<std::vector<MediaRecord>> UserMediaStore::Load() const {
 
 bool UserMediaStore::Write(std::span<const MediaRecord> media) const { return settings_.WriteMediaTable(media); }
 
+bool UserMediaStore::Register(std::u16string_view name, std::uint32_t kind, const InkDuties& duties,
+                              RegisterPlan* done) const {
+    return EditPrinterData(settings_.printer(), [&] {
+        const auto media = Load();
+        if (!media) return false;
+        const RegisterPlan plan = PlanRegister(*media, name);
+        if (plan.step != RegisterStep::AskAdd && plan.step != RegisterStep::AskOverwrite) return false;
+        if (done) {
+            *done = plan;
+            if (plan.step == RegisterStep::AskOverwrite) done->newNumber = (*media)[plan.index].mediaNumber;
+        }
+        return Write(ApplyRegister(*media, plan, name, kind, duties));
+    });
+}
+
 std::size_t UserMediaStore::FavouritesUsing(std::uint32_t number) const {
     std::string error;
     const auto stored = ReadFavourites(settings_, error);
@@ -131,25 +146,29 @@ std::size_t UserMediaStore::FavouritesUsing(std::uint32_t number) const {
 bool UserMediaStore::Remove(std::span<const MediaRecord> media, std::size_t index, std::uint64_t model) const {
     if (index >= media.size()) return false;
     const std::uint32_t number = media[index].mediaNumber;
-    std::vector<MediaRecord> shorter(media.begin(), media.end());
-    shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(index));
     const PrinterSettings& settings = settings_;
+    PrinterDataUnit unit(settings.printer(), port::DataUnit::Edit);
+    if (!unit.began()) return false;
+    auto stored = Load();
+    if (!stored) return false;
+    std::vector<MediaRecord> shorter = std::move(*stored);
+    std::erase_if(shorter, [number](const MediaRecord& m) { return m.mediaNumber == number; });
     if (!settings.WriteMediaTable(shorter)) return false;
     std::string error;
-    auto stored = ReadFavourites(settings, error);
-    if (!stored) return true;
+    auto favourites = ReadFavourites(settings, error);
+    if (!favourites) return unit.End(true);
     bool used = false;
-    for (std::size_t i = 0; i < stored->count && i < favourites::kSlots; ++i) {
-        used = used || stored->block.slots[i].settings.mediaNumber == number;
+    for (std::size_t i = 0; i < favourites->count && i < favourites::kSlots; ++i) {
+        used = used || favourites->block.slots[i].settings.mediaNumber == number;
     }
-    if (!used) return true;
+    if (!used) return unit.End(true);
     DevMode defaults{};
     if (!BuildDefaultDevMode(model, printer_, defaults)) return false;
-    for (std::size_t i = 0; i < stored->count && i < favourites::kSlots; ++i) {
-        DevMode& dm = stored->block.slots[i].settings;
+    for (std::size_t i = 0; i < favourites->count && i < favourites::kSlots; ++i) {
+        DevMode& dm = favourites->block.slots[i].settings;
         if (dm.mediaNumber == number) dm.mediaNumber = defaults.mediaNumber;
     }
-    return WriteFavouritesWithCount(settings, stored->count, stored->block);
+    return WriteFavouritesWithCount(settings, favourites->count, favourites->block) && unit.End(true);
 }
 
 } // namespace ktr

@@ -84,11 +84,20 @@ public:
 
     std::optional<std::vector<MediaRecord>> Load() const;
     bool Write(std::span<const MediaRecord> media) const;
+    // Registers `name` (a new record, or the kind and duties of the record
+    // of that name) on the list as it is stored now, planned and written as
+    // one edit of the printer's data, so that another process's edit made
+    // meanwhile is kept. `done` receives the plan that was carried out, its
+    // newNumber the number of the record written (new or overwritten).
+    // False when the list cannot be read or written or the plan refuses.
+    bool Register(std::u16string_view name, std::uint32_t kind, const InkDuties& duties,
+                  RegisterPlan* done = nullptr) const;
     // How many stored favourites use media `number`.
     std::size_t FavouritesUsing(std::uint32_t number) const;
-    // Removes the record at `index` and moves the favourites that used it
-    // to the default device mode's media. False (message 4115) when the
-    // list or the favourites could not be written.
+    // Removes the record at `index` (by its number, from the list as it is
+    // stored now) and moves the favourites that used it to the default
+    // device mode's media, as one edit. False (message 4115) when the list
+    // or the favourites could not be written.
     bool Remove(std::span<const MediaRecord> media, std::size_t index, std::uint64_t model) const;
 
 private:

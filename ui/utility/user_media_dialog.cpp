@@ -263,7 +263,7 @@ private:
             return;
         }
         if (ShowDriverMessage(dialog_, plan.message, name) != port::kChoseYes) return;
-        if (!store_.Write(ApplyRegister(media_, plan, name, ChosenKind(), levels_))) {
+        if (!store_.Register(name, ChosenKind(), levels_)) {
             ShowDriverMessage(dialog_, kMessageWriteFailed);
             return;
         }

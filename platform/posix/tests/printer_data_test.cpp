@@ -191,5 +191,72 @@ TEST_F(PrinterDataTest, ClosedOrUnknownHandlesAreRefused) {
     EXPECT_EQ(port::GetPrinterData(nullptr, u"X", nullptr, nullptr, 0, &needed), port::kErrorInvalidHandle);
 }
 
+// Units: an edit's writes are kept together or not at all, inner units
+// join the outer one, a reader's unit sees one state, and an edit needs
+// administer access.
+TEST_F(PrinterDataTest, UnitsKeepTheirWritesTogetherOrNotAtAll) {
+    Printer admin(kPrinter, port::PrinterAccess::Administer);
+    Printer other(kPrinter, port::PrinterAccess::Use);
+    ASSERT_TRUE(admin && other);
+    const auto a = Bytes({1});
+    const auto b = Bytes({2});
+    const auto write = [&](const char16_t* name, const std::vector<std::uint8_t>& v) {
+        return port::SetPrinterData(admin.get(), name, DataType::Binary, v);
+    };
+    const auto value = [&](const Printer& p, const char16_t* name) { return ReadValue(p.get(), name); };
+
+    struct Case {
+        const char* what;
+        bool innerCommit, outerCommit;
+        bool kept;
+        std::uint32_t outerResult;
+    };
+    const Case cases[] = {
+        {"both committed", true, true, true, port::kOk},
+        {"inner undone", false, true, false, port::kErrorStoreFailed},
+        {"outer undone", true, false, false, port::kOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        port::DeletePrinterData(admin.get(), u"UNIT_B");
+        ASSERT_EQ(port::BeginPrinterDataUnit(admin.get(), port::DataUnit::Edit), port::kOk) << port::LastError();
+        ASSERT_EQ(write(u"UNIT_A", a), port::kOk);
+        ASSERT_EQ(port::BeginPrinterDataUnit(admin.get(), port::DataUnit::Edit), port::kOk);
+        ASSERT_EQ(write(u"UNIT_B", b), port::kOk);
+        // Seen inside the unit, not outside it before its end.
+        EXPECT_EQ(value(admin, u"UNIT_B").bytes, b);
+        EXPECT_EQ(value(other, u"UNIT_A").result, port::kErrorFileNotFound);
+        EXPECT_EQ(port::EndPrinterDataUnit(admin.get(), c.innerCommit), port::kOk);
+        EXPECT_EQ(port::EndPrinterDataUnit(admin.get(), c.outerCommit), c.outerResult);
+        EXPECT_EQ(value(other, u"UNIT_A").result == port::kOk, c.kept);
+        EXPECT_EQ(value(other, u"UNIT_B").result == port::kOk, c.kept);
+        port::DeletePrinterData(admin.get(), u"UNIT_A");
+    }
+
+    // A reader's unit keeps its state while a writer commits.
+    ASSERT_EQ(write(u"UNIT_A", a), port::kOk);
+    ASSERT_EQ(port::BeginPrinterDataUnit(other.get(), port::DataUnit::Read), port::kOk);
+    EXPECT_EQ(value(other, u"UNIT_A").bytes, a);
+    ASSERT_EQ(write(u"UNIT_A", b), port::kOk);
+    EXPECT_EQ(value(other, u"UNIT_A").bytes, a);
+    EXPECT_EQ(port::EndPrinterDataUnit(other.get(), true), port::kOk);
+    EXPECT_EQ(value(other, u"UNIT_A").bytes, b);
+    // No edit inside a read, nor on a handle that may not change the printer.
+    ASSERT_EQ(port::BeginPrinterDataUnit(admin.get(), port::DataUnit::Read), port::kOk);
+    EXPECT_EQ(port::BeginPrinterDataUnit(admin.get(), port::DataUnit::Edit), port::kErrorInvalidParameter);
+    EXPECT_NE(write(u"UNIT_A", a), port::kOk) << "no write inside a read";
+    EXPECT_EQ(port::EndPrinterDataUnit(admin.get(), true), port::kOk);
+    EXPECT_EQ(port::BeginPrinterDataUnit(other.get(), port::DataUnit::Edit), port::kErrorAccessDenied);
+    EXPECT_EQ(port::EndPrinterDataUnit(other.get(), true), port::kErrorInvalidParameter) << "none is open";
+
+    // A unit left open when its handle closes is undone.
+    {
+        Printer closing(kPrinter, port::PrinterAccess::Administer);
+        ASSERT_EQ(port::BeginPrinterDataUnit(closing.get(), port::DataUnit::Edit), port::kOk);
+        ASSERT_EQ(port::SetPrinterData(closing.get(), u"UNIT_C", DataType::Binary, a), port::kOk);
+    }
+    EXPECT_EQ(value(other, u"UNIT_C").result, port::kErrorFileNotFound);
+}
+
 } // namespace
 } // namespace ktr::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <optional>
@@ -160,33 +161,42 @@ std::int64_t Pragma(const std::filesystem::path& db, const char* sql) {
 }
 
 TEST_F(PrintersTest, StoreRefusesANewerSchema) {
-    EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), 2);
+    EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), 3);
     Pragma(store_.database(), "PRAGMA user_version = 99");
     EXPECT_FALSE(port::OpenPrinter(kPrinter, port::PrinterAccess::Use));
     EXPECT_NE(port::LastError().find("version 99"), std::string::npos) << port::LastError();
 }
 
-TEST_F(PrintersTest, StoreOfTheFirstLayoutIsReadAsItIsAndUpdatedOnTheFirstJob) {
-    // The first layout: no application id, jobs without pages, output and
-    // process.
-    Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN pages");
-    Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN output");
-    Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN process");
-    Pragma(store_.database(), "PRAGMA application_id = 0");
-    Pragma(store_.database(), "PRAGMA user_version = 1");
-    Printer printer(kPrinter, port::PrinterAccess::Use);
-    ASSERT_TRUE(printer) << port::LastError();
-    const auto jobs = port::EnumJobs(printer.get());
-    ASSERT_TRUE(jobs) << port::LastError();
-    EXPECT_TRUE(jobs->empty());
-    EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), 1);
-    const auto id = port::StartDocument(printer.get(), u"doc", u"RAW");
-    ASSERT_NE(id, 0u) << port::LastError();
-    ASSERT_TRUE(port::EndDocument(printer.get()));
-    EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), 2);
-    port::JobInfo job;
-    ASSERT_TRUE(port::GetJob(printer.get(), id, job));
-    EXPECT_EQ(job.output, FromPath(output()));
+TEST_F(PrintersTest, StoreOfAnOlderLayoutIsReadAsItIsAndUpdatedOnTheFirstJob) {
+    // Layout 1: no application id, jobs without pages, output and process;
+    // layout 2: jobs without the pages the printer took, fault and reason.
+    for (const int layout : {2, 1}) {
+        SCOPED_TRACE(layout);
+        if (layout == 1) {
+            Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN pages");
+            Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN output");
+            Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN process");
+            Pragma(store_.database(), "PRAGMA application_id = 0");
+        }
+        Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN pages_taken");
+        Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN fault");
+        Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN reason");
+        Pragma(store_.database(), ("PRAGMA user_version = " + std::to_string(layout)).c_str());
+        Printer printer(kPrinter, port::PrinterAccess::Use);
+        ASSERT_TRUE(printer) << port::LastError();
+        const auto jobs = port::EnumJobs(printer.get());
+        ASSERT_TRUE(jobs) << port::LastError();
+        for (const auto& job : *jobs) EXPECT_EQ(job.reason, u"");
+        EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), layout);
+        const auto id = port::StartDocument(printer.get(), u"doc", u"RAW");
+        ASSERT_NE(id, 0u) << port::LastError();
+        ASSERT_TRUE(port::EndDocument(printer.get()));
+        EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), 3);
+        port::JobInfo job;
+        ASSERT_TRUE(port::GetJob(printer.get(), id, job));
+        EXPECT_EQ(job.output, FromPath(output()));
+        EXPECT_EQ(job.state, port::JobState::Printed);
+    }
 }
 
 TEST(StoreFile, ReadingNeverCreatesOrChangesAFile) {
@@ -244,12 +254,45 @@ TEST(StoreFile, AddingAPrinterCreatesTheStoreAndItsFolders) {
     printer.name = u"P";
     printer.portName = u"FILE:";
     ASSERT_TRUE(port::AddPrinter(printer)) << port::LastError();
-    EXPECT_EQ(Pragma(path, "PRAGMA user_version"), 2);
+    EXPECT_EQ(Pragma(path, "PRAGMA user_version"), 3);
     EXPECT_EQ(Pragma(path, "PRAGMA application_id"), 0x4B545231);
     EXPECT_EQ(Pragma(path, "SELECT journal_mode = 'wal' FROM pragma_journal_mode"), 1);
     const auto names = port::ListPrinters();
     ASSERT_TRUE(names);
     EXPECT_EQ(*names, std::vector<std::u16string>{u"P"});
+}
+
+// The store holds every user's printer settings of this account: in a
+// folder others may read (a shared one, an umask of 022), the file and its
+// log are still the user's alone.
+TEST(StoreFile, TheStoreAndItsLogAreCreatedForTheUserAlone) {
+    TempStore store;
+    const auto folder = store.folder() / "shared";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    const auto path = folder / "store.db";
+    ASSERT_TRUE(port::SelectStore(path.string()));
+    const mode_t previous = ::umask(022);
+    port::NewPrinter printer;
+    printer.name = u"P";
+    printer.portName = u"FILE:";
+    const bool added = port::AddPrinter(printer);
+    ::umask(previous);
+    ASSERT_TRUE(added) << port::LastError();
+    // Held open with a change in it, so the log and its index exist.
+    const auto handle = port::OpenPrinter(u"P", port::PrinterAccess::Administer);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(port::BeginPrinterDataUnit(handle, port::DataUnit::Edit), port::kOk);
+    const std::uint8_t one[4] = {1, 0, 0, 0};
+    ASSERT_EQ(port::SetPrinterData(handle, u"APUI_DWSLEEPTIMER", port::DataType::Dword, one), port::kOk);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        struct stat info {};
+        ASSERT_EQ(::stat((path.string() + suffix).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    EXPECT_EQ(port::EndPrinterDataUnit(handle, true), port::kOk);
+    port::ClosePrinter(handle);
 }
 
 TEST_F(PrintersTest, OnePrinterAtMostIsTheDefault) {

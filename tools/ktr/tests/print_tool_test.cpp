@@ -3,6 +3,7 @@
 // and the errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "outside/render/tests/render_fixture.h"
 #include "platform/image_codec.h"
+#include "platform/pdf_document.h"
 #include "tests/support/bin_dir.h"
 #include "tests/support/run_ktr.h"
 
@@ -150,7 +152,7 @@ TEST_F(PrintTool, FailuresSayWhyInOneLineAndPrintNothing) {
     };
     const std::vector<Case> cases = {
         {{"print", good, (folder_ / "missing.png").string(), "--printer", "Label"}, "page 2: cannot open"},
-        {{"print", good, (folder_ / "bad.png").string(), "--printer", "Label"}, "not a PNG, JPEG or PNM image"},
+        {{"print", good, (folder_ / "bad.png").string(), "--printer", "Label"}, "not a PNG, JPEG, PNM or PDF file"},
         {{"print", good, "--printer", "Nobody"}, "Nobody"},
         {{"print", good, "--printer", "Label", "--paper", "999"}, "paper '999' is not one of the printer's"},
         {{"print", good, "--printer", "Label", "--paper", "x"}, "(see 'ktr paper list PRINTER')"},
@@ -278,10 +280,10 @@ TEST_F(PrintTool, JobsAreListedKeptAndCancelled) {
     };
     auto table = lines(run.out);
     ASSERT_EQ(table.size(), 3u) << run.out;
-    EXPECT_EQ(table[0].rfind("ID  PRINTER  DOCUMENT  STATE    PAGES  BYTES", 0), 0u) << table[0];
+    EXPECT_EQ(table[0].rfind("ID  PRINTER  DOCUMENTS     STATE    PAGES  BYTES", 0), 0u) << table[0];
     EXPECT_EQ(
         table[1].rfind(
-            "1   Keep     a.png     printed  2      " + std::to_string(std::filesystem::file_size(first)) + " ", 0),
+            "1   Keep     a.png, a.png  printed  2/2    " + std::to_string(std::filesystem::file_size(first)) + " ", 0),
         0u)
         << table[1];
     EXPECT_EQ(table[1].substr(table[1].size() - first.string().size()), first.string());
@@ -303,7 +305,10 @@ TEST_F(PrintTool, JobsAreListedKeptAndCancelled) {
     port::ClosePrinter(printer);
     EXPECT_FALSE(std::filesystem::exists(folder_ / "output" / "Keep" / ("job-" + std::to_string(id) + ".prn")));
     run = Ktr({"jobs"});
-    EXPECT_NE(run.out.find("long job  cancelled  0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("long job      cancelled  0/0"), std::string::npos) << run.out;
+    // A cancelled job lists no output: it has none.
+    const auto row = run.out.substr(run.out.find("long job"));
+    EXPECT_EQ(row.substr(row.find('\n') - 2, 2), " -") << row;
 }
 
 TEST_F(PrintTool, PapersAndMediaAreChosenByNumberOrName) {
@@ -462,6 +467,120 @@ TEST_F(PrintTool, PdfPagesPrintLikeTheSamePictures) {
     run = Ktr({"print", (folder_ / "broken.pdf").string(), "--printer", "Label"});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("broken.pdf: "), std::string::npos) << run.err;
+}
+
+// A PDF page drawn band by band: at Render's resolution and size it is
+// Render's picture (a tall page of several bands, and the same page cut to
+// a part of it), except that Poppler may place a slanted edge one pixel
+// apart in a band from where it puts it drawing the whole page: a pixel
+// that differs has the colour of one of its neighbours there. Drawn at
+// another size, the page is scaled to it, a box on whole pixels there
+// landing on exactly its pixels.
+TEST_F(PrintTool, PdfPagesDrawnBandByBandAreTheWholePicture) {
+    // 36 x 360 points: at 1200 dpi 600 x 6000 pixels, four bands.
+    const std::string text = MakePdf({"0 0 0 rg 3 300 12 24 re f 1 0 0 rg 18 6 15 330 re f "
+                                      "0 0 1 rg 0.5 0 0 0.5 9 150 cm 0 0 m 30 60 l 0 120 l f"},
+                                     36, 360);
+    std::string error;
+    const auto pdf = port::PdfDocument::Load({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, error);
+    ASSERT_NE(pdf, nullptr) << error;
+    port::Image whole;
+    ASSERT_TRUE(pdf->Render(0, 1200, whole, error)) << error;
+    double width = 0, height = 0;
+    ASSERT_TRUE(pdf->PageSize(0, width, height, error)) << error;
+    ASSERT_EQ(port::PageDots(width, 1200), whole.width);
+    ASSERT_EQ(port::PageDots(height, 1200), whole.height);
+    const auto wholePixel = [&](std::uint32_t x, std::uint32_t y) {
+        return whole.pixels.data() + (std::size_t{y} * whole.width + x) * 3;
+    };
+    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{whole.width, whole.height},
+                                                             {whole.width - 100, whole.height / 2 + 7}};
+    for (const auto& [w, h] : sizes) {
+        const auto rows = pdf->RenderRows(0, 1200, 1200, w, h, error);
+        ASSERT_NE(rows, nullptr) << error;
+        ASSERT_EQ(rows->width(), w);
+        ASSERT_EQ(rows->height(), h);
+        std::vector<std::uint8_t> row(rows->rowBytes());
+        std::size_t same = 0, edge = 0, other = 0;
+        for (std::uint32_t y = 0; y < h; ++y) {
+            ASSERT_TRUE(rows->Row(y, row.data(), error)) << error;
+            for (std::uint32_t x = 0; x < w; ++x) {
+                const std::uint8_t* p = row.data() + 3 * x;
+                const auto is = [&](std::int64_t wx, std::int64_t wy) {
+                    return wx >= 0 && wy >= 0 && wx < whole.width && wy < whole.height &&
+                           std::equal(p, p + 3, wholePixel(std::uint32_t(wx), std::uint32_t(wy)));
+                };
+                if (is(x, y)) {
+                    ++same;
+                    continue;
+                }
+                bool neighbour = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) neighbour = neighbour || is(x + dx, std::int64_t{y} + dy);
+                ++(neighbour ? edge : other);
+            }
+        }
+        EXPECT_EQ(other, 0u) << w << " x " << h;
+        EXPECT_LT(edge, std::size_t{h}) << w << " x " << h; // at most one pixel a row
+        EXPECT_GT(same, std::size_t{w} * h - h);
+    }
+    // At 100 x 1000 pixels the black box (3..15 x 36..60 points from the
+    // top) covers columns 8..41 and rows 100..166 (2.777... pixels a point,
+    // box edges at 8.33, 41.67, 100 and 166.67).
+    const auto scaled = pdf->RenderRows(0, 100 * 72.0 / width, 1000 * 72.0 / height, 100, 1000, error);
+    ASSERT_NE(scaled, nullptr) << error;
+    std::vector<std::uint8_t> row(scaled->rowBytes());
+    for (std::uint32_t y = 95; y < 172; ++y) {
+        ASSERT_TRUE(scaled->Row(y, row.data(), error)) << error;
+        const bool inRows = y >= 100 && y < 167;
+        EXPECT_EQ(row[3 * 20], inRows ? 0 : 255) << "row " << y;
+        if (y == 130) {
+            EXPECT_EQ(row[3 * 5], 255);
+            EXPECT_EQ(row[3 * 9], 0);
+            EXPECT_EQ(row[3 * 40], 0);
+            EXPECT_EQ(row[3 * 43], 255);
+        }
+    }
+    EXPECT_EQ(pdf->RenderRows(0, 1200, 1200, port::kMaxImageSide + 1, 10, error), nullptr);
+}
+
+// A PDF page fitted to the label is drawn at the size it prints rather
+// than drawn at the job's resolution and scaled: 72 x 36 points fitted to
+// paper 300 at 600 dpi (1110 x 638 dots) are 1110 x 555 dots, the page
+// the same as a picture of that size with the boxes on whole dots (1110 /
+// 72 dots a point: 14.4 points are 222 dots).
+TEST_F(PrintTool, FittedPdfPagesAreDrawnAtTheSizeTheyPrint) {
+    port::Image picture;
+    picture.width = 1110;
+    picture.height = 555;
+    picture.channels = 3;
+    picture.pixels.assign(std::size_t{1110} * 555 * 3, 255);
+    const auto box = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, Rgb colour) {
+        for (std::uint32_t y = y0; y < y1; ++y) {
+            for (std::uint32_t x = x0; x < x1; ++x) {
+                auto* p = &picture.pixels[(std::size_t{y} * 1110 + x) * 3];
+                p[0] = colour.r, p[1] = colour.g, p[2] = colour.b;
+            }
+        }
+    };
+    box(222, 222, 555, 444, {0, 0, 0});   // 14.4..36 x 7.2..21.6 points from the bottom
+    box(666, 111, 999, 333, {0, 0, 255}); // 43.2..64.8 x 14.4..28.8
+    const auto png = WriteImage("fitted.png", picture);
+    const auto pdf = (folder_ / "fitted.pdf").string();
+    std::ofstream(pdf, std::ios::binary) << MakePdf(
+        {"0 0 0 rg 14.4 7.2 21.6 14.4 re f 0 0 1 rg 43.2 14.4 21.6 14.4 re f"}, 72, 36);
+    const auto print = [&](const std::string& input) {
+        const auto run = ktr::test::RunKtr(folder_, {"print", input, "--printer", "Label", "--paper", "300"});
+        EXPECT_EQ(run.code, 0) << run.err;
+        return Pages(Bytes(ktr::test::ReadFileText(portPath())));
+    };
+    const auto fromPicture = print(png);
+    const auto fromPdf = print(pdf);
+    ASSERT_EQ(fromPicture.size(), 1u);
+    ASSERT_EQ(fromPdf.size(), 1u);
+    ASSERT_EQ(fromPdf[0].planes.size(), fromPicture[0].planes.size());
+    for (std::size_t p = 0; p < fromPdf[0].planes.size(); ++p)
+        EXPECT_TRUE(fromPdf[0].planes[p].bits == fromPicture[0].planes[p].bits) << "plane " << p;
 }
 
 // A killed 'ktr print -o' leaves its temporary store folder; the next run

@@ -78,7 +78,7 @@ TEST_F(ReceiptColours, AFailedWriteLeavesTheThreeValuesAsTheyWere) {
     tooBig.entries.resize(kMaxReceiptEntries + 1, before.entries[0]);
     tooBig.names.resize(kMaxReceiptEntries + 1, before.names[0]);
     tooBig.settings.resize(kMaxReceiptEntries + 1, before.settings[0]);
-    EXPECT_FALSE(WriteReceiptColours(settings(), tooBig, before));
+    EXPECT_FALSE(WriteReceiptColours(settings(), tooBig));
     const ReceiptColourTable after = ReadReceiptColours(settings());
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(Stored(pd::APGD_RECEIPTCOLMSG), 72u);
