@@ -129,6 +129,10 @@ struct PortWait {
     bool connected = false;
     std::chrono::milliseconds waited{0};
     std::chrono::milliseconds bound{0}; // how long the port waits without a handler
+    // Asked once more when the printer has closed its side at the end of
+    // the document: a handler that finds the printer gone fails the job
+    // (a printer killed after reading the job closes just the same).
+    bool ended = false;
 };
 // Asked about every quarter second while a document waits for its printer.
 // PortFault::None waits on (a `reason`, when given, marks the job waiting
@@ -169,8 +173,9 @@ KTR_PORT_API std::optional<std::vector<std::u16string>> ListPrinterData(PrinterH
 // Units nest on a handle: an inner unit joins the outer one, an inner Edit
 // needs an outer Edit, and an inner failure makes the outer end undo
 // everything. A unit still open when its handle closes is undone.
-// Both calls return a printer-data error code; a unit that does not begin
-// needs no end.
+// A unit belongs to its handle and is used from one thread (on Windows the
+// lock is that thread's). Both calls return a printer-data error code; a
+// unit that does not begin needs no end.
 enum class DataUnit : std::uint32_t { Read = 1, Edit = 2 };
 KTR_PORT_API std::uint32_t BeginPrinterDataUnit(PrinterHandle printer, DataUnit kind);
 // Ends the innermost unit. `commit` false (or an earlier failed inner
