@@ -36,7 +36,11 @@ protected:
         return page.State(id)->items;
     }
     // APUI_SPECIALSET with bit 4 set: the small-margin setting is off.
-    void SpecialSetting(std::uint32_t value) { ASSERT_TRUE(settings().WriteDword(pd::APUI_SPECIALSET, value)); }
+    // One byte, as the special-settings dialog stores it.
+    void SpecialSetting(std::uint8_t value) {
+        const std::uint8_t byte[] = {value};
+        ASSERT_TRUE(settings().WriteBinary(pd::APUI_SPECIALSET, byte));
+    }
     std::int32_t PaperIndex(std::uint32_t number) {
         const auto papers = Papers();
         for (std::size_t i = 0; i < papers.size(); ++i) {
