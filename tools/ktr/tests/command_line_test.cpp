@@ -352,6 +352,14 @@ TEST_F(CommandLine, MaintenanceAsksOnATerminalAndAlwaysEndsWithItsResult) {
         "cleaning: done (sent to " + port_.string() + "; a file port gives no answer, so nothing was waited for)\n";
     const std::string yes = Ok({"maintain", "cleaning", "--yes"});
     EXPECT_NE(yes.find("[Yes]\n" + done), std::string::npos) << yes;
+    // The other operations that wait for the printer end with their result too.
+    const std::string sent = " (sent to " + port_.string() + "; a file port gives no answer";
+    for (const auto& [args, line] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"align", "--print", "--yes"}, "printed the alignment pattern" + sent},
+             {{"printer", "set", "sleep-timer=5,off", "--yes"}, "sent sleep-timer\n"},
+             {{"maintain", "feed", "--yes"}, "feed: done" + sent}}) {
+        EXPECT_NE(Ok(args).find(line), std::string::npos) << Join(args);
+    }
     const auto script = Ktr({"maintain", "cleaning"});
     EXPECT_EQ(script.code, 1);
     EXPECT_NE(script.err.find("(give --yes to confirm)"), std::string::npos) << script.err;
@@ -370,7 +378,11 @@ TEST_F(CommandLine, TheSimulatorSaysWhereItsPagesGo) {
     for (const bool kept : {false, true}) {
         SCOPED_TRACE(kept ? "with --output" : "without --output");
         const auto pages = folder_ / "pages";
-        std::vector<std::string> args = {"printer", "simulate", "--listen", "127.0.0.1:0"};
+        // Cyan at 87 %, which the status monitor's gauge shows as 90 %.
+        const auto state = folder_ / (kept ? "state-kept" : "state");
+        std::filesystem::create_directories(state);
+        std::ofstream(state / "printer-state.txt") << "ink 3480000000 4000000000 4000000000 4000000000\n";
+        std::vector<std::string> args = {"printer", "simulate", "--listen", "127.0.0.1:0", "--state", state.string()};
         if (kept) args.insert(args.end(), {"--output", pages.string()});
         auto simulator = StartKtr(folder_, kept ? "kept" : "lost", args);
         std::string said;
@@ -389,7 +401,7 @@ TEST_F(CommandLine, TheSimulatorSaysWhereItsPagesGo) {
             Ok({"printer", "add", "Sim", "--port", "socket://" + address, "-q"});
             const auto status = Ktr({"status", "Sim"});
             EXPECT_EQ(status.code, 0) << status.err;
-            EXPECT_NE(status.out.find("\n  ink: cyan 100%, magenta 100%, yellow 100%, black 100%\n"), std::string::npos)
+            EXPECT_NE(status.out.find("\n  ink: cyan 90%, magenta 100%, yellow 100%, black 100%\n"), std::string::npos)
                 << status.out;
             EXPECT_NE(status.out.find("\n  printer's job: none\n"), std::string::npos) << status.out;
         }
