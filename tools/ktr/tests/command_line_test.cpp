@@ -245,6 +245,8 @@ TEST_F(CommandLine, SettingsReachEveryPageAndKeepTheirRules) {
          {"Auto cutter : On", "Cut during printing : On", "Cut count : 4"}},
         {{"cut-timing=page", "cut-within-page=on", "cut-count=2"}, {"Cut timing : End of each page", "Cut count : 2"}},
         {{"page-order=reverse"}, {"Page order : Reverse"}},
+        {{"speed-auto=off", "speed=3"}, {"Print speed : 8 cm/s "}},
+        {{"speed-auto=on"}, {"Print speed : Automatic"}},
     };
     for (const auto& c : cases) {
         auto args = std::vector<std::string>{"settings", "--set"};
@@ -262,6 +264,8 @@ TEST_F(CommandLine, SettingsReachEveryPageAndKeepTheirRules) {
          {"tone cannot be set with these settings (it is unavailable on the colour page)"}},
         {{"cut=off", "cut-before=on"}, {"cut-before cannot be set with these settings"}},
         {{"colour-mode=9"}, {"colour-mode is one of 1 'Driver Matching'"}},
+        // Pages per sheet only where the printer offers the layout.
+        {{"pages-per-sheet=2"}, {"pages-per-sheet cannot be set with these settings"}},
     };
     for (const auto& c : refused) {
         auto args = std::vector<std::string>{"settings", "--set"};
