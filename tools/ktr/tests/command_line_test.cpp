@@ -53,6 +53,9 @@ protected:
         const auto added = Ktr({"printer", "add", "Label", "--port", port_.string()});
         ASSERT_EQ(added.code, 0) << added.err;
         ASSERT_NE(added.out.find("'Label' is the default printer"), std::string::npos) << added.out;
+        // A small label of the printer's own keeps jobs and pictures small.
+        Ok({"paper", "add", "Tiny", "--kind", "0", "--width", "24", "--length", "12", "-q"});
+        Ok({"settings", "--set", "paper=Tiny", "-q"});
         // A 64 x 40 picture of coloured squares.
         std::string ppm = "P6\n64 40\n255\n";
         for (int y = 0; y < 40; ++y) {
@@ -228,6 +231,8 @@ TEST_F(CommandLine, PrintersAreListedAndChangedInPlace) {
 }
 
 TEST_F(CommandLine, SettingsReachEveryPageAndKeepTheirRules) {
+    // A label long enough for any cut count.
+    Ok({"settings", "--set", "paper=301", "-q"});
     struct Case {
         std::vector<std::string> set;
         std::vector<std::string> lines; // of the settings list afterwards
@@ -302,9 +307,11 @@ TEST_F(CommandLine, AFavouriteServesOneJobAndTheListMarksTheOneInUse) {
 }
 
 TEST_F(CommandLine, APreviewDrawsWhatThePrinterWouldPrintAndPrintsNothing) {
+    // The printer's own paper and grey: the preview has them as a job would.
     Ok({"settings", "--set", "grayscale=on", "-q"});
     const auto picture = folder_ / "look.png";
     const std::string out = Ok({"print", image_, image_, "--preview", picture.string()});
+    EXPECT_NE(out.find("page 1: 448 x 213 pixels to " + picture.string()), std::string::npos) << out;
     EXPECT_NE(out.find("previewed 2 pages with the printer's settings; nothing was printed"), std::string::npos) << out;
     EXPECT_EQ(Jobs(), "no jobs\n");
     EXPECT_FALSE(std::filesystem::exists(port_));
@@ -352,6 +359,8 @@ std::pair<std::string, int> OnTerminal(const std::vector<std::string>& args, con
 }
 
 TEST_F(CommandLine, MaintenanceAsksOnATerminalAndAlwaysEndsWithItsResult) {
+    // Head alignment needs a label large enough for its pattern.
+    Ok({"settings", "--set", "paper=301", "-q"});
     const std::string done =
         "cleaning: done (sent to " + port_.string() + "; a file port gives no answer, so nothing was waited for)\n";
     const std::string yes = Ok({"maintain", "cleaning", "--yes"});
