@@ -250,9 +250,11 @@ static_assert(
     }(),
     "the 16-bit binary shares must be BinaryShare's");
 
-// The plain binary diffusion's next error row, by error index: the three
-// shares summed in steps (at most 63 in magnitude) and scaled once.
-template <int kStep>
+// The plain binary diffusion's next error row, by error index. The
+// portable build sums the three shares in 16-bit steps (at most 63 in
+// magnitude) and scales them once; the x86 vector builds, which multiply
+// 32-bit lanes, take BinaryShare itself, a shorter loop there.
+template <InstructionSet kSet, int kStep>
 [[gnu::always_inline]] inline void BinaryRow(const std::uint8_t* __restrict index, std::int32_t* __restrict row,
                                              std::uint32_t width, std::size_t start) {
     const NextRowSources<kStep, std::uint8_t> r(index, row);
@@ -261,10 +263,15 @@ template <int kStep>
     const std::uint8_t* __restrict twoBack = r.twoBack;
     std::int32_t* __restrict out = r.out;
     for (std::size_t i = start; i < r.Count(width); ++i) {
-        const auto steps = static_cast<std::int16_t>(BinarySteps(kBelowPermille, below[i]) +
-                                                     BinarySteps(kBackOnePermille, oneBack[i]) +
-                                                     BinarySteps(kBackTwoPermille, twoBack[i]));
-        out[i] = std::int32_t{steps} * kErrorUnit;
+        if constexpr (kSet == InstructionSet::Portable) {
+            const auto steps = static_cast<std::int16_t>(BinarySteps(kBelowPermille, below[i]) +
+                                                         BinarySteps(kBackOnePermille, oneBack[i]) +
+                                                         BinarySteps(kBackTwoPermille, twoBack[i]));
+            out[i] = std::int32_t{steps} * kErrorUnit;
+        } else {
+            out[i] = BinaryShare(kBelowPermille, below[i]) + BinaryShare(kBackOnePermille, oneBack[i]) +
+                     BinaryShare(kBackTwoPermille, twoBack[i]);
+        }
     }
 }
 
@@ -273,9 +280,9 @@ KTR_WIDE_VECTOR_CLONES(void, BinaryNextRowFrom,
                         std::size_t start),
                        (index, row, width, leftToRight, start)) {
     if (leftToRight)
-        BinaryRow<1>(index, row, width, start);
+        BinaryRow<kSet, 1>(index, row, width, start);
     else
-        BinaryRow<-1>(index, row, width, start);
+        BinaryRow<kSet, -1>(index, row, width, start);
 }
 
 #if KTR_BYTE_PERMUTATION
@@ -351,12 +358,28 @@ void BinaryNextRow(const std::uint8_t* index, std::int32_t* row, std::uint32_t w
     BinaryNextRowFrom(index, row, width, leftToRight, done);
 }
 
-// The fine diffusion's shares, in percent of the error itself.
+// The fine diffusion's shares, in percent of the error itself: k * e / 100
+// rounded toward zero. The portable build takes the magnitude's unsigned
+// quotient with the error's sign, which vectorises without a signed high
+// multiply (SSE2 has none; AVX2 has, and the plain form is shorter there).
+// Errors stay far below the 2^32 / 28 where k * |e| would wrap.
+template <InstructionSet kSet>
+inline std::int32_t FineShare(int percent, std::int32_t e) {
+    if constexpr (kSet != InstructionSet::Portable) {
+        return percent * e / 100;
+    } else {
+        const std::uint32_t negative = e < 0 ? ~0u : 0u;
+        const std::uint32_t magnitude = (static_cast<std::uint32_t>(e) ^ negative) - negative;
+        const std::uint32_t quotient = static_cast<std::uint32_t>(percent) * magnitude / 100u;
+        return static_cast<std::int32_t>((quotient ^ negative) - negative);
+    }
+}
+
 KTR_WIDE_VECTOR_CLONES(void, FineNextRow,
                        (const std::int32_t* error, std::int32_t* row, std::uint32_t width, bool leftToRight),
                        (error, row, width, leftToRight)) {
     const auto share = [](int k, std::int32_t e) {
-        return (k == 1 ? kFineBelow : k == 2 ? kFineBackOne : kFineBackTwo) * e / 100;
+        return FineShare<kSet>(k == 1 ? kFineBelow : k == 2 ? kFineBackOne : kFineBackTwo, e);
     };
     if (leftToRight)
         NextRow<1>(error, row, width, 0, share);

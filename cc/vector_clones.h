@@ -93,23 +93,38 @@ inline bool Ssse3() { return ActiveInstructionSet() >= InstructionSet::Ssse3; }
 //
 // with the return type, the name, the parameters and the names of the
 // parameters as the call passes them on. The loop itself is inlined into
-// each build.
+// each build, where kSet names the build's instruction set (Portable
+// wherever only the portable build exists), for a loop that is best
+// written one way for some and another way for others.
 #if KTR_BYTE_PERMUTATION
-#define KTR_WIDE_VECTOR_CLONES(Ret, Name, Params, Args)                                                            \
-    [[gnu::always_inline]] static inline Ret Name##Loop Params;                                                    \
-    __attribute__((target("arch=x86-64-v4"), noinline)) static Ret Name##Avx512 Params { return Name##Loop Args; } \
-    __attribute__((target("avx2"), noinline)) static Ret Name##Avx2 Params { return Name##Loop Args; }             \
-    __attribute__((noinline)) static Ret Name##Portable Params { return Name##Loop Args; }                         \
-    Ret Name Params {                                                                                              \
-        switch (::ktr::cc::ActiveInstructionSet()) {                                                               \
-        case ::ktr::cc::InstructionSet::Avx512: return Name##Avx512 Args;                                          \
-        case ::ktr::cc::InstructionSet::Avx2: return Name##Avx2 Args;                                              \
-        default: return Name##Portable Args;                                                                       \
-        }                                                                                                          \
-    }                                                                                                              \
+#define KTR_WIDE_VECTOR_CLONES(Ret, Name, Params, Args)                                  \
+    template <::ktr::cc::InstructionSet kSet>                                            \
+    [[gnu::always_inline]] static inline Ret Name##Loop Params;                          \
+    __attribute__((target("arch=x86-64-v4"), noinline)) static Ret Name##Avx512 Params { \
+        return Name##Loop<::ktr::cc::InstructionSet::Avx512> Args;                       \
+    }                                                                                    \
+    __attribute__((target("avx2"), noinline)) static Ret Name##Avx2 Params {             \
+        return Name##Loop<::ktr::cc::InstructionSet::Avx2> Args;                         \
+    }                                                                                    \
+    __attribute__((noinline)) static Ret Name##Portable Params {                         \
+        return Name##Loop<::ktr::cc::InstructionSet::Portable> Args;                     \
+    }                                                                                    \
+    Ret Name Params {                                                                    \
+        switch (::ktr::cc::ActiveInstructionSet()) {                                     \
+        case ::ktr::cc::InstructionSet::Avx512: return Name##Avx512 Args;                \
+        case ::ktr::cc::InstructionSet::Avx2: return Name##Avx2 Args;                    \
+        default: return Name##Portable Args;                                             \
+        }                                                                                \
+    }                                                                                    \
+    template <::ktr::cc::InstructionSet kSet>                                            \
     [[gnu::always_inline]] static inline Ret Name##Loop Params
 #else
-#define KTR_WIDE_VECTOR_CLONES(Ret, Name, Params, Args) Ret Name Params
+#define KTR_WIDE_VECTOR_CLONES(Ret, Name, Params, Args)                              \
+    template <::ktr::cc::InstructionSet kSet>                                        \
+    [[gnu::always_inline]] static inline Ret Name##Loop Params;                      \
+    Ret Name Params { return Name##Loop<::ktr::cc::InstructionSet::Portable> Args; } \
+    template <::ktr::cc::InstructionSet kSet>                                        \
+    [[gnu::always_inline]] static inline Ret Name##Loop Params
 #endif
 
 // Before a row loop whose arrays never overlap one another: gcc then

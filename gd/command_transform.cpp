@@ -26,7 +26,11 @@ void ReadStartUpSettings(CommandContext& c) {
     c.rasterSkip = settings.Dword(pd::APGD_BRASTERSKIPFLAG, 1);
     c.blockSkip = settings.Dword(pd::APGD_BBLOCKSKIPFLAG, 0);
     c.peakBlocks = settings.Dword(pd::APGD_DWPEAKDOTCNTBLOCKNUM, 40);
-    if (c.peakBlocks == 0) c.peakBlocks = 40; // a zero count would divide by zero
+    // A block is at least one column at either resolution: a zero count
+    // would divide by zero, a larger one sizes the band memory's peak
+    // tables from a number no printer sends (0x10000000 asked for
+    // gigabytes).
+    if (c.peakBlocks == 0 || c.peakBlocks > kHeadColumns / 2) c.peakBlocks = 40;
     c.geometry.headColumns = kHeadColumns;
     c.peakBlockWidth = kHeadColumns / c.peakBlocks;
     if (c.devMode->dmYResolution != kFineResolution) c.peakBlockWidth /= 2;

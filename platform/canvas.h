@@ -40,6 +40,13 @@ public:
     virtual void Text(std::u16string_view text, Point anchor, const TextStyle& style) = 0;
     // The whole bitmap stretched over `target`.
     virtual void StretchBitmap(const Dib& bitmap, const Rect& target) = 0;
+    // The same, each target pixel the mean of the bitmap's pixels under it
+    // (halftoning): a large picture shrunk keeps its thin lines.
+    virtual void HalftoneBitmap(const Dib& bitmap, const Rect& target) { StretchBitmap(bitmap, target); }
 };
+
+// Where a picture of `picture` pixels goes in a box of `box` pixels: as
+// large as fits with its aspect ratio kept, centred. Empty when either is.
+Rect FitCentred(Size picture, Size box);
 
 } // namespace ktr::port

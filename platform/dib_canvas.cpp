@@ -58,4 +58,50 @@ void DibCanvas::StretchBitmap(const Dib& bitmap, const Rect& target) {
     }
 }
 
+void DibCanvas::HalftoneBitmap(const Dib& bitmap, const Rect& target) {
+    if (bitmap.width <= 0 || bitmap.height <= 0 || target.width() <= 0 || target.height() <= 0) return;
+    // Each target pixel averages the bitmap's pixels that fall under it,
+    // at least one sample a side.
+    const std::int64_t w = target.width(), h = target.height();
+    for (std::int32_t y = std::max(target.top, 0); y < std::min(target.bottom, target_.height); ++y) {
+        const std::int64_t ty = y - target.top;
+        const auto y0 = static_cast<std::int32_t>(ty * bitmap.height / h);
+        const auto y1 = std::max(y0 + 1, static_cast<std::int32_t>((ty + 1) * bitmap.height / h));
+        for (std::int32_t x = std::max(target.left, 0); x < std::min(target.right, target_.width); ++x) {
+            const std::int64_t tx = x - target.left;
+            const auto x0 = static_cast<std::int32_t>(tx * bitmap.width / w);
+            const auto x1 = std::max(x0 + 1, static_cast<std::int32_t>((tx + 1) * bitmap.width / w));
+            std::uint64_t red = 0, green = 0, blue = 0, n = 0;
+            for (std::int32_t sy = y0; sy < y1; ++sy) {
+                for (std::int32_t sx = x0; sx < x1; ++sx) {
+                    const Colour c = bitmap.Pixel(sx, sy);
+                    red += c.red;
+                    green += c.green;
+                    blue += c.blue;
+                    ++n;
+                }
+            }
+            target_.SetPixel(
+                x, y,
+                {static_cast<std::uint8_t>((red + n / 2) / n), static_cast<std::uint8_t>((green + n / 2) / n),
+                 static_cast<std::uint8_t>((blue + n / 2) / n)});
+        }
+    }
+}
+
+Rect FitCentred(Size picture, Size box) {
+    if (picture.width <= 0 || picture.height <= 0 || box.width <= 0 || box.height <= 0) return {};
+    std::int64_t w = box.width;
+    std::int64_t h = std::int64_t{picture.height} * box.width / picture.width;
+    if (h > box.height) {
+        h = box.height;
+        w = std::int64_t{picture.width} * box.height / picture.height;
+    }
+    w = std::max<std::int64_t>(w, 1);
+    h = std::max<std::int64_t>(h, 1);
+    const auto left = static_cast<std::int32_t>((box.width - w) / 2);
+    const auto top = static_cast<std::int32_t>((box.height - h) / 2);
+    return {left, top, left + static_cast<std::int32_t>(w), top + static_cast<std::int32_t>(h)};
+}
+
 } // namespace ktr::port

@@ -27,6 +27,7 @@ public:
     void Line(Point from, Point to, const Pen& pen) override;
     void Text(std::u16string_view text, Point anchor, const TextStyle& style) override;
     void StretchBitmap(const Dib& bitmap, const Rect& target) override;
+    void HalftoneBitmap(const Dib& bitmap, const Rect& target) override;
 
     const std::vector<DrawnText>& texts() const { return texts_; }
 

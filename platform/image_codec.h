@@ -28,6 +28,12 @@ struct Image {
 inline constexpr std::uint32_t kMaxImageSide = 65535;
 inline constexpr std::uint64_t kMaxImagePixels = 150'000'000;
 
+// An image that cannot be read row by row (an interlaced PNG, a PNG of
+// another kind than 8-bit RGB or RGBA without gamma, transparency or
+// profile chunks) is decoded whole, and refused above this many pixels, so
+// that a small file cannot make the decoder hold a huge image.
+inline constexpr std::uint64_t kMaxWholeImagePixels = 40'000'000;
+
 // True when a width and height are within the limits above.
 constexpr bool ImageSizeAllowed(std::uint64_t width, std::uint64_t height) {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&

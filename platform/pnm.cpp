@@ -158,6 +158,16 @@ bool DecodePnm(std::span<const std::uint8_t> bytes, port::Image& out, std::strin
     } else if (raw && p.remaining() / bytesPerSample / samplesPerPixel < pixels) {
         error = "PNM image: pixel data end early";
         return false;
+    } else if (!raw) {
+        // Nothing is sized from the header alone: a plain sample takes at
+        // least one character (a bit) or two (a number and a blank; the
+        // last needs none), so the bytes there bound the image.
+        const std::uint64_t samples = std::uint64_t{pixels} * samplesPerPixel;
+        const std::uint64_t least = bitmap ? samples : 2 * samples - 1;
+        if (p.remaining() < least) {
+            error = "PNM image: pixel data end early";
+            return false;
+        }
     }
 
     port::Image image;

@@ -11,7 +11,9 @@
 // the others report success as true.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -73,8 +75,36 @@ struct DriverInfo {
     std::u16string helpFile;
 };
 
-// Where a job is.
-enum class JobState : std::uint32_t { Spooling = 1, Printed = 2, Cancelled = 3, Abandoned = 4, Failed = 5 };
+// Where a job is. Spooling: its bytes are going to the printer; Waiting:
+// the printer takes none for now (stopped, or not answering).
+enum class JobState : std::uint32_t {
+    Spooling = 1,
+    Printed = 2,
+    Cancelled = 3,
+    Abandoned = 4,
+    Failed = 5,
+    Waiting = 6
+};
+
+// Why a document's bytes did not reach the printer, as a program can act
+// on it (the printer application turns it into printer-state reasons); the
+// words for a person go with it in PortFailure::reason.
+enum class PortFault : std::uint32_t {
+    None = 0,
+    NoAnswer = 1,         // the printer could not be reached, or took no data within the bound
+    ConnectionClosed = 2, // the printer closed or reset the connection
+    DiskFull = 3,         // the disk holding the output file is full
+    DeviceFull = 4,       // the device the port names takes no more
+    NotConnected = 5,     // the device the port names has no printer behind it
+    Cancelled = 6,        // the job was cancelled while it was written
+    Other = 7,
+};
+
+struct PortFailure {
+    PortFault fault = PortFault::None;
+    std::string reason;      // one line a person understands
+    std::uint32_t jobId = 0; // the job it ended (0: none was started)
+};
 
 struct JobInfo {
     std::uint32_t id = 0;
@@ -84,11 +114,27 @@ struct JobInfo {
     std::vector<std::uint8_t> devMode;
     // Read only (SetJob leaves them):
     JobState state = JobState::Spooling;
-    std::uint32_t pages = 0;    // pages ended so far
-    std::uint64_t bytes = 0;    // bytes the document has reached the port with
-    std::int64_t submitted = 0; // seconds since 1970
-    std::u16string output;      // where the document went (a file's path), else empty
+    std::uint32_t pages = 0;      // pages ended so far
+    std::uint64_t bytes = 0;      // bytes the document has reached the port with
+    std::int64_t submitted = 0;   // seconds since 1970
+    std::u16string output;        // where the document went (a file's path), else empty
+    std::uint32_t pagesTaken = 0; // pages the printer is known to have taken
+    PortFault fault = PortFault::None;
+    std::u16string reason; // why it waits, failed or was cancelled
 };
+
+// What a writer tells while the printer takes no data: whether it is
+// connected at all, and how long it has waited so far.
+struct PortWait {
+    bool connected = false;
+    std::chrono::milliseconds waited{0};
+    std::chrono::milliseconds bound{0}; // how long the port waits without a handler
+};
+// Asked about every quarter second while a document waits for its printer.
+// PortFault::None waits on (a `reason`, when given, marks the job waiting
+// and says why); any other fault gives up with `reason` as the job's
+// failure (empty: the port's own words).
+using PortWaitHandler = std::function<PortFault(const PortWait& wait, std::string& reason)>;
 
 // Opens a printer by name; null when there is no such printer or the store
 // cannot be reached.
@@ -147,6 +193,24 @@ KTR_PORT_API bool SetJob(PrinterHandle printer, const JobInfo& job);
 // further writes to it fail. A finished job is left as it is. Same access
 // rule as SetJob.
 KTR_PORT_API bool CancelJob(PrinterHandle printer, std::uint32_t jobId);
+// Records what became of a job as its printer tells it: the pages it took
+// and, when not empty, why it waits, failed or was cancelled. Same access
+// rule as SetJob.
+KTR_PORT_API bool SetJobProgress(PrinterHandle printer, std::uint32_t jobId, std::uint32_t pagesTaken,
+                                 std::u16string_view reason);
+// The name of the printer job `jobId` belongs to.
+KTR_PORT_API std::optional<std::u16string> JobPrinter(std::uint32_t jobId);
+// Drops the printer's finished jobs (not those still spooling or waiting)
+// and their output files in the store's own output folder; the count
+// dropped.
+KTR_PORT_API std::optional<std::uint32_t> PurgeJobs(PrinterHandle printer);
+
+// Makes the documents of this handle wait for a printer that is stopped or
+// does not answer as `handler` decides (null: each port's own time bounds).
+KTR_PORT_API void SetPortWaitHandler(PrinterHandle printer, PortWaitHandler handler);
+// Why the last document call of this thread failed because of its port
+// (fault None when the last failure was not the port's).
+KTR_PORT_API PortFailure LastPortFailure();
 
 // Spooler documents: the bytes written between start and end go to the
 // printer's port. StartDocument returns the job id, 0 on failure.
@@ -155,6 +219,10 @@ KTR_PORT_API std::uint32_t StartDocument(PrinterHandle printer, std::u16string_v
 // Accepts up to `size` bytes; `written` tells how many were taken.
 KTR_PORT_API bool WriteDocument(PrinterHandle printer, const void* data, std::uint32_t size, std::uint32_t* written);
 KTR_PORT_API bool EndDocument(PrinterHandle printer);
+// Ends the open document without output because the job cannot go on
+// (a page that cannot be read, a refusal of the driver): the job is
+// recorded failed with `reason`.
+KTR_PORT_API bool AbortDocument(PrinterHandle printer, std::u16string_view reason);
 // One page of the open document is complete: the spooler counts them, as
 // EndPagePrinter does.
 KTR_PORT_API bool EndDocumentPage(PrinterHandle printer);

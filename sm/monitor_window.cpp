@@ -11,6 +11,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/notify_icon.h"
 #include "platform/text.h"
+#include "platform/window_menu.h"
 #include "sm/about_box.h"
 #include "sm/command_line.h"
 #include "sm/instance_name.h"
@@ -53,14 +54,6 @@ constexpr port::ControlTemplate kControls[] = {
 constexpr port::DialogTemplate kTemplate{kMonitorDialogId, 320, 224, kControls, std::size(kControls)};
 
 const char16_t* const kInkNames[an::kInkCount] = {u"Cyan", u"Magenta", u"Yellow", u"Black"};
-
-// The summary states as the window names them.
-const char* const kStateNames[] = {"idle",
-                                   "printing",
-                                   "job open, no page printed yet",
-                                   "stopped: operator action needed",
-                                   "busy with maintenance",
-                                   "cannot print: an ink tank is empty"};
 
 struct ErrorName {
     std::uint8_t code;
@@ -106,6 +99,11 @@ public:
         dialog.SetRange(kInkGauge, 0, kGaugeFull);
         dialog.Enable(kCancelButton, false);
         dialog.Show(kTrayIcon, false);
+        if (s_.text) {
+            dialog.SetText(kCancelButton, s_.text(kTextCancelButton));
+            port::SetWindowMenu(dialog, MenuLines(kMonitorMenu), false);
+            port::SetWindowMenu(dialog, MenuLines(kMonitorSystemMenu), true);
+        }
         LoadChoices();
         RestorePosition();
         ApplyDisplay();
@@ -125,7 +123,10 @@ public:
         case kCancelButton: CancelPrinting(); break;
         case kInkChoice: break;
         case kMenuAbout: RunAboutBox(dialog_, s_.text); break;
-        case kMenuOnTop: onTop_ = !onTop_; break;
+        case kMenuOnTop:
+            onTop_ = !onTop_;
+            port::KeepWindowOnTop(*dialog_, onTop_);
+            break;
         case kMenuAutoStartOn: SetAutoStart(true); break;
         case kMenuAutoStartOff: SetAutoStart(false); break;
         case kMenuDisplayAlways:
@@ -206,6 +207,30 @@ public:
     }
 
 private:
+    template <std::size_t N>
+    std::vector<port::MenuLine> MenuLines(const MonitorMenuLine (&table)[N]) const {
+        std::vector<port::MenuLine> lines;
+        for (const MonitorMenuLine& l : table) {
+            const bool texted = l.command != port::kMenuPopupEnd && l.command != port::kMenuSeparator;
+            lines.push_back({l.command, texted ? s_.text(l.text) : std::u16string()});
+        }
+        return lines;
+    }
+
+    // The menus' check marks and greying follow the choices and the state.
+    void RefreshMenu() {
+        for (const port::ControlId mode : {kMenuDisplayAlways, kMenuDisplayMinimised, kMenuDisplayTray})
+            port::CheckMenuCommand(*dialog_, mode, choices_.displayMode == mode);
+        const bool autoStart = choices_.autoStart == an::kAutoStartOn;
+        port::CheckMenuCommand(*dialog_, kMenuAutoStartOn, autoStart);
+        port::CheckMenuCommand(*dialog_, kMenuAutoStartOff, !autoStart);
+        port::CheckMenuCommand(*dialog_, kMenuOnTop, onTop_);
+        for (std::size_t i = 0; i < std::size(kCommandCodes); ++i)
+            port::EnableMenuCommand(*dialog_, kMenuResume + static_cast<port::ControlId>(i), PrinterCommandsEnabled());
+    }
+
+    std::u16string Text(std::uint32_t id) const { return s_.text ? s_.text(id) : std::u16string(); }
+
     void Decode(std::int32_t kind, std::span<const std::uint8_t> data) {
         if (s_.decoder.decode) {
             s_.decoder.decode(nullptr, kind, data.data(), static_cast<std::uint32_t>(data.size()), &record_);
@@ -375,22 +400,22 @@ private:
 
     void Refresh() {
         if (!dialog_) return;
-        std::string state = "State: ";
+        std::u16string state = Text(kTextStateLabel) + u" ";
         switch (record_.link) {
         case an::Link::Ok:
         case an::Link::Waiting:
             if (!record_.hasStatus) {
-                state += "-";
+                state += u"-";
                 break;
             }
-            state += record_.summaryState < std::size(kStateNames) ? kStateNames[record_.summaryState]
-                                                                   : std::to_string(record_.summaryState);
+            state += record_.summaryState < std::size(kTextStates) ? Text(kTextStates[record_.summaryState])
+                                                                   : FromUtf8(std::to_string(record_.summaryState));
             break;
-        case an::Link::NoReply: state += "no reply"; break;
-        case an::Link::Slow: state += "waiting for the printer"; break;
-        case an::Link::CommError: state += "cannot reach the printer"; break;
+        case an::Link::NoReply: state += Text(kTextNoReply); break;
+        case an::Link::Slow: state += Text(kTextSlow); break;
+        case an::Link::CommError: state += Text(kTextCommError); break;
         }
-        dialog_->SetText(kStateText, FromUtf8(state));
+        dialog_->SetText(kStateText, state);
         const std::uint32_t job = currentJob_ != 0 ? currentJob_ : record_.noticeJob;
         std::string jobText = "Job: -";
         if (job != 0) {
@@ -418,6 +443,7 @@ private:
                            "; on top: " + (onTop_ ? "on" : "off");
         if (PrinterCommandsEnabled()) menu += "; printer commands available";
         dialog_->SetText(kMenuText, FromUtf8(menu));
+        RefreshMenu();
     }
 
     bool PrinterCommandsEnabled() const { return record_.hasStatus && record_.summaryState == kStateOperatorStop; }

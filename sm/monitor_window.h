@@ -70,6 +70,24 @@ inline constexpr std::uint32_t kTextCancelCaption = 4759;
 inline constexpr std::uint32_t kTextCommandQuestions[] = {4760, 4761, 4762};
 inline constexpr std::uint32_t kTextCommandCaption = 4763;
 inline constexpr std::uint32_t kTextCannotStart = 4764;
+inline constexpr std::uint32_t kTextCancelButton = 4742;
+// The summary states 0 to 5, then the label and the link's states.
+inline constexpr std::uint32_t kTextStates[] = {4743, 4744, 4745, 4746, 4747, 4748};
+inline constexpr std::uint32_t kTextStateLabel = 4751;
+inline constexpr std::uint32_t kTextNoReply = 4752, kTextSlow = 4753, kTextCommError = 4754;
+
+// The window's menu and what it adds to the system menu: a command (or
+// port::kMenuPopup, kMenuPopupEnd, kMenuSeparator) and its text's number.
+struct MonitorMenuLine {
+    std::int32_t command;
+    std::uint32_t text;
+};
+inline constexpr MonitorMenuLine kMonitorMenu[] = {
+    {0, 4728}, {40010, 4729}, {40011, 4730}, {40012, 4731}, {-2, 0},       {40009, 4732}, {40008, 4733},
+    {-2, 0},   {2013, 4734},  {-1, 0},       {0, 4735},     {40018, 4736}, {40019, 4737}, {40020, 4738},
+    {-1, 0},   {0, 4739},     {40014, 4740}, {-2, 0},       {104, 4741},   {-1, 0},
+};
+inline constexpr MonitorMenuLine kMonitorSystemMenu[] = {{2013, 4734}, {104, 4741}};
 inline constexpr std::int32_t kCommandCodes[] = {10, 11, 12};
 
 // The help topic of the monitor in the driver's help file.

@@ -68,7 +68,11 @@ TEST_F(CommandTransformTest, StartUpValuesFromPrinterData) {
         std::uint32_t blocks;
         std::uint32_t width;
     };
-    for (const auto& k : {Case{600, 40, 64}, Case{1200, 40, 128}, Case{1200, 20, 256}}) {
+    // A count past what the head's columns can be split into is the
+    // default's: 0x10000000 blocks once made a job allocate gigabytes.
+    for (const auto& k :
+         {Case{600, 40, 64}, Case{1200, 40, 128}, Case{1200, 20, 256}, Case{600, 2562, 1}, Case{1200, 2562, 2},
+          Case{600, 2563, 64}, Case{1200, 0x10000000, 128}, Case{600, 0xFFFFFFFF, 64}}) {
         ASSERT_TRUE(settings.WriteDword(pd::APGD_DWPEAKDOTCNTBLOCKNUM, k.blocks));
         job.devMode().dmYResolution = k.resolution;
         void* context = OpenCommandTransform(&job.record(), job.printer());

@@ -7,6 +7,7 @@
 #include "gd/device_record.h"
 #include "gd/zrt45gd.h"
 #include "outside/render/job_diagnosis.h"
+#include "platform/text.h"
 #include "ui/core/printer_settings.h"
 
 namespace ktr::render {
@@ -35,13 +36,21 @@ public:
         : printer_(printer), record_(std::move(record)) {}
     ~Job() {
         if (context_ != nullptr) CloseCommandTransform(context_);
-        if (jobId_ != 0 && !ended_ && !port::CancelJob(printer_, jobId_)) port::EndDocument(printer_);
+        if (jobId_ != 0 && !ended_ && !port::AbortDocument(printer_, FromUtf8(failure_))) port::EndDocument(printer_);
     }
 
     bool Start(const std::u16string& name, std::string& error) {
         jobId_ = port::StartDocument(printer_, name, kRawDataType);
         if (jobId_ == 0) {
-            error = "cannot start the document: " + port::LastError();
+            const auto failure = port::LastPortFailure();
+            if (failure.fault != port::PortFault::None) {
+                // The job was recorded, failed; its printer did not answer.
+                fault_ = failure.fault;
+                failedJob_ = failure.jobId;
+                error = failure.reason;
+            } else {
+                error = "cannot start the document: " + port::LastError();
+            }
             return false;
         }
         context_ = OpenCommandTransform(record_.get(), printer_);
@@ -52,11 +61,34 @@ public:
         return true;
     }
 
-    bool Channel(std::uint32_t channel, const char* what, std::string& error) {
+    // `sent` pages of `pages` are whole on their way when the channel runs.
+    bool Channel(std::uint32_t channel, const char* what, std::size_t sent, std::size_t pages, std::string& error) {
         if (ExecCommandTransform(context_, channel, 0, 0) != 0) return true;
-        error = std::string("the command library failed at ") + what;
+        if (!PortFailed(sent, pages, error)) error = std::string("the command library failed at ") + what;
         return false;
     }
+
+    // True when the port failed the job (error set to its reason).
+    bool PortFailed(std::size_t sent, std::size_t pages, std::string& error) {
+        const auto failure = port::LastPortFailure();
+        if (failure.fault == port::PortFault::None) return false;
+        fault_ = failure.fault;
+        ended_ = true; // the spooler has ended the document and recorded why
+        if (failure.fault == port::PortFault::ConnectionClosed) {
+            const std::string of = " of " + std::to_string(pages);
+            error = sent == 0 ? "the printer closed the connection before page 1" + of
+                              : "the printer closed the connection after page " + std::to_string(sent) + of;
+            port::SetJobProgress(printer_, jobId_, 0, FromUtf8(error));
+        } else {
+            error = failure.reason;
+        }
+        return true;
+    }
+
+    // The reason the job is recorded with if it ends unfinished.
+    void Failing(const std::string& why) { failure_ = why; }
+    port::PortFault fault() const { return fault_; }
+    std::uint32_t failedJob() const { return jobId_ != 0 ? jobId_ : failedJob_; }
 
     bool Finish(std::string& error) {
         void* context = context_;
@@ -66,7 +98,18 @@ public:
             return false;
         }
         if (!port::EndDocument(printer_)) {
-            error = "cannot end the document: " + port::LastError();
+            const auto failure = port::LastPortFailure();
+            if (failure.fault != port::PortFault::None) {
+                ended_ = true;
+                fault_ = failure.fault;
+                error = failure.fault == port::PortFault::ConnectionClosed
+                            ? "the printer closed the connection before it had taken the whole job"
+                            : failure.reason;
+                if (failure.fault == port::PortFault::ConnectionClosed)
+                    port::SetJobProgress(printer_, jobId_, 0, FromUtf8(error));
+            } else {
+                error = "cannot end the document: " + port::LastError();
+            }
             return false;
         }
         ended_ = true;
@@ -81,7 +124,10 @@ private:
     std::unique_ptr<gd::DeviceRecord> record_;
     void* context_ = nullptr;
     std::uint32_t jobId_ = 0;
+    std::uint32_t failedJob_ = 0; // a job the spooler recorded failed at its start
     bool ended_ = false;
+    port::PortFault fault_ = port::PortFault::None;
+    std::string failure_;
 };
 
 } // namespace
@@ -200,14 +246,23 @@ bool PrintImageRows(port::PrinterHandle printer, const DevMode& devMode, const J
     gd::DeviceRecord& record = job.record();
     record.bandBits = band.data();
     record.bandCount = bandCount;
-    if (!job.Start(options.documentName, error)) return false;
+    std::size_t sent = 0;
+    // The job's record and the caller learn why it ended unfinished.
+    auto fail = [&] {
+        job.Failing(error);
+        result.jobId = job.failedJob();
+        result.fault = job.fault();
+        result.pagesSent = sent;
+        return false;
+    };
+    if (!job.Start(options.documentName, error)) return fail();
     if (options.documentStarted && !options.documentStarted(job.id())) {
         error = "the driver refused the document";
-        return false;
+        return fail();
     }
-    if (!job.Channel(gd::kChannelStartDocument, "the start of the document", error)) {
-        error += ": " + WhyStartFailed(printer, devMode);
-        return false;
+    if (!job.Channel(gd::kChannelStartDocument, "the start of the document", 0, pages, error)) {
+        if (job.fault() == port::PortFault::None) error += ": " + WhyStartFailed(printer, devMode);
+        return fail();
     }
 
     std::vector<std::uint8_t> line(std::size_t{page.width} * 3);
@@ -217,7 +272,7 @@ bool PrintImageRows(port::PrinterHandle printer, const DevMode& devMode, const J
         std::string why;
         if (!load(p, rows, why) || !rows) {
             error = "page " + std::to_string(p + 1) + ": " + (why.empty() ? "no image" : why);
-            return false;
+            return fail();
         }
         bool prepared = false;
         if (turn == 0) {
@@ -229,9 +284,9 @@ bool PrintImageRows(port::PrinterHandle printer, const DevMode& devMode, const J
         }
         if (!prepared) {
             error = "page " + std::to_string(p + 1) + ": " + why;
-            return false;
+            return fail();
         }
-        if (!job.Channel(gd::kChannelStartPage, "the start of a page", error)) return false;
+        if (!job.Channel(gd::kChannelStartPage, "the start of a page", sent, pages, error)) return fail();
         for (std::uint32_t n = 1; n <= bandCount; ++n) {
             const std::uint32_t first = (n - 1) * shape.bandLines;
             const std::uint32_t lines = n < bandCount ? shape.bandLines : page.lines - first;
@@ -242,25 +297,28 @@ bool PrintImageRows(port::PrinterHandle printer, const DevMode& devMode, const J
             }
             if (!raster.failure().empty()) {
                 error = "page " + std::to_string(p + 1) + ": " + raster.failure();
-                return false;
+                return fail();
             }
             record.bandNumber = n;
             record.rotatedExtent = lines;
-            if (!job.Channel(gd::kChannelBand, "a band", error)) {
-                error = "page " + std::to_string(p + 1) + ", band " + std::to_string(n) + ": " + error;
-                return false;
+            if (!job.Channel(gd::kChannelBand, "a band", sent, pages, error)) {
+                if (job.fault() == port::PortFault::None)
+                    error = "page " + std::to_string(p + 1) + ", band " + std::to_string(n) + ": " + error;
+                return fail();
             }
         }
+        sent = p + 1;
         if (!port::EndDocumentPage(printer)) {
             error = "page " + std::to_string(p + 1) + ": " + port::LastError();
-            return false;
+            return fail();
         }
         if (progress) progress({p + 1, pages, bandCount, page});
     }
-    if (!job.Channel(gd::kChannelEndDocument, "the end of the document", error)) return false;
-    if (!job.Finish(error)) return false;
+    if (!job.Channel(gd::kChannelEndDocument, "the end of the document", sent, pages, error)) return fail();
+    if (!job.Finish(error)) return fail();
     result.jobId = job.id();
     result.pages = pages;
+    result.pagesSent = pages;
     result.page = page;
     result.bandLines = shape.bandLines;
     return true;

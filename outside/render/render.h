@@ -57,15 +57,20 @@ using PageLoader = std::function<bool(std::size_t index, port::Image& image, std
 using PageProgress = std::function<void(const PageDone&)>;
 
 struct JobResult {
-    std::uint32_t jobId = 0;
+    std::uint32_t jobId = 0; // also of a job that failed, once it was started
     std::size_t pages = 0;
     PageSize page;
     std::uint32_t bandLines = 0;
+    // Why the job failed, when its port failed it (the printer stopped
+    // answering, closed the connection, a full disk...); None otherwise.
+    port::PortFault fault = port::PortFault::None;
+    std::size_t pagesSent = 0; // pages whole on their way to the port
 };
 
 // Prints `pages` images as one document on `printer` with the job's device
-// mode. On failure the document is cancelled, so nothing reaches the port,
-// and `error` holds one line.
+// mode. On failure the document is ended without output and its job
+// recorded failed (or cancelled, when it was), and `error` holds one line
+// that names the cause: the port's own (see JobResult::fault) or the page's.
 bool PrintImages(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::size_t pages,
                  const PageLoader& load, const PageProgress& progress, JobResult& result, std::string& error);
 

@@ -3,16 +3,20 @@
 // document ends, so a reader sees the previous output or the whole new one,
 // and a document that never ends leaves the previous output in place.
 // A bare "FILE:" port keeps every job: output/PRINTER/job-ID.prn beside the
-// store.
+// store. A port that names a character device (a printer's device node,
+// such as the kernel's /dev/usb/lp0) or a FIFO is opened and written in
+// place: renaming over it would replace the device with a file.
 #include <dirent.h>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +77,97 @@ std::string OutputFolderName(std::string_view printerName) {
     return out + "~" + hex;
 }
 
+// A write that failed on a file: a full disk is named as such.
+bool FailFileWrite(const std::filesystem::path& shown, const std::filesystem::path& file, int error) {
+    if (error == ENOSPC || error == EDQUOT) {
+        const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+        return FailPort(PortFault::DiskFull,
+                        "the disk holding " + folder.string() + " is full (" + shown.string() + " was not written)");
+    }
+    return Fail("cannot write " + file.string() + ": " + ErrnoText(error));
+}
+
+// A write that failed on a device or FIFO: full, or no printer behind it.
+bool FailDeviceWrite(const std::filesystem::path& device, int error) {
+    switch (error) {
+    case ENOSPC: return FailPort(PortFault::DeviceFull, "the device " + device.string() + " is full");
+    case ENXIO:
+    case ENODEV:
+    case EIO: return FailPort(PortFault::NotConnected, "the printer at " + device.string() + " is not connected");
+    case EPIPE: return FailPort(PortFault::ConnectionClosed, "the reader of " + device.string() + " closed it");
+    default: return FailPort(PortFault::Other, "cannot write to " + device.string() + ": " + ErrnoText(error));
+    }
+}
+
+// A device or FIFO, written as the document comes. Writes that block (a
+// printer that takes no data) ask the wait hook, as the socket port does.
+class DevicePortWriter final : public PortWriter {
+public:
+    DevicePortWriter(std::filesystem::path device, int fd, PortWaitHook wait)
+        : device_(std::move(device)), fd_(fd), wait_(std::move(wait)) {}
+    ~DevicePortWriter() override { Abandon(); }
+
+    bool Write(std::span<const std::uint8_t> bytes) override {
+        using Clock = std::chrono::steady_clock;
+        if (fd_ < 0) return Fail("the device " + device_.string() + " is closed");
+        auto since = Clock::now();
+        while (!bytes.empty()) {
+            const auto n = ::write(fd_, bytes.data(), bytes.size());
+            if (n > 0) {
+                bytes = bytes.subspan(static_cast<std::size_t>(n));
+                since = Clock::now();
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                const int error = errno;
+                Abandon();
+                return FailDeviceWrite(device_, error);
+            }
+            pollfd p{fd_, POLLOUT, 0};
+            if (::poll(&p, 1, static_cast<int>(kDeviceWaitStep.count())) > 0) continue;
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since);
+            std::string reason;
+            PortFault fault = PortFault::None;
+            if (wait_)
+                fault = wait_({true, waited, kDeviceWriteBound}, reason);
+            else if (waited >= kDeviceWriteBound)
+                fault = PortFault::NoAnswer;
+            if (fault != PortFault::None) {
+                Abandon();
+                return FailPort(fault,
+                                reason.empty() ? "the printer at " + device_.string() + " took no data" : reason);
+            }
+        }
+        return true;
+    }
+
+    bool Finish() override {
+        if (fd_ < 0) return Fail("the device " + device_.string() + " is closed");
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR) return FailDeviceWrite(device_, errno);
+        return true;
+    }
+
+    std::string Destination() const override { return device_.string(); }
+
+    // What reached a device cannot be taken back.
+    void Abandon() override {
+        if (fd_ < 0) return;
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kDeviceWaitStep{250};
+    static constexpr std::chrono::milliseconds kDeviceWriteBound{30000};
+
+    std::filesystem::path device_;
+    int fd_;
+    PortWaitHook wait_;
+};
+
 class FilePortWriter final : public PortWriter {
 public:
     FilePortWriter(std::filesystem::path target, std::filesystem::path temp, int fd)
@@ -94,13 +189,17 @@ public:
         if (!Flush()) return false;
         // On disk before the rename, so the new name never shows a file
         // that is not all there.
-        if (::fsync(fd_) != 0) return Fail("cannot write " + temp_.string() + ": " + ErrnoText());
+        if (::fsync(fd_) != 0) {
+            const int error = errno;
+            Abandon();
+            return FailFileWrite(target_, temp_, error);
+        }
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0) {
-            const auto text = ErrnoText();
+            const int error = errno;
             ::unlink(temp_.c_str());
-            return Fail("cannot write " + temp_.string() + ": " + text);
+            return FailFileWrite(target_, temp_, error);
         }
         if (::rename(temp_.c_str(), target_.c_str()) != 0) {
             const auto text = ErrnoText();
@@ -132,7 +231,7 @@ private:
             const auto n = ::write(fd_, bytes.data(), bytes.size());
             if (n < 0) {
                 if (errno == EINTR) continue;
-                return Fail("cannot write " + temp_.string() + ": " + ErrnoText());
+                return FailFileWrite(target_, temp_, errno);
             }
             bytes = bytes.subspan(static_cast<std::size_t>(n));
         }
@@ -209,6 +308,22 @@ std::unique_ptr<PortWriter> OpenFilePort(const PortTarget& target) {
     if (std::filesystem::is_directory(file, ec)) {
         Fail("output file " + file.string() + " is a folder");
         return nullptr;
+    }
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
+        // Not blocking on open: a FIFO without a reader, or a device without
+        // its printer, fails at once instead of hanging.
+        const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ENXIO || error == ENODEV || error == EIO) {
+                FailPort(PortFault::NotConnected, "the printer at " + file.string() + " is not connected");
+            } else {
+                FailPort(PortFault::Other, "cannot open " + file.string() + ": " + ErrnoText(error));
+            }
+            return nullptr;
+        }
+        return std::make_unique<DevicePortWriter>(file, fd, target.wait);
     }
     RemoveStaleTemporaryFiles(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
     // A name no other writer uses: this process's id and a counter.

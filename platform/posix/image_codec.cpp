@@ -46,6 +46,13 @@ bool DecodePng(std::span<const std::uint8_t> bytes, Image& out, std::string& err
         png_image_free(&png);
         return false;
     }
+    if (std::uint64_t{png.width} * png.height > kMaxWholeImagePixels) {
+        error = "PNG image: size " + SizeText(png.width, png.height) +
+                " is too large for an image of this kind (interlaced, or not 8-bit RGB): at most " +
+                std::to_string(kMaxWholeImagePixels / 1'000'000) + " million pixels";
+        png_image_free(&png);
+        return false;
+    }
     const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     png.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     Image image;

@@ -9,7 +9,23 @@ namespace ktr::port::posix {
 
 namespace {
 thread_local std::string lastError;
+thread_local PortFailure lastPortFailure;
+} // namespace
+
+bool FailPort(PortFault fault, std::string reason) {
+    Fail(reason);
+    lastPortFailure.fault = fault;
+    lastPortFailure.reason = lastError;
+    return false;
 }
+
+void ClearPortFailure() { lastPortFailure = {}; }
+
+void SetPortFailureJob(std::uint32_t jobId) {
+    if (lastPortFailure.fault != PortFault::None) lastPortFailure.jobId = jobId;
+}
+
+PortFailure CurrentPortFailure() { return lastPortFailure; }
 
 bool Fail(std::string message) {
     // One line: tools print it as it stands.
@@ -39,5 +55,7 @@ std::string Quoted(std::u16string_view name) { return Quoted(ToUtf8(name)); }
 namespace ktr::port {
 
 std::string LastError() { return posix::lastError; }
+
+PortFailure LastPortFailure() { return posix::CurrentPortFailure(); }
 
 } // namespace ktr::port

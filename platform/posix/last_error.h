@@ -7,11 +7,22 @@
 #include <string>
 #include <string_view>
 
+#include "platform/spooler.h"
+
 namespace ktr::port::posix {
 
 // Replaces this thread's failure text. Always returns false, so a failing
 // path can end with `return Fail("...")`.
 bool Fail(std::string message);
+
+// A failure of a document's port: the failure text and the fault, kept
+// for LastPortFailure() until the next document call clears it.
+bool FailPort(PortFault fault, std::string reason);
+void ClearPortFailure();
+// Marks the kept port failure with the job it ended.
+void SetPortFailureJob(std::uint32_t jobId);
+// The kept port failure (fault None when there is none).
+PortFailure CurrentPortFailure();
 
 // The same, for the calls that return an error code.
 std::uint32_t FailWith(std::uint32_t code, std::string message);

@@ -18,8 +18,8 @@ bool ClearLeftovers(Database& db) {
     };
     std::vector<Orphan> orphans;
     {
-        Statement q(db, "SELECT id, process, output FROM jobs WHERE state = ?1 AND process <> ''");
-        q.Bind(1, static_cast<std::int64_t>(JobState::Spooling));
+        Statement q(db, "SELECT id, process, output FROM jobs WHERE state IN (?1, ?2) AND process <> ''");
+        q.Bind(1, static_cast<std::int64_t>(JobState::Spooling)).Bind(2, static_cast<std::int64_t>(JobState::Waiting));
         for (;;) {
             const auto step = q.Next();
             if (step == Statement::Step::Error) return false;
@@ -32,10 +32,13 @@ bool ClearLeftovers(Database& db) {
     if (!tx.ok()) return false;
     for (const auto& orphan : orphans) {
         // Still spooling: another process may have cleared it meanwhile.
-        Statement u(db, "UPDATE jobs SET state = ?1 WHERE id = ?2 AND state = ?3");
+        Statement u(db,
+                    "UPDATE jobs SET state = ?1, reason = 'the process printing it ended before the job did' "
+                    "WHERE id = ?2 AND state IN (?3, ?4)");
         u.Bind(1, static_cast<std::int64_t>(JobState::Failed))
             .Bind(2, orphan.id)
-            .Bind(3, static_cast<std::int64_t>(JobState::Spooling));
+            .Bind(3, static_cast<std::int64_t>(JobState::Spooling))
+            .Bind(4, static_cast<std::int64_t>(JobState::Waiting));
         if (u.Next() == Statement::Step::Error) return false;
     }
     if (!tx.Commit()) return false;

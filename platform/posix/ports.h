@@ -5,17 +5,26 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/spooler.h"
+
 namespace ktr::port::posix {
+
+// Asked by a writer whose printer takes no data (or cannot be reached):
+// PortFault::None waits on, any other fault ends the document with it and
+// `reason` (empty: the writer's own words).
+using PortWaitHook = std::function<PortFault(const PortWait& wait, std::string& reason)>;
 
 class PortWriter {
 public:
     virtual ~PortWriter() = default;
-    // Failure texts are set on false.
+    // Failure texts are set on false; failures of the port itself with
+    // FailPort, naming the fault.
     virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
     // The document is complete: make it reach the device as a whole.
     virtual bool Finish() = 0;
@@ -31,6 +40,7 @@ struct PortTarget {
     std::string printerName; // UTF-8
     std::filesystem::path storeFolder;
     std::uint32_t jobId = 0;
+    PortWaitHook wait; // null: give up at each port's own bound
 };
 
 struct PortKind {

@@ -21,6 +21,8 @@ struct OpenDocument {
     std::uint64_t written = 0;
     std::uint32_t pages = 0;
     std::chrono::steady_clock::time_point lastCancelCheck;
+    bool waiting = false; // the job's record says it waits, and why
+    std::string waitReason;
 };
 
 struct PrinterState {
@@ -30,6 +32,7 @@ struct PrinterState {
     std::u16string name;
     PrinterAccess access = PrinterAccess::Use;
     std::unique_ptr<OpenDocument> document;
+    PortWaitHandler waitHandler;
     // The printer-data unit open on the handle (BeginPrinterDataUnit):
     // its transaction, how deeply units are nested, and whether an inner
     // one ended uncommitted. Declared after `db`, so it ends first.

@@ -28,7 +28,7 @@ namespace {
 // The layout this adapter reads and writes, kept in PRAGMA user_version.
 // Stores of an older layout are read as they are and brought up to date
 // the first time they are changed.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 // Marks the file as a store of this package (PRAGMA application_id, "KTR1").
 // Stores of the first layout were written before it and carry 0.
 constexpr std::int64_t kApplicationId = 0x4B545231;
@@ -84,6 +84,13 @@ constexpr const char* kUpgrades[] = {
 ALTER TABLE jobs ADD COLUMN pages INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE jobs ADD COLUMN output TEXT NOT NULL DEFAULT '';
 ALTER TABLE jobs ADD COLUMN process TEXT NOT NULL DEFAULT '';
+)sql",
+    // 3: what the printer made of a job: the pages it took, and why the
+    // job waits, failed or was cancelled.
+    R"sql(
+ALTER TABLE jobs ADD COLUMN pages_taken INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE jobs ADD COLUMN fault INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE jobs ADD COLUMN reason TEXT NOT NULL DEFAULT '';
 )sql",
 };
 static_assert(std::size(kUpgrades) == kSchemaVersion - 1);

@@ -66,7 +66,9 @@ void GdiCanvas::Text(std::u16string_view text, Point anchor, const TextStyle& st
     ::DeleteObject(f);
 }
 
-void GdiCanvas::StretchBitmap(const Dib& bitmap, const Rect& target) {
+namespace {
+
+void DrawDib(HDC dc, const Dib& bitmap, const Rect& target, int mode) {
     std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + bitmap.colourTable.size() * sizeof(RGBQUAD));
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
     header->biSize = sizeof(BITMAPINFOHEADER);
@@ -80,9 +82,17 @@ void GdiCanvas::StretchBitmap(const Dib& bitmap, const Rect& target) {
     for (std::size_t i = 0; i < bitmap.colourTable.size(); ++i) {
         table[i] = {bitmap.colourTable[i].blue, bitmap.colourTable[i].green, bitmap.colourTable[i].red, 0};
     }
-    ::SetStretchBltMode(dc_, COLORONCOLOR);
-    ::StretchDIBits(dc_, target.left, target.top, target.width(), target.height(), 0, 0, bitmap.width, bitmap.height,
+    ::SetStretchBltMode(dc, mode);
+    // Halftoning needs the brush origin reset after the mode is set.
+    if (mode == HALFTONE) ::SetBrushOrgEx(dc, 0, 0, nullptr);
+    ::StretchDIBits(dc, target.left, target.top, target.width(), target.height(), 0, 0, bitmap.width, bitmap.height,
                     bitmap.bits.data(), reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, SRCCOPY);
 }
+
+} // namespace
+
+void GdiCanvas::StretchBitmap(const Dib& bitmap, const Rect& target) { DrawDib(dc_, bitmap, target, COLORONCOLOR); }
+
+void GdiCanvas::HalftoneBitmap(const Dib& bitmap, const Rect& target) { DrawDib(dc_, bitmap, target, HALFTONE); }
 
 } // namespace ktr::port::win32

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "platform/keep_awake.h"
@@ -17,6 +19,7 @@
 #include "platform/win32/posted_data.h"
 #include "platform/win32/scroll_bar_brushes.h"
 #include "platform/win32/win32_dialog.h"
+#include "platform/window_menu.h"
 
 namespace ktr::port::win32 {
 
@@ -98,6 +101,14 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     DialogController& controller = binding->controller;
     switch (message) {
     case WM_COMMAND: controller.Command(LOWORD(wParam), NotificationOfCode(HIWORD(wParam))); return TRUE;
+    case WM_SYSCOMMAND:
+        // The window's own items of the system menu; the system's commands
+        // (0xF000 and up) take their usual course.
+        if (wParam < 0xF000) {
+            controller.Command(static_cast<ControlId>(wParam), Notification::Clicked);
+            return TRUE;
+        }
+        return FALSE;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->code == UDN_DELTAPOS) {
@@ -196,6 +207,72 @@ void RestoreWindow(Dialog& dialog) {
     if (HWND window = win32::WindowOf(&dialog)) {
         ::ShowWindow(window, SW_RESTORE);
         ::SetForegroundWindow(window);
+    }
+}
+
+bool SetWindowMenu(Dialog& dialog, std::span<const MenuLine> lines, bool system) {
+    HWND window = win32::WindowOf(&dialog);
+    if (!window) return false;
+    HMENU top = system ? ::GetSystemMenu(window, FALSE) : ::CreateMenu();
+    if (!top) return false;
+    if (system) ::AppendMenuW(top, MF_SEPARATOR, 0, nullptr);
+    // Popups are built inside out: each is added to its parent once its
+    // closing line comes.
+    struct Open {
+        HMENU menu;
+        std::u16string title;
+    };
+    std::vector<Open> stack{{top, {}}};
+    for (const MenuLine& line : lines) {
+        HMENU into = stack.back().menu;
+        if (line.command == kMenuPopup) {
+            stack.push_back({::CreatePopupMenu(), line.text});
+        } else if (line.command == kMenuPopupEnd) {
+            if (stack.size() < 2) continue;
+            const Open popup = stack.back();
+            stack.pop_back();
+            ::AppendMenuW(stack.back().menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup.menu),
+                          reinterpret_cast<LPCWSTR>(popup.title.c_str()));
+        } else if (line.command == kMenuSeparator) {
+            ::AppendMenuW(into, MF_SEPARATOR, 0, nullptr);
+        } else {
+            ::AppendMenuW(into, MF_STRING, static_cast<UINT_PTR>(line.command),
+                          reinterpret_cast<LPCWSTR>(line.text.c_str()));
+        }
+    }
+    if (system) {
+        ::DrawMenuBar(window);
+        return true;
+    }
+    if (!::SetMenu(window, top)) {
+        ::DestroyMenu(top);
+        return false;
+    }
+    ::DrawMenuBar(window);
+    return true;
+}
+
+void CheckMenuCommand(Dialog& dialog, ControlId command, bool checked) {
+    HWND window = win32::WindowOf(&dialog);
+    if (!window) return;
+    const UINT state = MF_BYCOMMAND | static_cast<UINT>(checked ? MF_CHECKED : MF_UNCHECKED);
+    for (HMENU menu : {::GetMenu(window), ::GetSystemMenu(window, FALSE)}) {
+        if (menu) ::CheckMenuItem(menu, command, state);
+    }
+}
+
+void EnableMenuCommand(Dialog& dialog, ControlId command, bool enabled) {
+    HWND window = win32::WindowOf(&dialog);
+    if (!window) return;
+    const UINT state = MF_BYCOMMAND | static_cast<UINT>(enabled ? MF_ENABLED : MF_GRAYED);
+    for (HMENU menu : {::GetMenu(window), ::GetSystemMenu(window, FALSE)}) {
+        if (menu) ::EnableMenuItem(menu, command, state);
+    }
+}
+
+void KeepWindowOnTop(Dialog& dialog, bool onTop) {
+    if (HWND window = win32::WindowOf(&dialog)) {
+        ::SetWindowPos(window, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     }
 }
 

@@ -343,6 +343,25 @@ bool CancelJob(PrinterHandle printer, std::uint32_t jobId) {
     return ::SetJobW(H(printer), jobId, 0, nullptr, JOB_CONTROL_DELETE) || Fail("cannot cancel the job");
 }
 
+// The system spooler keeps the job's status itself; the page count and the
+// reason are the print monitor's business there.
+bool SetJobProgress(PrinterHandle, std::uint32_t, std::uint32_t, std::u16string_view) { return true; }
+
+std::optional<std::u16string> JobPrinter(std::uint32_t) {
+    Fail("the system spooler finds a job through its printer");
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> PurgeJobs(PrinterHandle) {
+    Fail("the system spooler keeps no finished jobs");
+    return std::nullopt;
+}
+
+// The system spooler waits for a stopped printer itself and shows why.
+void SetPortWaitHandler(PrinterHandle, PortWaitHandler) {}
+
+PortFailure LastPortFailure() { return {}; }
+
 std::uint32_t StartDocument(PrinterHandle printer, std::u16string_view documentName, std::u16string_view dataType) {
     std::u16string name(documentName), type(dataType);
     DOC_INFO_1W info{};
@@ -361,6 +380,10 @@ bool WriteDocument(PrinterHandle printer, const void* data, std::uint32_t size, 
 }
 
 bool EndDocument(PrinterHandle printer) { return ::EndDocPrinter(H(printer)) || Fail("cannot end the document"); }
+
+bool AbortDocument(PrinterHandle printer, std::u16string_view) {
+    return ::AbortPrinter(H(printer)) || Fail("cannot abort the document");
+}
 
 bool EndDocumentPage(PrinterHandle printer) { return ::EndPagePrinter(H(printer)) || Fail("cannot end the page"); }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -163,6 +165,54 @@ TEST_F(MonitorWindowTest, AfterTheNoticedJobTheWindowComesUpAgain) {
         Post(kMsgStatusBytes, 0, Reply(0, {50, 50, 50, 50}));
         EXPECT_TRUE(dialog_->IsShown(port::kWindow)) << "online " << online;
     }
+}
+
+// The menu bar and the system menu come from the texts by number; the
+// display modes, auto-start and on top carry check marks, the printer
+// commands 40018 to 40020 are greyed but while the printer waits for the
+// operator, and "keep on top" (2013) keeps the window above the others.
+TEST_F(MonitorWindowTest, TheMenusFromTheTextsAndKeepOnTop) {
+    const auto& bar = dialog_->menu(false);
+    std::vector<std::int32_t> commands;
+    int depth = 0, separators = 0;
+    for (const port::MenuLine& line : bar) {
+        if (line.command == port::kMenuPopup) ++depth;
+        if (line.command == port::kMenuPopupEnd) --depth;
+        if (line.command == port::kMenuSeparator) ++separators;
+        EXPECT_GE(depth, 0);
+        if (line.command > 0) {
+            commands.push_back(line.command);
+            EXPECT_EQ(line.text.rfind(u"text ", 0), 0u) << "a text by number: " << line.command;
+        }
+    }
+    EXPECT_EQ(depth, 0) << "every popup is closed";
+    EXPECT_GT(separators, 0);
+    for (const std::int32_t id : {40010, 40011, 40012, 40008, 40009, 2013, 40014, 104, 40018, 40019, 40020})
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), id), 1) << id;
+    std::vector<std::int32_t> system;
+    for (const port::MenuLine& line : dialog_->menu(true)) system.push_back(line.command);
+    EXPECT_EQ(std::count(system.begin(), system.end(), 104), 1);
+    EXPECT_EQ(dialog_->Text(kCancelButton), u"text 4742");
+
+    EXPECT_TRUE(dialog_->IsMenuChecked(40010)) << "always shown";
+    EXPECT_TRUE(dialog_->IsMenuChecked(40008)) << "auto-start off";
+    EXPECT_FALSE(dialog_->IsMenuEnabled(40018));
+    EXPECT_FALSE(dialog_->ChooseMenu(40019)) << "greyed";
+    Post(kMsgStatusBytes, 0, Reply(3, {50, 50, 50, 50}));
+    for (const port::ControlId id : {40018, 40019, 40020}) EXPECT_TRUE(dialog_->IsMenuEnabled(id)) << id;
+    EXPECT_EQ(dialog_->Text(kStateText), u"text 4751 text 4746");
+
+    EXPECT_FALSE(dialog_->IsOnTop());
+    ASSERT_TRUE(dialog_->ChooseMenu(2013));
+    EXPECT_TRUE(dialog_->IsOnTop());
+    EXPECT_TRUE(dialog_->IsMenuChecked(2013));
+    ASSERT_TRUE(dialog_->ChooseMenu(2013));
+    EXPECT_FALSE(dialog_->IsOnTop());
+
+    ASSERT_TRUE(dialog_->ChooseMenu(40011));
+    EXPECT_TRUE(dialog_->IsMenuChecked(40011));
+    EXPECT_FALSE(dialog_->IsMenuChecked(40010));
+    EXPECT_TRUE(dialog_->IsMinimised());
 }
 
 TEST_F(MonitorWindowTest, DisplayModesAndTheNotificationArea) {

@@ -26,6 +26,7 @@
 #include "tools/ktr/paper_media.h"
 #include "tools/ktr/print_job.h"
 #include "tools/ktr/print_sources.h"
+#include "tools/ktr/print_wait.h"
 #include "tools/ktr/private_folder.h"
 #include "tools/ktr/stored_value.h"
 #include "ui/core/model_handle.h"
@@ -88,6 +89,8 @@ constexpr std::string_view kPrintHelp =
     "  --form-page N         the stored page the first page is bound to (from 0); a\n"
     "                        negative N binds every page to stored page N & 0xFFFF\n"
     "  --delete-form         delete the form file once it has been read\n"
+    "  --wait SECONDS        how long to try a printer that does not answer\n"
+    "                        (default 30; 0 tries once)\n"
     "  --favourite NAME      start from a favourite of the printer (by name or\n"
     "                        position, see 'ktr favourites list') for this job\n"
     "                        only; the printer's settings are left as they are\n"
@@ -98,7 +101,12 @@ constexpr std::string_view kPrintHelp =
     "  -q, --quiet           say nothing on success\n"
     "\n"
     "Reports each page as it is done and a summary: pages, the job, the port\n"
-    "and the file the job was written to, bytes and time.\n";
+    "and the file the job was written to, bytes and time. While the printer\n"
+    "takes no data (out of paper, cover open, an empty ink tank) the job waits\n"
+    "and says why on a line of its own: 'waiting: the printer is stopped:\n"
+    "paper out (load paper; Ctrl+C cancels)'; it goes on when the fault is\n"
+    "cleared. Ctrl+C, or 'ktr cancel JOB', ends the job as cancelled. A job is\n"
+    "reported printed only once the printer has taken all of it.\n";
 
 constexpr std::u16string_view kTemporaryPrinter = u"KTR-9100E (ktr print)";
 
@@ -246,6 +254,7 @@ constexpr OptionSpec kPrintOptions[] = {
     {"layout", true},       {"actual-size", false}, {"band-lines", true},   {"cut-control", true}, {"cut-value", true},
     {"cut-interval", true}, {"cut-flags", true},    {"pages", true},        {"form", true},        {"knock-out", false},
     {"mask", false},        {"form-page", true},    {"delete-form", false}, {"favourite", true},   {"preview", true},
+    {"wait", true},
 };
 
 // The stored-form options of ktr print.
@@ -381,6 +390,38 @@ bool ApplyFormChoice(const FormChoice& form, DevMode& dm, std::string& error) {
     return true;
 }
 
+namespace {
+
+constexpr std::int64_t kDefaultPatienceSeconds = 30;
+constexpr std::int64_t kMaxPatienceSeconds = 86400;
+
+std::string PagesOf(std::size_t taken, std::size_t pages) {
+    return std::to_string(taken) + " of " + std::to_string(pages) + (pages == 1 ? " page" : " pages");
+}
+
+// A job that ended unfinished: said as it ended (cancelled or failed, and
+// why), with the pages the printer had taken, which the job's record keeps.
+int JobFailed(std::string_view command, port::PrinterHandle printer, const render::JobResult& result, std::size_t pages,
+              PrintWait* wait, const std::string& error) {
+    if (result.jobId == 0) return Failure(command, error);
+    port::JobInfo job;
+    const bool known = port::GetJob(printer, result.jobId, job);
+    const bool cancelled =
+        result.fault == port::PortFault::Cancelled || (known && job.state == port::JobState::Cancelled);
+    std::uint32_t taken = wait ? wait->PagesTaken(cancelled) : 0;
+    if (known) taken = std::max(taken, job.pagesTaken);
+    taken = static_cast<std::uint32_t>(std::min<std::size_t>(taken, result.pagesSent));
+    std::string why = error;
+    if (cancelled && known && !job.reason.empty() && !(wait && wait->Interrupted())) why = ToUtf8(job.reason);
+    port::SetJobProgress(printer, result.jobId, taken, FromUtf8(why));
+    const std::string outcome =
+        taken == 0 ? "; nothing was printed" : "; the printer had taken " + PagesOf(taken, pages);
+    if (cancelled) return Failure(command, "cancelled job " + std::to_string(result.jobId) + ": " + why + outcome);
+    return Failure(command, "failed: " + why + outcome);
+}
+
+} // namespace
+
 int RunPrintJob(std::string_view command, const ParsedArguments& parsed, const FormChoice& form) {
     const bool registering = form.mode == FormChoice::Mode::Register;
     const auto printerName = registering ? std::nullopt : parsed.Value("printer");
@@ -464,6 +505,24 @@ int RunPrintJob(std::string_view command, const ParsedArguments& parsed, const F
         if (!*copy) return Failure(command, port::LastError());
     }
     const port::PrinterHandle jobPrinter = copy ? copy->get() : printer.get();
+    // In the foreground: a printer that takes no data is waited for, and
+    // the wait is told.
+    std::unique_ptr<PrintWait> wait;
+    if (!output && !preview) {
+        std::int64_t patience = kDefaultPatienceSeconds;
+        if (const auto text = parsed.Value("wait"); text && !ParseInteger(*text, 0, kMaxPatienceSeconds, patience)) {
+            return UsageError(
+                command, "option --wait needs a number of seconds from 0 to " + std::to_string(kMaxPatienceSeconds));
+        }
+        port::PrinterInfo2 info;
+        if (port::GetPrinterInfo(printer.get(), info)) {
+            std::string port = ToUtf8(info.portName.substr(0, info.portName.find(u',')));
+            while (!port.empty() && port.front() == ' ') port.erase(port.begin());
+            while (!port.empty() && port.back() == ' ') port.pop_back();
+            wait = MakePrintWait(port, std::chrono::seconds(patience));
+        }
+        if (wait) port::SetPortWaitHandler(printer.get(), wait->Handler());
+    }
 
     // The driver's document event once the job has started: on a shared
     // printer of a print server it starts the status monitor.
@@ -479,6 +538,7 @@ int RunPrintJob(std::string_view command, const ParsedArguments& parsed, const F
             return sources.LoadRows(i, dm, choices.options, rows, why);
         },
         [&](const render::PageDone& done) {
+            if (wait) wait->EndLine();
             if (parsed.quiet) return;
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             std::cout << "page " << done.page << "/" << done.pages << ": " << sources.Label(done.page - 1) << ", "
@@ -486,7 +546,8 @@ int RunPrintJob(std::string_view command, const ParsedArguments& parsed, const F
                       << Seconds(s) << std::endl;
         },
         result, error);
-    if (!ok) return Failure(command, error);
+    if (wait) wait->EndLine();
+    if (!ok) return JobFailed(command, jobPrinter, result, sources.Pages(), wait.get(), error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (preview) return DrawPreview(command, previewStream, *preview, result.pages, parsed.quiet);
     if (parsed.quiet) return kExitOk;

@@ -112,9 +112,9 @@ bool PrintSources::Open(const std::vector<std::string>& inputs,
         } else {
             pages_.push_back({inputs_.size(), 0, shown});
         }
-        if (documentName_.empty()) {
-            documentName_ = fromStdin ? shown : std::filesystem::path(path).filename().string();
-        }
+        // The document is named after all its files.
+        const std::string name = fromStdin ? shown : std::filesystem::path(path).filename().string();
+        documentName_ += (documentName_.empty() ? "" : ", ") + name;
         inputs_.push_back(std::move(input));
     }
     return true;
@@ -128,6 +128,17 @@ bool PrintSources::Load(std::size_t index, double dpi, port::Image& out, std::st
     return port::DecodeImageFile(input.path, out, error);
 }
 
+namespace {
+
+// ktr print takes PDF files too: a file that is none of its kinds is told so.
+bool NamedKind(std::string& error) {
+    if (error.find("not a PNG, JPEG or PNM image") != std::string::npos)
+        error.replace(error.find("not a PNG, JPEG or PNM image"), 28, "not a PNG, JPEG, PNM or PDF file");
+    return false;
+}
+
+} // namespace
+
 bool PrintSources::LoadRows(std::size_t index, const DevMode& devMode, const render::JobOptions& options,
                             std::unique_ptr<port::ImageRows>& out, std::string& error) const {
     const Page& page = pages_[index];
@@ -138,10 +149,10 @@ bool PrintSources::LoadRows(std::size_t index, const DevMode& devMode, const ren
     }
     if (input.path != kStandardInput) {
         out = port::OpenImageRows(input.path, error);
-        return out != nullptr;
+        return out != nullptr || NamedKind(error);
     }
     port::Image image;
-    if (!Load(index, devMode.dmYResolution, image, error)) return false;
+    if (!Load(index, devMode.dmYResolution, image, error)) return NamedKind(error);
     out = std::make_unique<port::MemoryImageRows>(std::move(image));
     return true;
 }

@@ -82,32 +82,47 @@ int GetPrinterSettings(Arguments args) {
     if (!session.Open(FromUtf8(parsed->positional[0]), error)) return Failure("printer get", error);
     PropertySheetContext& ctx = session.context();
     const bool inches = ctx.working.inchUnits != 0;
+    // A printer whose memory holds no value answers with filler bytes of
+    // 0xFF: those, and values out of their range, were not sent as
+    // settings and are not shown as such.
+    int shown = 0;
     std::array<std::uint32_t, 2> times{};
-    if (ReadSettingItem(ctx, gs::kItemSleepTimes, times.data())) {
+    if (ReadSettingItem(ctx, gs::kItemSleepTimes, times.data()) && times[0] >= sleep_timer::kFirstMin &&
+        times[0] <= sleep_timer::kFirstMax &&
+        (times[1] == 0 || (times[1] >= sleep_timer::kSecondMin && times[1] <= sleep_timer::kSecondMax))) {
         std::cout << "sleep-timer=" << times[0] << "," << (times[1] == 0 ? "off" : std::to_string(times[1])) << "\n";
+        ++shown;
     } else {
         std::cout << "sleep-timer=unreadable\n";
     }
     std::uint32_t stop = 0, cut = 0, flags = 0;
+    const auto inRange = [](std::uint32_t v) {
+        return static_cast<std::int64_t>(v) >= cut_position::kLowest && v <= cut_position::kHighest;
+    };
     if (ReadSettingItem(ctx, gs::kItemCutStop, &stop) && ReadSettingItem(ctx, gs::kItemCutPosition, &cut) &&
-        ReadSettingItem(ctx, gs::kItemCutFlags, &flags)) {
+        ReadSettingItem(ctx, gs::kItemCutFlags, &flags) && inRange(stop) && inRange(cut) && flags != 0xFFFFFFFF) {
         const auto s = static_cast<std::int32_t>(stop), c = static_cast<std::int32_t>(cut);
         std::cout << "cut-position=" << stop << "," << cut << " (offsets " << Text(OffsetText(CutOffset(s), inches))
                   << " and " << Text(OffsetText(CutOffset(c), inches)) << (inches ? " in" : " mm") << "; "
                   << ((flags & 1) ? "cut position" : "cut stop position") << " in use)\n";
+        ++shown;
     } else {
         std::cout << "cut-position=unreadable\n";
     }
     std::uint8_t first = 0, second = 0;
     std::uint32_t tearOff = 0;
-    if (ReadSettingItem(ctx, gs::kItemSpecial, &first) && ReadSettingItem(ctx, gs::kItemSpecial2, &second)) {
+    if (ReadSettingItem(ctx, gs::kItemSpecial, &first) && ReadSettingItem(ctx, gs::kItemSpecial2, &second) &&
+        !(first == 0xFF && second == 0xFF)) {
         std::cout << "special=" << SpecialText(DecodeSpecial(first, second)) << "\n";
+        ++shown;
     } else {
         std::cout << "special=unreadable\n";
     }
-    if (ReadSettingItem(ctx, gs::kItemTearOff, &tearOff)) {
+    if (ReadSettingItem(ctx, gs::kItemTearOff, &tearOff) && tearOff != 0xFFFFFFFF) {
         std::cout << "tear-off=" << (tearOff == kTearOffOn ? "off" : "on") << "\n";
+        ++shown;
     }
+    if (shown == 0) return Failure("printer get", "nothing could be read from the printer");
     return kExitOk;
 }
 

@@ -16,7 +16,8 @@ inline constexpr std::string_view kPrinterGetHelp =
     "(minutes to standby, minutes to power-off or off), the cut stop and\n"
     "cut slider positions (0 to 40, 20 is no offset) with their offsets in\n"
     "millimetres, and the special settings. A value the printer does not\n"
-    "give is shown as 'unreadable'.\n";
+    "give, or gives only as filler (every byte 0xFF) or out of its range, is\n"
+    "shown as 'unreadable'. Exits 1 when none could be read.\n";
 
 inline constexpr std::string_view kPrinterSetHelp =
     "usage: ktr printer set [PRINTER] SETTING=VALUE... [--yes]\n"

@@ -22,7 +22,8 @@ std::optional<std::vector<std::uint8_t>> PrinterSettings::Bytes(std::u16string_v
     std::uint32_t needed = 0;
     const std::uint32_t first = port::GetPrinterData(printer_, name, nullptr, nullptr, 0, &needed);
     if (first == port::kOk) return std::vector<std::uint8_t>{}; // an empty value
-    if (first != port::kErrorMoreData) return std::nullopt;
+    // Never sized past what the store keeps, whatever a spooler reports.
+    if (first != port::kErrorMoreData || needed > port::kMaxValueBytes) return std::nullopt;
     std::vector<std::uint8_t> value(needed);
     std::uint32_t got = 0;
     if (port::GetPrinterData(printer_, name, nullptr, value.data(), needed, &got) != port::kOk) return std::nullopt;

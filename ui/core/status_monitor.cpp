@@ -10,10 +10,12 @@ namespace {
 
 constexpr char16_t kMailslotTail[] = u"\\lmtosm\\";
 
-bool SafeInArgument(std::u16string_view name) {
+// The monitor reads its line from the right, so the printer name may hold
+// ";" and only the port name may not.
+bool SafeInArgument(std::u16string_view name, bool semicolonAllowed) {
     if (name.empty()) return false;
     for (const char16_t c : name) {
-        if (c < 0x20 || c == 0x7F || c == u';' || c == u'"') return false;
+        if (c < 0x20 || c == 0x7F || c == u'"' || (c == u';' && !semicolonAllowed)) return false;
     }
     return true;
 }
@@ -48,7 +50,7 @@ std::u16string MonitorMailslotName(std::u16string_view printer, std::u16string_v
 
 std::optional<std::string> MonitorArgument(std::u16string_view printer, std::u16string_view port,
                                            std::string_view mode) {
-    if (!SafeInArgument(printer) || !SafeInArgument(port)) return std::nullopt;
+    if (!SafeInArgument(printer, true) || !SafeInArgument(port, false)) return std::nullopt;
     std::string argument = ToUtf8(printer);
     argument += ';';
     argument += ToUtf8(port);

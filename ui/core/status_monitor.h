@@ -23,7 +23,9 @@ std::u16string MonitorMailslotName(std::u16string_view printer, std::u16string_v
 
 // The monitor's one argument, "printer;port;mode;" in 8-bit text. nullopt
 // when a name holds a character that would change how the monitor reads
-// it: ';', '"' or a control character.
+// it: '"' or a control character in either name, ';' in the port name (the
+// monitor splits the line at its last semicolons, so the printer name may
+// hold them).
 std::optional<std::string> MonitorArgument(std::u16string_view printer, std::u16string_view port,
                                            std::string_view mode);
 

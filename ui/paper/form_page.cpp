@@ -52,6 +52,9 @@ constexpr port::DialogTemplate kFormTemplate{form_page::kTemplate, kPageDesignWi
                                              std::size(kControls)};
 constexpr DialogLayout kLayout{kPageDesignWidth, kPageDesignHeight, kPlacements.data(), kPlacements.size()};
 
+// The preview's ground around a page of another shape than the control.
+constexpr port::Colour kPreviewBackground{255, 255, 255};
+
 constexpr ControlText kCaptions[] = {
     {kFunction, 4468},          {kDefaults, 4483},  {kGroup, 4467},     {kPrintMode, 4470}, {kRegisterMode, 4471},
     {kPathLabel, 4472},         {kBrowse, 4473},    {kInfoLabel, 4474}, {kNameLabel, 4475}, {kOverlay, 4478},
@@ -123,7 +126,9 @@ public:
             ShowFields();
             break;
         case kRegisterMode:
+            // A new registration starts without the name the edit showed.
             dm.formMode = kFormOn | kFormRegister;
+            SetFieldText(dm.formName, u"");
             ShowFields();
             break;
         case kPrintMode:
@@ -164,8 +169,10 @@ public:
             if (rendered.rendered) preview_ = ToDib(rendered.image);
         }
         if (!preview_) return;
+        // The first page as large as the control allows, its shape kept.
         const port::Size extent = canvas.Extent();
-        canvas.StretchBitmap(*preview_, {0, 0, extent.width, extent.height});
+        canvas.FillRect({0, 0, extent.width, extent.height}, kPreviewBackground);
+        canvas.HalftoneBitmap(*preview_, port::FitCentred({preview_->width, preview_->height}, extent));
     }
 
     std::int32_t Apply() override {
@@ -216,7 +223,6 @@ private:
         showing_ = true;
         const std::int32_t found = ReadFormInfo(*dialog_, kInfo, std::u16string(FieldText(dm.formPath)),
                                                 RegisterMode(dm), dm.inchUnits != 0, ctx_->model);
-        if (!RegisterMode(dm)) dialog_->SetText(kName, u"");
         showing_ = false;
         return found;
     }
@@ -243,6 +249,9 @@ private:
         dialog_->Enable(kName, on && registering);
         dialog_->Enable(kNameLabel, on && registering);
         for (auto id : {kOverlay, kInfo, kPreviewOn, kPreview}) dialog_->Enable(id, on && !registering);
+        // Print mode: the name edit shows the stored form's own name, which
+        // the information read puts there.
+        if (!registering) dialog_->SetText(kName, u"");
         showing_ = false;
         Info();
         showing_ = true;

@@ -17,11 +17,13 @@ using stream::test::StreamBuilder;
 
 class FormPage : public SheetFixture {
 protected:
-    headless::HeadlessDialog& Open(std::uint32_t mode, const std::filesystem::path& path = {}) {
+    headless::HeadlessDialog& Open(std::uint32_t mode, const std::filesystem::path& path = {},
+                                   std::u16string_view name = {}) {
         EXPECT_EQ(StartDocumentSheet(), 1);
         DevMode& dm = Working();
         dm.formMode = mode;
         SetFieldText(dm.formPath, path.u16string());
+        SetFieldText(dm.formName, name);
         return OpenPage(kTemplate);
     }
     DevMode& Working() { return CurrentSheet()->working; }
@@ -61,6 +63,7 @@ TEST_F(FormPage, PrintModeShowsTheFormsNameAndInformation) {
     EXPECT_EQ(page.Text(kPrintPath), path.u16string());
     EXPECT_FALSE(page.Text(kInfo).empty());
     EXPECT_FALSE(page.IsEnabled(kName)) << "the name is for registering";
+    EXPECT_EQ(page.Text(kName), u"Sample") << "the stored form's own name";
     EXPECT_EQ(page.Text(kFunction), u"Use stored forms");
     EXPECT_TRUE(Texts().empty());
 }
@@ -80,8 +83,11 @@ TEST_F(FormPage, AFileThatIsNotAFormIsReported) {
 }
 
 TEST_F(FormPage, RegisterModeTakesTheNameAndChecksTheFolderOnApply) {
-    auto& page = Open(kFormOn | kFormPrint);
+    auto& page = Open(kFormOn | kFormPrint, Write("sample.ofe", Form()), u"Old");
+    ASSERT_EQ(page.Text(kName), u"Sample");
     ASSERT_TRUE(page.Click(kRegisterMode));
+    EXPECT_EQ(page.Text(kName), u"") << "register starts with an empty name";
+    EXPECT_EQ(FieldText(Working().formName), u"");
     EXPECT_EQ(Working().formMode, kFormOn | kFormRegister);
     EXPECT_TRUE(page.IsShown(kRegisterPath));
     EXPECT_FALSE(page.IsEnabled(kOverlay));
@@ -120,6 +126,16 @@ TEST_F(FormPage, BrowseAndPreview) {
         }
     }
     EXPECT_GT(inked, 0);
+    // The page is 64 x 2 dots: kept at that shape, as wide as the control
+    // and centred between white above and below.
+    const std::int32_t height = 2 * picture.width / 64, top = (picture.height - height) / 2;
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+        if (y >= top && y < top + height) continue;
+        for (std::int32_t x = 0; x < picture.width; ++x) {
+            const port::Colour c = picture.Pixel(x, y);
+            ASSERT_TRUE(c.red == 255 && c.green == 255 && c.blue == 255) << x << ", " << y;
+        }
+    }
     const std::filesystem::path folder = KTR_TEST_OUTPUT_DIR;
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(page.PaintPng(kPreview, (folder / "form-page-preview.png").string()));

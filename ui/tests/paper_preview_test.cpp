@@ -2,6 +2,8 @@
 // width and length texts.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/dib_canvas.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/paper/paper_preview.h"
@@ -40,6 +42,38 @@ TEST(PaperShape, LabelWithAGapIsShrunkTopAndBottom) {
 
     tall.paperWidth = 0;
     EXPECT_EQ(PaperShapeFor(tall, {200, 100}).outer.width(), 0);
+}
+
+// Pictures put into a box keep their shape and sit in its middle; a
+// halftoned picture shrunk to one pixel is the mean of its pixels.
+TEST(CanvasPictures, FitCentredAndHalftoned) {
+    struct Case {
+        port::Size picture, box;
+        port::Rect placed;
+    };
+    const Case cases[] = {
+        {{64, 2}, {226, 110}, {0, 51, 226, 58}},  // wide: full width, 7 rows, 51 and 52 left over
+        {{10, 100}, {200, 50}, {97, 0, 102, 50}}, // tall: full height, 5 columns
+        {{20, 10}, {40, 20}, {0, 0, 40, 20}},     // the box's own shape
+        {{0, 10}, {40, 20}, {}},
+    };
+    for (const Case& c : cases) {
+        const port::Rect r = port::FitCentred(c.picture, c.box);
+        EXPECT_EQ((std::array{r.left, r.top, r.right, r.bottom}),
+                  (std::array{c.placed.left, c.placed.top, c.placed.right, c.placed.bottom}))
+            << c.picture.width << " x " << c.picture.height;
+    }
+    port::Dib picture = port::MakeDib(2, 2);
+    picture.SetPixel(0, 0, {0, 0, 0});
+    picture.SetPixel(1, 0, {255, 255, 255});
+    picture.SetPixel(0, 1, {0, 0, 0});
+    picture.SetPixel(1, 1, {255, 255, 255});
+    port::Dib target = port::MakeDib(1, 1);
+    port::DibCanvas canvas(target);
+    canvas.HalftoneBitmap(picture, {0, 0, 1, 1});
+    EXPECT_EQ(target.Pixel(0, 0).red, 128);
+    canvas.StretchBitmap(picture, {0, 0, 1, 1});
+    EXPECT_EQ(target.Pixel(0, 0).red, 0) << "plain stretching picks one pixel";
 }
 
 TEST_F(PaperPreview, DrawsShadowStockLabelAndShadedTexts) {

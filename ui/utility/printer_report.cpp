@@ -1,5 +1,6 @@
 #include "ui/utility/printer_report.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
@@ -7,6 +8,7 @@
 
 #include "outside/di/zrt45di.h"
 #include "outside/gs/zrt45gs.h"
+#include "platform/new_file.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "ui/colour/colour_lists.h"
@@ -338,8 +340,15 @@ std::string BuildPrinterReport(const ReportInputs& in) {
 
 std::optional<std::int32_t> WritePrinterReport(PropertySheetContext& ctx, const std::filesystem::path& path,
                                                const std::atomic<bool>* abort, const std::function<bool()>& overwrite) {
+    // A link counts as there even when it leads nowhere.
     std::error_code error;
-    if (std::filesystem::exists(path, error) && overwrite && !overwrite()) return std::nullopt;
+    bool replace = !std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    if (!replace) {
+        if (overwrite && !overwrite()) return std::nullopt;
+        replace = true;
+    } else {
+        replace = false; // nothing was there: nothing may be replaced
+    }
     const QueryOutcome outcome = ReadPrinterData({ctx.printer, ctx.driverDirectory, abort}, QueryKind::Report);
     if (!outcome.usable) return outcome.result;
     ReportInputs in;
@@ -354,8 +363,20 @@ std::optional<std::int32_t> WritePrinterReport(PropertySheetContext& ctx, const 
     in.devMode = &ctx.working;
     in.media = ctx.media;
     const std::string text = BuildPrinterReport(in);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (replace) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return outcome.result;
+    }
+    // Not to replace: created only if still nothing is there, in the same
+    // step as the check (what appeared while the printer was read is left).
+    std::FILE* out = port::CreateNewFile(path);
+    if (!out) {
+        if (errno == EEXIST) return std::nullopt;
+        return outcome.result;
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
     return outcome.result;
 }
 

@@ -38,9 +38,12 @@ std::string BuildPrinterReport(const ReportInputs& in);
 
 // Reads the printer and writes the report to `path`; returns the query's
 // result code (2 success). `abort` stops the reading between polls.
-// When the file exists, `overwrite` is asked first; nullopt when it said no
-// (nothing was read or written). A report whose reading was cut short is
-// not written; a failure to create the file is not reported.
+// When the file exists (a link even if it leads nowhere), `overwrite` is
+// asked first; nullopt when it said no (nothing was read or written). A new
+// file is created only if nothing is there at the moment of writing, in one
+// step with that check; nullopt when something is. A report whose reading
+// was cut short is not written; a failure to create the file is not
+// reported.
 std::optional<std::int32_t> WritePrinterReport(PropertySheetContext& ctx, const std::filesystem::path& path,
                                                const std::atomic<bool>* abort, const std::function<bool()>& overwrite);
 

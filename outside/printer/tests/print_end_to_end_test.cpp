@@ -153,9 +153,13 @@ TEST_F(SimulatedPrinter, PrinterKilledInMidJob) {
     EXPECT_EQ(info.documentName, u"cut short");
     port::ClosePrinter(printer);
 
-    const auto run = RunKtr(folder_, {"print", WriteImage("a.png", Pattern(50, 50, 1)), "--printer", "Label"});
+    const auto run =
+        RunKtr(folder_, {"print", WriteImage("a.png", Pattern(50, 50, 1)), "--printer", "Label", "--wait", "0"});
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("cannot connect"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("failed: the printer at socket://" + simulator_.address() +
+                           " did not answer; nothing was printed"),
+              std::string::npos)
+        << run.err;
 }
 
 } // namespace

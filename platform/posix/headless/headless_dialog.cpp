@@ -144,6 +144,18 @@ bool HeadlessDialog::SendCommand(ControlId id) {
     return true;
 }
 
+bool HeadlessDialog::ChooseMenu(ControlId id) {
+    if (!controller_ || !IsMenuEnabled(id)) return false;
+    const auto has = [id](const std::vector<port::MenuLine>& lines) {
+        return std::any_of(lines.begin(), lines.end(), [id](const port::MenuLine& l) {
+            return l.command > 0 && static_cast<ControlId>(l.command) == id;
+        });
+    };
+    if (!has(menuBar_) && !has(systemMenu_)) return false;
+    controller_->Command(id, Notification::Clicked);
+    return true;
+}
+
 std::int32_t HeadlessDialog::PressApply() { return controller_ ? controller_->Apply() : port::kApplyOk; }
 bool HeadlessDialog::PressCancel() { return controller_ ? controller_->QueryCancel() : true; }
 void HeadlessDialog::PressHelp() {

@@ -13,6 +13,7 @@
 #include "platform/dialog.h"
 #include "platform/dialog_controller.h"
 #include "platform/dib_canvas.h"
+#include "platform/window_menu.h"
 
 namespace ktr::headless {
 
@@ -107,6 +108,27 @@ public:
         minimised_ = true;
     }
     bool IsMinimised() const { return minimised_; }
+    // The window's menus (the bar, and what it added to the system menu),
+    // each command's check mark and greying, and whether it stays on top.
+    void SetMenu(std::span<const port::MenuLine> lines, bool system) {
+        (system ? systemMenu_ : menuBar_).assign(lines.begin(), lines.end());
+    }
+    const std::vector<port::MenuLine>& menu(bool system) const { return system ? systemMenu_ : menuBar_; }
+    void CheckMenu(port::ControlId id, bool checked) { menuChecked_[id] = checked; }
+    void EnableMenu(port::ControlId id, bool enabled) { menuEnabled_[id] = enabled; }
+    bool IsMenuChecked(port::ControlId id) const {
+        const auto at = menuChecked_.find(id);
+        return at != menuChecked_.end() && at->second;
+    }
+    bool IsMenuEnabled(port::ControlId id) const {
+        const auto at = menuEnabled_.find(id);
+        return at == menuEnabled_.end() || at->second;
+    }
+    // Chooses a menu command as a person would: false when no menu has it
+    // or it is greyed.
+    bool ChooseMenu(port::ControlId id);
+    void KeepOnTop(bool onTop) { onTop_ = onTop; }
+    bool IsOnTop() const { return onTop_; }
     // Window frame added around the client area by WindowSizeFor.
     static constexpr port::Size kFrame{16, 39};
 
@@ -171,6 +193,9 @@ private:
     bool windowShown_ = true; // the window itself (kWindow): shown or hidden
     bool minimised_ = false;
     bool closeCommand_ = true;
+    std::vector<port::MenuLine> menuBar_, systemMenu_;
+    std::map<port::ControlId, bool> menuChecked_, menuEnabled_;
+    bool onTop_ = false;
     std::u16string title_; // the window's own text (kWindow)
 };
 

@@ -117,4 +117,23 @@ void MinimiseWindow(Dialog& dialog) {
 
 void RestoreWindow(Dialog& dialog) { dialog.Show(kWindow, true); }
 
+bool SetWindowMenu(Dialog& dialog, std::span<const MenuLine> lines, bool system) {
+    auto* headless = dynamic_cast<HeadlessDialog*>(&dialog);
+    if (!headless) return false;
+    headless->SetMenu(lines, system);
+    return true;
+}
+
+void CheckMenuCommand(Dialog& dialog, ControlId command, bool checked) {
+    if (auto* headless = dynamic_cast<HeadlessDialog*>(&dialog)) headless->CheckMenu(command, checked);
+}
+
+void EnableMenuCommand(Dialog& dialog, ControlId command, bool enabled) {
+    if (auto* headless = dynamic_cast<HeadlessDialog*>(&dialog)) headless->EnableMenu(command, enabled);
+}
+
+void KeepWindowOnTop(Dialog& dialog, bool onTop) {
+    if (auto* headless = dynamic_cast<HeadlessDialog*>(&dialog)) headless->KeepOnTop(onTop);
+}
+
 } // namespace ktr::port

@@ -9,6 +9,9 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/image_codec.h"
 #include "platform/pnm.h"
@@ -266,6 +269,74 @@ TEST_F(ImageFiles, BadFilesGiveOneLineErrors) {
     EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
     EXPECT_FALSE(EncodePng(Path("none/x.png"), Pattern(2, 2, 3), error));
     EXPECT_FALSE(EncodePng(Path("x.png"), Image{2, 2, 2, std::vector<std::uint8_t>(8)}, error));
+}
+
+// An interlaced PNG of `side` x `side` grey pixels, all black: a small
+// file for a large image.
+void WriteInterlacedPng(const std::string& path, std::uint32_t side) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<std::uint8_t> row((side + 7) / 8, 0);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (std::uint32_t y = 0; y < side; ++y) png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// A file that declares a huge image costs no more than its own bytes: the
+// decoders are run in a process that may hold 256 MB, where sizing the
+// declared image up front (450 MB for a 27-byte PNM head, 430 MB for an
+// interlaced PNG of 12000 x 12000) ends the process.
+TEST_F(ImageFiles, SmallFilesDeclaringHugeImagesAreRefusedWithoutHoldingThem) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves more than the limit";
+#endif
+#endif
+    WriteInterlacedPng(Path("huge.png"), 12000);
+    ASSERT_LT(std::filesystem::file_size(Path("huge.png")), 4'000'000u);
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"plain P3 head", Write("head.ppm", Bytes("P3 10000 15000 255\n1 2 3\n")), "pixel data end early"},
+        {"plain P1 head", Write("head.pbm", Bytes("P1 60000 2400\n0 1")), "pixel data end early"},
+        {"plain P2 head", Write("head.pgm", Bytes("P2 60000 2400 65535\n7")), "pixel data end early"},
+        {"interlaced PNG", Path("huge.png"), "too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{256u << 20, 256u << 20};
+            setrlimit(RLIMIT_AS, &limit);
+            Image image;
+            std::string error, rowsError;
+            const bool whole = DecodeImageFile(c.path, image, error);
+            const bool rows = OpenImageRows(c.path, rowsError) != nullptr;
+            const bool told =
+                error.find(c.message) != std::string::npos && rowsError.find(c.message) != std::string::npos;
+            _exit(!whole && !rows && told ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) ? "ended by a signal" : "refused wrongly or not at all");
+    }
 }
 
 } // namespace

@@ -215,8 +215,12 @@ TEST_F(JobsTest, PortKinds) {
         if (c.file.empty()) {
             EXPECT_EQ(id, 0u);
             EXPECT_FALSE(port::LastError().empty());
-            // No job is left behind.
-            EXPECT_EQ(CountJobs(store_.database()), jobsBefore);
+            // The job is kept, failed, with the reason.
+            EXPECT_EQ(CountJobs(store_.database()), jobsBefore + 1);
+            const auto jobs = port::EnumJobs(printer.get());
+            ASSERT_TRUE(jobs && !jobs->empty());
+            EXPECT_EQ(jobs->back().state, port::JobState::Failed);
+            EXPECT_EQ(ToUtf8(jobs->back().reason), port::LastError());
             continue;
         }
         ASSERT_NE(id, 0u) << port::LastError();

@@ -161,33 +161,42 @@ std::int64_t Pragma(const std::filesystem::path& db, const char* sql) {
 }
 
 TEST_F(PrintersTest, StoreRefusesANewerSchema) {
-    EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), 2);
+    EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), 3);
     Pragma(store_.database(), "PRAGMA user_version = 99");
     EXPECT_FALSE(port::OpenPrinter(kPrinter, port::PrinterAccess::Use));
     EXPECT_NE(port::LastError().find("version 99"), std::string::npos) << port::LastError();
 }
 
-TEST_F(PrintersTest, StoreOfTheFirstLayoutIsReadAsItIsAndUpdatedOnTheFirstJob) {
-    // The first layout: no application id, jobs without pages, output and
-    // process.
-    Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN pages");
-    Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN output");
-    Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN process");
-    Pragma(store_.database(), "PRAGMA application_id = 0");
-    Pragma(store_.database(), "PRAGMA user_version = 1");
-    Printer printer(kPrinter, port::PrinterAccess::Use);
-    ASSERT_TRUE(printer) << port::LastError();
-    const auto jobs = port::EnumJobs(printer.get());
-    ASSERT_TRUE(jobs) << port::LastError();
-    EXPECT_TRUE(jobs->empty());
-    EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), 1);
-    const auto id = port::StartDocument(printer.get(), u"doc", u"RAW");
-    ASSERT_NE(id, 0u) << port::LastError();
-    ASSERT_TRUE(port::EndDocument(printer.get()));
-    EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), 2);
-    port::JobInfo job;
-    ASSERT_TRUE(port::GetJob(printer.get(), id, job));
-    EXPECT_EQ(job.output, FromPath(output()));
+TEST_F(PrintersTest, StoreOfAnOlderLayoutIsReadAsItIsAndUpdatedOnTheFirstJob) {
+    // Layout 1: no application id, jobs without pages, output and process;
+    // layout 2: jobs without the pages the printer took, fault and reason.
+    for (const int layout : {2, 1}) {
+        SCOPED_TRACE(layout);
+        if (layout == 1) {
+            Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN pages");
+            Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN output");
+            Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN process");
+            Pragma(store_.database(), "PRAGMA application_id = 0");
+        }
+        Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN pages_taken");
+        Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN fault");
+        Pragma(store_.database(), "ALTER TABLE jobs DROP COLUMN reason");
+        Pragma(store_.database(), ("PRAGMA user_version = " + std::to_string(layout)).c_str());
+        Printer printer(kPrinter, port::PrinterAccess::Use);
+        ASSERT_TRUE(printer) << port::LastError();
+        const auto jobs = port::EnumJobs(printer.get());
+        ASSERT_TRUE(jobs) << port::LastError();
+        for (const auto& job : *jobs) EXPECT_EQ(job.reason, u"");
+        EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), layout);
+        const auto id = port::StartDocument(printer.get(), u"doc", u"RAW");
+        ASSERT_NE(id, 0u) << port::LastError();
+        ASSERT_TRUE(port::EndDocument(printer.get()));
+        EXPECT_EQ(Pragma(store_.database(), "PRAGMA user_version"), 3);
+        port::JobInfo job;
+        ASSERT_TRUE(port::GetJob(printer.get(), id, job));
+        EXPECT_EQ(job.output, FromPath(output()));
+        EXPECT_EQ(job.state, port::JobState::Printed);
+    }
 }
 
 TEST(StoreFile, ReadingNeverCreatesOrChangesAFile) {
@@ -245,7 +254,7 @@ TEST(StoreFile, AddingAPrinterCreatesTheStoreAndItsFolders) {
     printer.name = u"P";
     printer.portName = u"FILE:";
     ASSERT_TRUE(port::AddPrinter(printer)) << port::LastError();
-    EXPECT_EQ(Pragma(path, "PRAGMA user_version"), 2);
+    EXPECT_EQ(Pragma(path, "PRAGMA user_version"), 3);
     EXPECT_EQ(Pragma(path, "PRAGMA application_id"), 0x4B545231);
     EXPECT_EQ(Pragma(path, "SELECT journal_mode = 'wal' FROM pragma_journal_mode"), 1);
     const auto names = port::ListPrinters();

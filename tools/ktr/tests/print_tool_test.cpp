@@ -152,7 +152,7 @@ TEST_F(PrintTool, FailuresSayWhyInOneLineAndPrintNothing) {
     };
     const std::vector<Case> cases = {
         {{"print", good, (folder_ / "missing.png").string(), "--printer", "Label"}, "page 2: cannot open"},
-        {{"print", good, (folder_ / "bad.png").string(), "--printer", "Label"}, "not a PNG, JPEG or PNM image"},
+        {{"print", good, (folder_ / "bad.png").string(), "--printer", "Label"}, "not a PNG, JPEG, PNM or PDF file"},
         {{"print", good, "--printer", "Nobody"}, "Nobody"},
         {{"print", good, "--printer", "Label", "--paper", "999"}, "paper '999' is not one of the printer's"},
         {{"print", good, "--printer", "Label", "--paper", "x"}, "(see 'ktr paper list PRINTER')"},
@@ -280,10 +280,10 @@ TEST_F(PrintTool, JobsAreListedKeptAndCancelled) {
     };
     auto table = lines(run.out);
     ASSERT_EQ(table.size(), 3u) << run.out;
-    EXPECT_EQ(table[0].rfind("ID  PRINTER  DOCUMENT  STATE    PAGES  BYTES", 0), 0u) << table[0];
+    EXPECT_EQ(table[0].rfind("ID  PRINTER  DOCUMENTS     STATE    PAGES  BYTES", 0), 0u) << table[0];
     EXPECT_EQ(
         table[1].rfind(
-            "1   Keep     a.png     printed  2      " + std::to_string(std::filesystem::file_size(first)) + " ", 0),
+            "1   Keep     a.png, a.png  printed  2/2    " + std::to_string(std::filesystem::file_size(first)) + " ", 0),
         0u)
         << table[1];
     EXPECT_EQ(table[1].substr(table[1].size() - first.string().size()), first.string());
@@ -305,7 +305,10 @@ TEST_F(PrintTool, JobsAreListedKeptAndCancelled) {
     port::ClosePrinter(printer);
     EXPECT_FALSE(std::filesystem::exists(folder_ / "output" / "Keep" / ("job-" + std::to_string(id) + ".prn")));
     run = Ktr({"jobs"});
-    EXPECT_NE(run.out.find("long job  cancelled  0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("long job      cancelled  0/0"), std::string::npos) << run.out;
+    // A cancelled job lists no output: it has none.
+    const auto row = run.out.substr(run.out.find("long job"));
+    EXPECT_EQ(row.substr(row.find('\n') - 2, 2), " -") << row;
 }
 
 TEST_F(PrintTool, PapersAndMediaAreChosenByNumberOrName) {

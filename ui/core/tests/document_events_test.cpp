@@ -260,7 +260,10 @@ TEST_F(UnsharedDocumentEvents, AnUnsharedPrinterSucceedsWithoutAMonitor) {
 TEST(MonitorArgument, NamesThatWouldSplitTheArgumentAreRefused) {
     EXPECT_EQ(MonitorArgument(u"Label", u"LPT1:", "lmex"), "Label;LPT1:;lmex;");
     EXPECT_EQ(MonitorArgument(u"Label \"x\" & y", u"p", "lmex"), std::nullopt);
-    EXPECT_EQ(MonitorArgument(u"La;bel", u"p", "lmex"), std::nullopt);
+    // The monitor splits its line from the right: a printer name may hold
+    // ";", a port name may not.
+    EXPECT_EQ(MonitorArgument(u"La;bel", u"p", "lmex"), "La;bel;p;lmex;");
+    EXPECT_EQ(MonitorArgument(u"Label", u"p;q", "lmex"), std::nullopt);
     EXPECT_EQ(MonitorArgument(u"Label", u"p\nq", "lmex"), std::nullopt);
     EXPECT_EQ(MonitorArgument(u"Label", u"", "lmex"), std::nullopt);
     EXPECT_EQ(MonitorArgument(u"Étiquettes $(id)", u"p", "lmex"), "\xC3\x89tiquettes $(id);p;lmex;");

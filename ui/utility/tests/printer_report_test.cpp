@@ -321,6 +321,16 @@ TEST_F(PrinterReportTest, KtrReportWritesTheSameReport) {
     EXPECT_NE(run.err.find("--yes"), std::string::npos) << run.err;
     EXPECT_EQ(RunKtr(store_.folder(), {"report", "Label", "-o", other.string(), "--yes"}).code, 0);
     EXPECT_EQ(RunKtr(store_.folder(), {"report"}).code, 2);
+
+    // A link that leads nowhere is something there: without --yes nothing
+    // is written through it.
+    const std::filesystem::path link = store_.folder() / "link.txt";
+    const std::filesystem::path target = store_.folder() / "target.txt";
+    std::filesystem::create_symlink(target, link);
+    run = RunKtr(store_.folder(), {"report", "Label", "-o", link.string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("--yes"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 // ktr reads the real process list. A status monitor of another store

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/support/run_ktr.h"
 #include "ui/core/printer_settings.h"
@@ -128,6 +130,33 @@ TEST_F(PrinterSettingJobsTest, KtrPrinterSetChecksEveryValueFirstThenSendsAndGet
     EXPECT_NE(run.out.find("sleep-timer=10,off\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("cut-position=22,18 (offsets 1.0 and -1.0 mm"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("special=fan-fold,kosure:2\n"), std::string::npos) << run.out;
+}
+
+// What the printer did not send is never shown as a setting: a printer
+// whose memory answers with 0xFF filler shows nothing as read, and ktr
+// printer get fails when nothing could be read at all (a file port).
+TEST_F(PrinterSettingJobsTest, KtrPrinterGetShowsNoFillerAndFailsWhenNothingWasRead) {
+    const auto state = store_.folder() / "blank-state";
+    std::filesystem::create_directories(state);
+    std::ofstream(state / "printer-state.txt") << "sleep 4294967295\nspecial 255 255 255\ncut-stop 255\n"
+                                                  "cut-position 255\ncut-flags 4294967295\ntear-off 4294967295\n";
+    printer::SimulatorOptions options;
+    options.listen = "127.0.0.1:0";
+    options.stateFolder = state;
+    options.outputFolder = store_.folder() / "blank-pages";
+    printer::SimulatorServer blank(options);
+    std::string error;
+    ASSERT_TRUE(blank.Start(error)) << error;
+    ASSERT_TRUE(AddInstalled(u"Blank", FromUtf8("socket://" + blank.address())));
+    ASSERT_TRUE(AddInstalled(u"File", (store_.folder() / "file.prn").u16string()));
+    for (const char* name : {"Blank", "File"}) {
+        SCOPED_TRACE(name);
+        const auto run = RunKtr(store_.folder(), {"printer", "get", name});
+        EXPECT_EQ(run.code, 1) << run.out;
+        EXPECT_EQ(run.out, "sleep-timer=unreadable\ncut-position=unreadable\nspecial=unreadable\n");
+        EXPECT_NE(run.err.find("nothing could be read from the printer"), std::string::npos) << run.err;
+    }
+    blank.Stop();
 }
 
 } // namespace
