@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "gd/stream/stream_fields.h"
 #include "gd/stream/stream_reader.h"
@@ -213,6 +214,8 @@ bool CommandExecutor::PrintPage(std::string& error) {
             if (after) log_.cuts.push_back("after " + std::to_string(number));
             for (std::size_t s = 0; s < counted.dots.size(); ++s) log_.dots[s] += counted.dots[s];
             device_.PagePrinted(counted);
+            // A slow printer takes its time over every page too.
+            if (const auto delay = device_.ReplyDelay(); delay.count() > 0) std::this_thread::sleep_for(delay);
             std::string writeError;
             if (!output_.WritePage(jobId_, number, page, before, after, writeError)) output_.LogLine(writeError);
             printed = true;

@@ -69,6 +69,26 @@ RunningKtr StartKtr(const std::filesystem::path& folder, const std::string& name
     return running;
 }
 
+ToolRun WaitKtrWithin(RunningKtr& running, int seconds) {
+    for (int i = 0; i < seconds * 20 && running.pid > 0; ++i) {
+        int status = 0;
+        if (waitpid(running.pid, &status, WNOHANG) == running.pid) {
+            ToolRun run;
+            if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
+            run.out = ReadFileText(running.outFile);
+            run.err = ReadFileText(running.errFile);
+            running.pid = -1;
+            return run;
+        }
+        usleep(50 * 1000);
+    }
+    if (running.pid > 0) kill(running.pid, SIGKILL);
+    ToolRun run = Wait(running.pid, running.outFile, running.errFile);
+    run.code = -1;
+    running.pid = -1;
+    return run;
+}
+
 ToolRun WaitKtr(RunningKtr& running) {
     const ToolRun run = Wait(running.pid, running.outFile, running.errFile);
     running.pid = -1;

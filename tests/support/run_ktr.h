@@ -30,6 +30,8 @@ struct RunningKtr {
 RunningKtr StartKtr(const std::filesystem::path& folder, const std::string& name, const std::vector<std::string>& args);
 // Waits for it to end by itself.
 ToolRun WaitKtr(RunningKtr& running);
+// The same within `seconds`; one still running then is killed (code -1).
+ToolRun WaitKtrWithin(RunningKtr& running, int seconds);
 // Interrupts it as Ctrl+C does and waits for it; `code` is -1 when the
 // interrupt ended it, as it ends a program that does not catch it.
 ToolRun InterruptKtr(RunningKtr& running);

@@ -413,6 +413,9 @@ int JobFailed(std::string_view command, port::PrinterHandle printer, const rende
     taken = static_cast<std::uint32_t>(std::min<std::size_t>(taken, result.pagesSent));
     std::string why = error;
     if (cancelled && known && !job.reason.empty() && !(wait && wait->Interrupted())) why = ToUtf8(job.reason);
+    // The printer's own count says best how far it got.
+    if (result.fault == port::PortFault::ConnectionClosed && taken > 0)
+        why = "the printer closed the connection after page " + std::to_string(taken) + " of " + std::to_string(pages);
     port::SetJobProgress(printer, result.jobId, taken, FromUtf8(why));
     const std::string outcome =
         taken == 0 ? "; nothing was printed" : "; the printer had taken " + PagesOf(taken, pages);

@@ -36,7 +36,8 @@ inline constexpr std::string_view kFaultHelp =
     "  paper-out:SECONDS (and the others)  stop for that long\n"
     "  empty-tank[:c|m|y|k]                an empty ink tank (black by default)\n"
     "  busy:SECONDS                        maintenance for that long\n"
-    "  slow:MILLISECONDS                   every reply that much late\n"
+    "  slow:MILLISECONDS                   every reply that much late, every page\n"
+    "                                      that long to print\n"
     "  drop                                reset the next connection that sends data\n"
     "  garble                              mangle the next reply\n"
     "  clear                               clear every fault and refill the tanks\n";
