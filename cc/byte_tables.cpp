@@ -1,10 +1,10 @@
 #include "cc/byte_tables.h"
 
 // Where the processor has AVX-512 VBMI, a table is held in four registers
-// and looked up for sixteen values a step by byte permutation; with AVX2,
-// eight a step by gathering.
-#include <cstring>
-
+// and looked up for sixteen values a step by byte permutation. Elsewhere one
+// value at a time: an AVX2 gather of eight (from a padded copy of the
+// table) took 0.39 ns a value on an AMD EPYC with AVX-512 where this loop takes
+// 0.24 ns, though it needs fewer instructions.
 #include "cc/vector_clones.h"
 
 namespace ktr::cc {
@@ -38,24 +38,6 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t LookUpByPermu
     return i;
 }
 
-// With AVX2, eight values a step by a gather of 32-bit words from a copy
-// of the table with room after its last entry, each word's low byte being
-// the entry (x86 is little-endian). Returns how many values were done.
-__attribute__((target("avx2"))) std::size_t LookUpByGather(const std::uint8_t* table, const std::int32_t* in,
-                                                           std::int32_t* out, std::size_t count) {
-    constexpr std::size_t kGatherLanes = 8;
-    if (count < 4 * kGatherLanes) return 0; // the copy would cost more
-    alignas(32) std::uint8_t padded[256 + 4] = {};
-    std::memcpy(padded, table, 256);
-    const __m256i lowByte = _mm256_set1_epi32(0xFF);
-    std::size_t i = 0;
-    for (; i + kGatherLanes <= count; i += kGatherLanes) {
-        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-        const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(padded), index, 1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_and_si256(words, lowByte));
-    }
-    return i;
-}
 #endif
 
 } // namespace
@@ -63,10 +45,7 @@ __attribute__((target("avx2"))) std::size_t LookUpByGather(const std::uint8_t* t
 void LookUpBytes(const std::uint8_t* table, const std::int32_t* in, std::int32_t* out, std::size_t count) {
     std::size_t i = 0;
 #if KTR_BYTE_PERMUTATION
-    if (Avx512Vbmi())
-        i = LookUpByPermutation(table, in, out, count);
-    else if (Avx2())
-        i = LookUpByGather(table, in, out, count);
+    if (Avx512Vbmi()) i = LookUpByPermutation(table, in, out, count);
 #endif
     for (; i < count; ++i) out[i] = table[in[i]];
 }
