@@ -71,15 +71,16 @@ function(ktr_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# ktr_fuzzer(NAME SOURCES ... [LINK ...] [CORPUS dir]): a libFuzzer target,
-# built with KTR_FUZZ only; scripts/fuzz-smoke.sh runs each one briefly.
+# ktr_fuzzer(NAME SOURCES ... [LINK ...] [CORPUS dir] [SECONDS n]): a
+# libFuzzer target, built with KTR_FUZZ only; scripts/fuzz-smoke.sh runs
+# each one briefly (SECONDS of its own, else the script's default).
 function(ktr_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;LINK" ${ARGN})
   if(NOT KTR_FUZZ OR KTR_PORTABILITY_CHECK)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINK})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set_property(GLOBAL APPEND PROPERTY KTR_FUZZERS "${name}|${ARG_CORPUS}")
+  set_property(GLOBAL APPEND PROPERTY KTR_FUZZERS "${name}|${ARG_CORPUS}|${ARG_SECONDS}")
 endfunction()
