@@ -15,6 +15,7 @@ main_packages=(
   libsqlite3-dev                      # the embedded spooler store
   libpng-dev libjpeg-dev zlib1g-dev   # label images
   libpoppler-cpp-dev                  # PDF labels
+  libpappl-dev libcups2-dev           # ktr server, the printer application
 )
 # The test command on top of that.
 test_packages=(
@@ -25,6 +26,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   mingw-w64                           # the Windows package
   wine wine64 xvfb xauth imagemagick  # the Windows package under Wine
+  cups cups-client cups-ipp-utils cups-filters  # ktr server through ipptool and a private cupsd
 )
 
 # The benchmarks' peers: Gutenprint's library, and CUPS with Gutenprint.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gd/device_record.h"
@@ -61,7 +62,8 @@ public:
         return true;
     }
 
-    // `sent` pages of `pages` are whole on their way when the channel runs.
+    // `sent` pages of `pages` (0 when not known yet) are whole on their way
+    // when the channel runs.
     bool Channel(std::uint32_t channel, const char* what, std::size_t sent, std::size_t pages, std::string& error) {
         if (ExecCommandTransform(context_, channel, 0, 0) != 0) return true;
         if (!PortFailed(sent, pages, error)) error = std::string("the command library failed at ") + what;
@@ -75,7 +77,7 @@ public:
         fault_ = failure.fault;
         ended_ = true; // the spooler has ended the document and recorded why
         if (failure.fault == port::PortFault::ConnectionClosed) {
-            const std::string of = " of " + std::to_string(pages);
+            const std::string of = pages == 0 ? std::string() : " of " + std::to_string(pages);
             error = sent == 0 ? "the printer closed the connection before page 1" + of
                               : "the printer closed the connection after page " + std::to_string(sent) + of;
             port::SetJobProgress(printer_, jobId_, 0, FromUtf8(error));
@@ -225,34 +227,83 @@ bool PrintImageRows(port::PrinterHandle printer, const DevMode& devMode, const J
         error = "nothing to print";
         return false;
     }
-    const PageSize page = PrintablePage(devMode.currentPaper, devMode.dmYResolution);
-    if (page.width == 0 || page.lines == 0) {
+    PrintSession session;
+    if (!session.Begin(printer, devMode, options, error, pages)) {
+        result = session.outcome();
+        return false;
+    }
+    for (std::size_t p = 0; p < pages; ++p) {
+        std::unique_ptr<port::ImageRows> rows;
+        std::string why;
+        if (!load(p, rows, why) || !rows) {
+            error = "page " + std::to_string(p + 1) + ": " + (why.empty() ? "no image" : why);
+            session.Fail(error);
+            result = session.outcome();
+            return false;
+        }
+        if (!session.Page(std::move(rows), error)) {
+            result = session.outcome();
+            return false;
+        }
+        if (progress) progress({p + 1, pages, session.bandCount(), session.page()});
+    }
+    const bool ended = session.End(result, error);
+    if (!ended) result = session.outcome();
+    return ended;
+}
+
+struct PrintSession::State {
+    State(port::PrinterHandle printer, std::unique_ptr<gd::DeviceRecord> record, const BandShape& shape)
+        : job(printer, std::move(record)), band(shape) {}
+    Job job;
+    BandBuilder band;
+    PageRaster raster;
+    std::vector<std::uint8_t> line;
+};
+
+PrintSession::PrintSession() = default;
+PrintSession::~PrintSession() = default;
+
+void PrintSession::Fail(const std::string& why) {
+    if (state_) {
+        state_->job.Failing(why);
+        outcome_.jobId = state_->job.failedJob();
+        outcome_.fault = state_->job.fault();
+    }
+    outcome_.pagesSent = pagesDone_;
+}
+
+bool PrintSession::Begin(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options,
+                         std::string& error, std::size_t expectedPages) {
+    printer_ = printer;
+    options_ = options;
+    pagesDone_ = 0;
+    expectedPages_ = expectedPages;
+    outcome_ = {};
+    page_ = PrintablePage(devMode.currentPaper, devMode.dmYResolution);
+    if (page_.width == 0 || page_.lines == 0) {
         error = "the paper has no printable area";
         return false;
     }
-    BandShape shape;
-    shape.layout = options.layout;
-    shape.oneBit = devMode.monoBands == kMonoBandsOn;
-    shape.planes = Planes(devMode.colourBlock.planeCount);
-    shape.width = page.width;
-    shape.bandLines = std::min(BandLinesOf(printer, options.bandLines), page.lines);
-    const std::uint32_t bandCount = (page.lines + shape.bandLines - 1) / shape.bandLines;
-    const std::int32_t turn = devMode.dmOrientation != kLandscape ? 0 : options.landscapeDegrees == 270 ? 270 : 90;
+    shape_ = BandShape{};
+    shape_.layout = options.layout;
+    shape_.oneBit = devMode.monoBands == kMonoBandsOn;
+    shape_.planes = Planes(devMode.colourBlock.planeCount);
+    shape_.width = page_.width;
+    shape_.bandLines = std::min(BandLinesOf(printer, options.bandLines), page_.lines);
+    bandCount_ = (page_.lines + shape_.bandLines - 1) / shape_.bandLines;
+    turn_ = devMode.dmOrientation != kLandscape ? 0 : options.landscapeDegrees == 270 ? 270 : 90;
 
     // Every field the command library reads is in place before channel 1:
     // it sets up the page geometry there already.
-    BandBuilder band(shape);
-    Job job(printer, MakeDeviceRecord(printer, devMode, shape, page.lines));
+    state_ = std::make_unique<State>(printer, MakeDeviceRecord(printer, devMode, shape_, page_.lines), shape_);
+    Job& job = state_->job;
     gd::DeviceRecord& record = job.record();
-    record.bandBits = band.data();
-    record.bandCount = bandCount;
-    std::size_t sent = 0;
+    record.bandBits = state_->band.data();
+    record.bandCount = bandCount_;
     // The job's record and the caller learn why it ended unfinished.
     auto fail = [&] {
-        job.Failing(error);
-        result.jobId = job.failedJob();
-        result.fault = job.fault();
-        result.pagesSent = sent;
+        Fail(error);
         return false;
     };
     if (!job.Start(options.documentName, error)) return fail();
@@ -260,67 +311,86 @@ bool PrintImageRows(port::PrinterHandle printer, const DevMode& devMode, const J
         error = "the driver refused the document";
         return fail();
     }
-    if (!job.Channel(gd::kChannelStartDocument, "the start of the document", 0, pages, error)) {
+    if (!job.Channel(gd::kChannelStartDocument, "the start of the document", 0, expectedPages_, error)) {
         if (job.fault() == port::PortFault::None) error += ": " + WhyStartFailed(printer, devMode);
         return fail();
     }
+    state_->line.assign(std::size_t{page_.width} * 3, 0);
+    return true;
+}
 
-    std::vector<std::uint8_t> line(std::size_t{page.width} * 3);
-    PageRaster raster;
-    for (std::size_t p = 0; p < pages; ++p) {
-        std::unique_ptr<port::ImageRows> rows;
-        std::string why;
-        if (!load(p, rows, why) || !rows) {
-            error = "page " + std::to_string(p + 1) + ": " + (why.empty() ? "no image" : why);
-            return fail();
-        }
-        bool prepared = false;
-        if (turn == 0) {
-            prepared = raster.Prepare(std::move(rows), page.width, page.lines, options.placement, why);
-        } else {
-            port::Image image;
-            prepared = ReadWhole(*rows, image, why) &&
-                       raster.Prepare(OrientedRgb(image, turn), page.width, page.lines, options.placement, why);
-        }
-        if (!prepared) {
-            error = "page " + std::to_string(p + 1) + ": " + why;
-            return fail();
-        }
-        if (!job.Channel(gd::kChannelStartPage, "the start of a page", sent, pages, error)) return fail();
-        for (std::uint32_t n = 1; n <= bandCount; ++n) {
-            const std::uint32_t first = (n - 1) * shape.bandLines;
-            const std::uint32_t lines = n < bandCount ? shape.bandLines : page.lines - first;
-            band.Begin(lines);
-            for (std::uint32_t j = 0; j < lines; ++j) {
-                raster.Line(first + j, line.data());
-                band.PutLine(j, line.data());
-            }
-            if (!raster.failure().empty()) {
-                error = "page " + std::to_string(p + 1) + ": " + raster.failure();
-                return fail();
-            }
-            record.bandNumber = n;
-            record.rotatedExtent = lines;
-            if (!job.Channel(gd::kChannelBand, "a band", sent, pages, error)) {
-                if (job.fault() == port::PortFault::None)
-                    error = "page " + std::to_string(p + 1) + ", band " + std::to_string(n) + ": " + error;
-                return fail();
-            }
-        }
-        sent = p + 1;
-        if (!port::EndDocumentPage(printer)) {
-            error = "page " + std::to_string(p + 1) + ": " + port::LastError();
-            return fail();
-        }
-        if (progress) progress({p + 1, pages, bandCount, page});
+std::uint32_t PrintSession::jobId() const { return state_ ? state_->job.id() : 0; }
+
+bool PrintSession::Page(std::unique_ptr<port::ImageRows> rows, std::string& error, std::optional<Placement> placement) {
+    const std::size_t p = pagesDone_;
+    State& s = *state_;
+    Job& job = s.job;
+    auto fail = [&] {
+        Fail(error);
+        return false;
+    };
+    const Placement place = placement.value_or(options_.placement);
+    std::string why;
+    bool prepared = false;
+    if (turn_ == 0) {
+        prepared = s.raster.Prepare(std::move(rows), page_.width, page_.lines, place, why);
+    } else {
+        port::Image image;
+        prepared = ReadWhole(*rows, image, why) &&
+                   s.raster.Prepare(OrientedRgb(image, turn_), page_.width, page_.lines, place, why);
     }
-    if (!job.Channel(gd::kChannelEndDocument, "the end of the document", sent, pages, error)) return fail();
-    if (!job.Finish(error)) return fail();
-    result.jobId = job.id();
-    result.pages = pages;
-    result.pagesSent = pages;
-    result.page = page;
-    result.bandLines = shape.bandLines;
+    if (!prepared) {
+        error = "page " + std::to_string(p + 1) + ": " + why;
+        return fail();
+    }
+    if (!job.Channel(gd::kChannelStartPage, "the start of a page", p, expectedPages_, error)) return fail();
+    gd::DeviceRecord& record = job.record();
+    for (std::uint32_t n = 1; n <= bandCount_; ++n) {
+        const std::uint32_t first = (n - 1) * shape_.bandLines;
+        const std::uint32_t lines = n < bandCount_ ? shape_.bandLines : page_.lines - first;
+        s.band.Begin(lines);
+        for (std::uint32_t j = 0; j < lines; ++j) {
+            s.raster.Line(first + j, s.line.data());
+            s.band.PutLine(j, s.line.data());
+        }
+        if (!s.raster.failure().empty()) {
+            error = "page " + std::to_string(p + 1) + ": " + s.raster.failure();
+            return fail();
+        }
+        record.bandNumber = n;
+        record.rotatedExtent = lines;
+        if (!job.Channel(gd::kChannelBand, "a band", p, expectedPages_, error)) {
+            if (job.fault() == port::PortFault::None)
+                error = "page " + std::to_string(p + 1) + ", band " + std::to_string(n) + ": " + error;
+            return fail();
+        }
+    }
+    pagesDone_ = p + 1;
+    if (!port::EndDocumentPage(printer_)) {
+        error = "page " + std::to_string(p + 1) + ": " + port::LastError();
+        return fail();
+    }
+    return true;
+}
+
+bool PrintSession::End(JobResult& result, std::string& error) {
+    result = {};
+    if (pagesDone_ == 0) {
+        error = "nothing to print";
+        Fail(error);
+        return false;
+    }
+    const std::size_t pages = expectedPages_ != 0 ? expectedPages_ : pagesDone_;
+    if (!state_->job.Channel(gd::kChannelEndDocument, "the end of the document", pagesDone_, pages, error) ||
+        !state_->job.Finish(error)) {
+        Fail(error);
+        return false;
+    }
+    result.jobId = state_->job.id();
+    result.pages = pagesDone_;
+    result.pagesSent = pagesDone_;
+    result.page = page_;
+    result.bandLines = shape_.bandLines;
     return true;
 }
 

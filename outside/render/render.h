@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gd/device_record.h"
@@ -81,6 +82,52 @@ using PageRowLoader =
     std::function<bool(std::size_t index, std::unique_ptr<port::ImageRows>& rows, std::string& error)>;
 bool PrintImageRows(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::size_t pages,
                     const PageRowLoader& load, const PageProgress& progress, JobResult& result, std::string& error);
+
+// The same one page at a time, for a caller that is handed its pages as
+// they come (a print queue reading a document as it arrives): Begin starts
+// the document, Page prints one page, End ends it. A session dropped
+// before End cancels its document, so nothing reaches the port.
+class PrintSession {
+public:
+    PrintSession();
+    ~PrintSession();
+    PrintSession(const PrintSession&) = delete;
+    PrintSession& operator=(const PrintSession&) = delete;
+
+    // `expectedPages` tells a port failure's message how many pages the
+    // job has (0 when not known yet).
+    bool Begin(port::PrinterHandle printer, const DevMode& devMode, const JobOptions& options, std::string& error,
+               std::size_t expectedPages = 0);
+    // The page's placement when given, else the job's.
+    bool Page(std::unique_ptr<port::ImageRows> rows, std::string& error,
+              std::optional<Placement> placement = std::nullopt);
+    bool End(JobResult& result, std::string& error);
+    // Ends the job unfinished for a reason of the caller's (the document
+    // cannot be read): the job is recorded with it once the session goes.
+    void Fail(const std::string& why);
+    // What a failed Begin, Page or End leaves: the job, the port's fault and
+    // the pages sent.
+    const JobResult& outcome() const { return outcome_; }
+
+    // The page in dots (known after Begin), bands per page, pages printed.
+    PageSize page() const { return page_; }
+    std::uint32_t bandCount() const { return bandCount_; }
+    std::size_t pagesDone() const { return pagesDone_; }
+    std::uint32_t jobId() const;
+
+private:
+    struct State;
+    port::PrinterHandle printer_ = nullptr;
+    JobOptions options_;
+    PageSize page_;
+    BandShape shape_;
+    std::uint32_t bandCount_ = 0;
+    std::int32_t turn_ = 0;
+    std::size_t pagesDone_ = 0;
+    std::size_t expectedPages_ = 0;
+    JobResult outcome_;
+    std::unique_ptr<State> state_;
+};
 
 // The rows of page `index` (from 0) of a PDF document as a job with
 // `devMode` and `options` prints it, drawn at the size the page takes on

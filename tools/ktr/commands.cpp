@@ -31,6 +31,7 @@
     X(kStatusCommand)         \
     X(kMonitorCommand)        \
     X(kServiceCommand)        \
+    X(kServerCommand)         \
     X(kHelpCommand)
 
 namespace ktr::tool {

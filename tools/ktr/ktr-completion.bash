@@ -37,7 +37,7 @@ _ktr() {
         COMPREPLY=($(compgen -W "$(_ktr_words media)" -- "$cur"))
         return
         ;;
-    --store | -o | --output | --port | --form | --preview | --state | --socket)
+    --store | -o | --output | --port | --form | --preview | --state | --socket | --spool)
         COMPREPLY=($(compgen -f -- "$cur"))
         return
         ;;

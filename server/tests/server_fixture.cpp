@@ -1,0 +1,343 @@
+#include "server/tests/server_fixture.h"
+
+#include <arpa/inet.h>
+#include <cups/raster.h>
+#include <fcntl.h>
+#include <jpeglib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "outside/render/sample_label.h"
+
+namespace ktr::test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& folder, std::chrono::seconds limit,
+                      const std::vector<std::string>& environment) {
+    static int serial = 0;
+    const std::string stem = "run-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    const auto outFile = folder / (stem + ".stdout"), errFile = folder / (stem + ".stderr");
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || chdir(folder.c_str()) != 0) _exit(126);
+        dup2(out, 1);
+        dup2(err, 2);
+        dup2(in, 0);
+        for (const auto& e : environment) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    ProgramRun run;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    bool exited = false;
+    while (child > 0) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) {
+            exited = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    if (exited && WIFEXITED(status)) run.code = WEXITSTATUS(status);
+    run.out = ReadFileText(outFile);
+    run.err = ReadFileText(errFile);
+    return run;
+}
+
+int FreeLoopbackPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    close(fd);
+    return port;
+}
+
+bool WaitForPort(int port, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        const bool up = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (up) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+std::vector<fs::path> Simulator::Pages() const {
+    std::vector<fs::path> pages;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(output, ec)) {
+        const auto name = entry.path().filename().string();
+        if (name.rfind("job-", 0) == 0 && entry.path().extension() == ".png") pages.push_back(entry.path());
+    }
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+std::string Simulator::Log() const { return ReadFileText(output / "jobs.log"); }
+
+bool Simulator::WaitForPages(std::size_t count, std::chrono::seconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Pages().size() < count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+void WriteJpeg(const fs::path& path, const port::Image& image, bool gray) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = image.width;
+    info.image_height = image.height;
+    info.input_components = gray ? 1 : 3;
+    info.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row(std::size_t{image.width} * 3);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        const std::uint8_t* source = image.pixels.data() + std::size_t{y} * image.width * image.channels;
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = source + std::size_t{x} * image.channels;
+            if (gray) {
+                row[x] = static_cast<std::uint8_t>((p[0] * 30 + p[1] * 59 + p[2] * 11) / 100);
+            } else {
+                std::memcpy(&row[std::size_t{x} * 3], p, 3);
+            }
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+void WritePdf(const fs::path& path, double width, double height, int pages) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    char box[256];
+    for (int page = 0; page < pages; ++page) {
+        std::snprintf(box, sizeof box, "0 0 0 rg %g %g %g %g re f 1 0 0 rg %g %g %g %g re f", width * 0.1, height * 0.5,
+                      width * 0.3, height * 0.3, width * 0.5, height * 0.1 + page, width * 0.4, height * 0.3);
+        const std::string content = box;
+        const std::size_t pageObject = objects.size() + 1;
+        kids += std::to_string(pageObject) + " 0 R ";
+        char media[128];
+        std::snprintf(media, sizeof media, "[0 0 %g %g]", width, height);
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(media) + " /Contents " +
+                          std::to_string(pageObject + 1) + " 0 R /Resources << >> >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const auto xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const auto offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream(path, std::ios::binary) << pdf;
+}
+
+void WritePwgRaster(const fs::path& path, const std::string& media, int dpi, const std::string& type) {
+    pwg_media_t* size = pwgMediaForPWG(media.c_str());
+    ASSERT_NE(size, nullptr) << media;
+    cups_page_header2_t header;
+    ASSERT_TRUE(cupsRasterInitPWGHeader(&header, size, type.c_str(), dpi, dpi, "one-sided", nullptr));
+    header.cupsInteger[0] = 1; // total page count
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE_PWG);
+    ASSERT_NE(raster, nullptr);
+    ASSERT_TRUE(cupsRasterWriteHeader2(raster, &header));
+    // A white page with the sample label in its top-left corner, a quarter
+    // of the page wide.
+    const std::uint32_t labelWidth = std::max(64u, header.cupsWidth / 4), labelHeight = std::max(64u, labelWidth / 2);
+    const port::Image label = render::DrawSampleLabel(labelWidth, labelHeight);
+    const unsigned channels = header.cupsBitsPerPixel / 8;
+    std::vector<std::uint8_t> line(header.cupsBytesPerLine);
+    const std::uint32_t left = header.cupsWidth / 16, top = header.cupsHeight / 16;
+    for (std::uint32_t y = 0; y < header.cupsHeight; ++y) {
+        std::fill(line.begin(), line.end(), 0xFF);
+        if (y >= top && y - top < label.height) {
+            for (std::uint32_t x = 0; x < label.width && left + x < header.cupsWidth; ++x) {
+                const std::uint8_t* p = &label.pixels[(std::size_t{y - top} * label.width + x) * label.channels];
+                if (channels == 1) {
+                    line[left + x] = static_cast<std::uint8_t>((p[0] * 30 + p[1] * 59 + p[2] * 11) / 100);
+                } else {
+                    std::memcpy(&line[std::size_t{left + x} * 3], p, 3);
+                }
+            }
+        }
+        cupsRasterWritePixels(raster, line.data(), header.cupsBytesPerLine);
+    }
+    cupsRasterClose(raster);
+    close(fd);
+}
+
+void ServerTest::TearDown() {
+    StopServer();
+    if (HasFailure()) {
+        // The server's own account of what happened, without the DNS-SD noise.
+        std::istringstream log(ReadFileText(server_.errFile));
+        std::string line, kept;
+        while (std::getline(log, line)) {
+            if (line.find("DNS-SD") == std::string::npos) kept += line + "\n";
+        }
+        std::cerr << "--- server log (last lines) ---\n" << kept.substr(kept.size() > 6000 ? kept.size() - 6000 : 0);
+    }
+    for (auto& s : simulators_) InterruptKtr(s->process);
+}
+
+Simulator& ServerTest::AddSimulatedPrinter(const std::string& name) {
+    auto simulator = std::make_unique<Simulator>();
+    simulator->output = folder() / ("printer-" + name);
+    fs::create_directories(simulator->output / "state");
+    simulator->process = StartKtr(folder(), "simulator-" + name,
+                                  {"printer", "simulate", "--listen", "127.0.0.1:0", "--output",
+                                   simulator->output.string(), "--state", (simulator->output / "state").string()});
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string log = ReadFileText(simulator->process.errFile);
+        const auto at = log.find("listening on ");
+        if (at != std::string::npos && log.find('\n', at) != std::string::npos) {
+            simulator->address = log.substr(at + 13, log.find('\n', at) - at - 13);
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_FALSE(simulator->address.empty()) << ReadFileText(simulator->process.errFile);
+    const auto added = RunKtr(folder(), {"printer", "add", name, "--port", "socket://" + simulator->address});
+    EXPECT_EQ(added.code, 0) << added.err;
+    simulators_.push_back(std::move(simulator));
+    return *simulators_.back();
+}
+
+bool ServerTest::StartServer(const std::vector<std::string>& extra) {
+    port_ = FreeLoopbackPort();
+    std::vector<std::string> args = {"server", "--listen", "127.0.0.1:" + std::to_string(port_)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    server_ = StartKtr(folder(), "server", args);
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ReadFileText(server_.errFile).find("ktr server: serving") != std::string::npos && WaitForPort(port_, 100ms))
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+void ServerTest::StopServer() {
+    if (server_.pid > 0) InterruptKtr(server_);
+}
+
+std::string ServerTest::PrinterUri(const std::string& name) const {
+    return "ipp://127.0.0.1:" + std::to_string(port_) + "/ipp/print/" + name;
+}
+
+ProgramRun ServerTest::Ipptool(const std::vector<std::string>& args, std::chrono::seconds limit) {
+    std::vector<std::string> command = {"ipptool", "-T", "30"};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProgram(command, folder(), limit);
+}
+
+ProgramRun ServerTest::PrintAndWait(const std::string& printer, const std::string& file, const std::string& format,
+                                    int state) {
+    const fs::path test = folder() / "print-and-wait.test";
+    if (!fs::exists(test)) {
+        std::ofstream(test) << R"({
+    NAME "Print-Job"
+    OPERATION Print-Job
+    GROUP operation-attributes-tag
+    ATTR charset attributes-charset utf-8
+    ATTR naturalLanguage attributes-natural-language en
+    ATTR uri printer-uri $uri
+    ATTR name requesting-user-name $user
+    ATTR mimeMediaType document-format $filetype
+    FILE $filename
+    STATUS successful-ok
+    STATUS server-error-busy REPEAT-MATCH REPEAT-LIMIT 100
+    EXPECT job-id OF-TYPE integer
+}
+{
+    NAME "the job reaches its end"
+    OPERATION Get-Job-Attributes
+    GROUP operation-attributes-tag
+    ATTR charset attributes-charset utf-8
+    ATTR naturalLanguage attributes-natural-language en
+    ATTR uri printer-uri $uri
+    ATTR integer job-id $job-id
+    STATUS successful-ok
+    EXPECT job-state WITH-VALUE >6 REPEAT-NO-MATCH REPEAT-LIMIT 300
+    EXPECT job-state WITH-VALUE $state
+    DISPLAY job-state-message
+}
+)";
+    }
+    return Ipptool({"-tv", "-d", "filetype=" + format, "-d", "state=" + std::to_string(state), "-f", file,
+                    PrinterUri(printer), test.string()});
+}
+
+std::string ServerTest::PrinterAttribute(const std::string& printer, const std::string& name) {
+    const auto run = Ipptool({"-tv", PrinterUri(printer), "get-printer-attributes.test"});
+    const std::string key = "        " + name + " (";
+    const auto at = run.out.find(key);
+    if (at == std::string::npos) return {};
+    const auto eq = run.out.find(" = ", at);
+    const auto end = run.out.find('\n', eq);
+    return run.out.substr(eq + 3, end - eq - 3);
+}
+
+} // namespace ktr::test
