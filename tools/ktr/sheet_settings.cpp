@@ -261,10 +261,13 @@ bool ApplySheetSettings(DocumentSheet& sheet, const std::vector<Assignment>& ass
                 return false;
             }
             bool acted = false;
+            // clang 14 cannot capture a structured binding (C++20 allows
+            // it): the lambda takes a plain reference instead.
+            const auto& wanted = value;
             headless::SetModalDriver([&](headless::HeadlessDialog& d, std::uint32_t templateId) {
                 if (acted || templateId != adjustment::kTemplate) return;
                 acted = true;
-                ok = SetOn(d, s, value, notes, error);
+                ok = SetOn(d, s, wanted, notes, error);
                 d.Click(ok ? adjustment::kOk : adjustment::kCancel);
             });
             colour->Click(colour_page::kAdjustButton);
