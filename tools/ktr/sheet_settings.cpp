@@ -248,7 +248,9 @@ bool CheckSheetValue(std::string_view key, std::string_view value, std::string& 
 
 bool ApplySheetSettings(DocumentSheet& sheet, const std::vector<Assignment>& assignments,
                         std::vector<std::string>& notes, std::string& error) {
-    for (const auto& assignment : assignments) {
+    for (const Assignment& assignment : assignments) {
+        // Named, not bound: a lambda below uses the value, and clang before
+        // 16 cannot capture a structured binding.
         const std::string_view key = assignment.first, value = assignment.second;
         const SheetSetting& s = *Find(key);
         bool ok = false;
