@@ -33,10 +33,12 @@ inline constexpr std::int32_t kCutPictureHeight = 115;
 // Paper preview: backgrounds of the size picture (views 1, 4, 5 and views
 // 2, 3), bases of the picture view (view 1 or 2, kind below 128 or not) and
 // the illustrations pasted into them.
-inline constexpr std::uint32_t kBitmapPreviewBackground = 470;
-inline constexpr std::uint32_t kBitmapPreviewBackgroundSmall = 471;
-inline constexpr std::uint32_t kBitmapPictureBase = 472;  // + 2 × (view − 1) + (kind ≥ 128)
-inline constexpr std::uint32_t kBitmapIllustration = 480; // + shape + 3 × family
+// They are numbered from 600 on, clear of the utility buttons' and the head
+// alignment's pictures.
+inline constexpr std::uint32_t kBitmapPreviewBackground = 600;
+inline constexpr std::uint32_t kBitmapPreviewBackgroundSmall = 601;
+inline constexpr std::uint32_t kBitmapPictureBase = 602;  // + 2 × (view − 1) + (kind ≥ 128)
+inline constexpr std::uint32_t kBitmapIllustration = 610; // + shape + 3 × family
 inline constexpr std::int32_t kIllustrationShapes = 3;    // tall, square, wide
 inline constexpr std::int32_t kIllustrationFamilies = 3;  // label, continuous, continuous with marks
 
@@ -63,15 +65,13 @@ inline constexpr std::uint32_t kBitmapLayoutSixLong = 441;
 inline constexpr std::uint32_t kBitmapLayoutNineLandscape = 442;
 inline constexpr std::uint32_t kBitmapLayoutSixteenLandscape = 443;
 
-// The utility page's picture buttons, normal and pressed, 38 × 38. The
-// buttons D, Q, O and I have pictures of their own from 501 on, clear of
-// the paper preview's pictures.
+// The utility page's picture buttons, normal and pressed, 38 × 38.
 struct ButtonPictures {
     std::uint32_t normal, pressed;
 };
 inline constexpr std::int32_t kButtonPictureSide = 38;
 inline constexpr ButtonPictures kButtonCleaning{178, 179};       // C
-inline constexpr ButtonPictures kButtonDeepCleaning{501, 502};   // D
+inline constexpr ButtonPictures kButtonDeepCleaning{471, 472};   // D
 inline constexpr ButtonPictures kButtonFeed{180, 181};           // F
 inline constexpr ButtonPictures kButtonAlignment{194, 191};      // H
 inline constexpr ButtonPictures kButtonInformation{193, 192};    // P
@@ -82,9 +82,9 @@ inline constexpr ButtonPictures kButtonMonitor{188, 187};        // M
 inline constexpr ButtonPictures kButtonSpecial{186, 185};        // E
 inline constexpr ButtonPictures kButtonCutPosition{424, 425};    // U
 inline constexpr ButtonPictures kButtonCutterCheck{200, 199};    // R
-inline constexpr ButtonPictures kButtonReceiptColours{507, 508}; // I
-inline constexpr ButtonPictures kButtonHeadRefresh{505, 506};    // O
-inline constexpr ButtonPictures kButtonTransport{503, 504};      // Q
+inline constexpr ButtonPictures kButtonReceiptColours{481, 480}; // I
+inline constexpr ButtonPictures kButtonHeadRefresh{479, 478};    // O
+inline constexpr ButtonPictures kButtonTransport{477, 476};      // Q
 inline constexpr ButtonPictures kButtonMedia{499, 498};          // Z
 inline constexpr ButtonPictures kUtilityButtons[] = {
     kButtonCleaning,       kButtonDeepCleaning, kButtonFeed,        kButtonAlignment,
@@ -92,5 +92,23 @@ inline constexpr ButtonPictures kUtilityButtons[] = {
     kButtonMonitor,        kButtonSpecial,      kButtonCutPosition, kButtonCutterCheck,
     kButtonReceiptColours, kButtonHeadRefresh,  kButtonTransport,   kButtonMedia,
 };
+
+// Head alignment: the pattern pictures of dialog 5110 and of dialog 5111,
+// for the wide and the narrow pattern, before the pattern has printed and
+// after. The marks of the current entry are drawn on them in their own
+// pixels.
+struct PatternPictures {
+    std::uint32_t before, after;
+};
+inline constexpr PatternPictures kBitmapAlignmentWide{429, 426};
+inline constexpr PatternPictures kBitmapAlignmentNarrow{430, 427};
+inline constexpr PatternPictures kBitmapDetailWide{485, 483};
+inline constexpr PatternPictures kBitmapDetailNarrow{484, 482};
+inline constexpr std::int32_t kPatternHeight = 270;
+inline constexpr std::int32_t kPatternWideWidth = 264, kPatternNarrowWidth = 146;
+// The paper-class pictures above the three class captions (narrow, middle,
+// wide media): + 2 × caption + 1 when the class is the paper's.
+inline constexpr std::uint32_t kBitmapPaperClass = 620;
+inline constexpr std::int32_t kPaperClassWidth = 48, kPaperClassHeight = 28;
 
 } // namespace ktr::rd

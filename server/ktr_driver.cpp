@@ -28,7 +28,6 @@ namespace {
 constexpr std::int16_t kLandscapeOrientation = 2;
 constexpr int kFine = 1200;
 constexpr int kTenthsPerInch = 254;
-constexpr int kHundredthsPerTenth = 10;
 // The raster resolutions offered: 300 dpi (IPP Everywhere's common one) is
 // printed at 600 dpi, scaled.
 constexpr int kResolutions[] = {300, 600, 1200};

@@ -287,6 +287,68 @@ Dib ButtonPicture(std::size_t button, bool pressed) {
     return Indexed(dib);
 }
 
+// The head alignment patterns: two boxes, the upper with three columns of
+// vertical strokes, the lower with three rows of horizontal ones. Before
+// printing they are a pale outline of what will print; after, the pattern
+// as printed, in black.
+Dib AlignmentPattern(bool narrow, bool printed) {
+    const std::int32_t width = narrow ? rd::kPatternNarrowWidth : rd::kPatternWideWidth;
+    Dib dib = Filled(width, rd::kPatternHeight, {255, 255, 255});
+    DibCanvas c(dib);
+    const Colour ink = printed ? Colour{0, 0, 0} : Colour{176, 176, 176};
+    const Rect boxes[2] = {narrow ? Rect{4, 6, 138, 129} : Rect{8, 6, 255, 129},
+                           narrow ? Rect{4, 139, 138, 263} : Rect{8, 139, 255, 263}};
+    for (const Rect& b : boxes) c.FrameRect(b, ink);
+    const Rect columns[3] = {narrow ? Rect{21, 19, 45, 124} : Rect{32, 16, 65, 124},
+                             narrow ? Rect{54, 19, 73, 124} : Rect{115, 16, 148, 124},
+                             narrow ? Rect{85, 19, 105, 124} : Rect{198, 16, 231, 124}};
+    for (const Rect& col : columns) {
+        for (std::int32_t x = col.left + 2; x < col.right - 1; x += 4)
+            c.FillRect({x, col.top + 2, x + 1, col.bottom - 2}, ink);
+    }
+    const Rect rows[3] = {narrow ? Rect{15, 149, 127, 170} : Rect{36, 150, 231, 176},
+                          narrow ? Rect{15, 188, 127, 212} : Rect{36, 186, 231, 212},
+                          narrow ? Rect{15, 226, 127, 251} : Rect{36, 225, 231, 251}};
+    for (const Rect& row : rows) {
+        for (std::int32_t y = row.top + 2; y < row.bottom - 1; y += 4)
+            c.FillRect({row.left + 2, y, row.right - 2, y + 1}, ink);
+    }
+    return Indexed(dib);
+}
+
+// The detail pattern: three groups ("1", "2", "3") of three rows of
+// strokes, the rows the marks of dialog 5111 frame.
+Dib DetailPattern(bool narrow, bool printed) {
+    Dib dib = Filled(rd::kPatternWideWidth, rd::kPatternHeight, {255, 255, 255});
+    DibCanvas c(dib);
+    const Colour ink = printed ? Colour{0, 0, 0} : Colour{176, 176, 176};
+    const std::int32_t left = 30, right = narrow ? 180 : 245;
+    const std::int32_t groups[3] = {29, 117, 209};
+    for (const std::int32_t top : groups) {
+        for (std::int32_t r = 0; r < 3; ++r) {
+            const std::int32_t y = top + r * 14 + (r == 2 ? 1 : 0);
+            for (std::int32_t x = left + 3; x < right - 2; x += 5) c.FillRect({x, y + 3, x + 1, y + 11}, ink);
+        }
+        c.FrameRect({left - 4, top - 4, right + 4, top + 47}, ink);
+    }
+    return Indexed(dib);
+}
+
+// The paper classes: a narrow, a middle and a wide label on its liner;
+// the applicable one on a blue ground.
+Dib PaperClass(int caption, bool applicable) {
+    Dib dib =
+        Filled(rd::kPaperClassWidth, rd::kPaperClassHeight, applicable ? Colour{204, 228, 255} : Colour{240, 240, 240});
+    DibCanvas c(dib);
+    const std::int32_t half[3] = {6, 12, 19};
+    const std::int32_t mid = rd::kPaperClassWidth / 2;
+    c.FillRect({mid - half[caption] - 2, 2, mid + half[caption] + 2, 26}, {222, 214, 190});
+    c.FillRect({mid - half[caption], 5, mid + half[caption], 23}, {255, 255, 255});
+    c.FrameRect({mid - half[caption], 5, mid + half[caption], 23},
+                applicable ? Colour{0, 90, 200} : Colour{128, 128, 128});
+    return Indexed(dib);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -351,6 +413,20 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < std::size(rd::kUtilityButtons); ++i) {
         bitmap(rd::kUtilityButtons[i].normal, ButtonPicture(i, false));
         bitmap(rd::kUtilityButtons[i].pressed, ButtonPicture(i, true));
+    }
+    for (const bool narrow : {false, true}) {
+        const rd::PatternPictures align = narrow ? rd::kBitmapAlignmentNarrow : rd::kBitmapAlignmentWide;
+        const rd::PatternPictures detail = narrow ? rd::kBitmapDetailNarrow : rd::kBitmapDetailWide;
+        bitmap(align.before, AlignmentPattern(narrow, false));
+        bitmap(align.after, AlignmentPattern(narrow, true));
+        bitmap(detail.before, DetailPattern(narrow, false));
+        bitmap(detail.after, DetailPattern(narrow, true));
+    }
+    for (int caption = 0; caption < 3; ++caption) {
+        for (const bool applicable : {false, true}) {
+            bitmap(rd::kBitmapPaperClass + 2 * static_cast<std::uint32_t>(caption) + (applicable ? 1 : 0),
+                   PaperClass(caption, applicable));
+        }
     }
     const Dib sample = SamplePicture();
     bitmap(rd::kBitmapSamplePicture, sample);

@@ -131,8 +131,9 @@ TEST_F(IppClients, IppEverywhereSuitePasses) {
     for (const auto& e : failedExpectations) EXPECT_EQ(known.count(e), 1u) << e << "\n" << run.out;
     for (const auto& [name, result] : results) {
         if (result != "FAIL") continue;
+        const std::string prefix = name + ": "; // clang 14 cannot capture a structured binding
         const bool explained = std::any_of(failedExpectations.begin(), failedExpectations.end(),
-                                           [&](const std::string& e) { return e.rfind(name + ": ", 0) == 0; });
+                                           [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
         EXPECT_TRUE(explained) << name << " failed:\n" << run.out;
     }
     EXPECT_EQ(run.err.find("cannot be read"), std::string::npos) << run.err;

@@ -9,13 +9,18 @@
 
 #include "outside/gs/zrt45gs.h"
 #include "platform/dialog_controller.h"
+#include "platform/dib_canvas.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialog.h"
+#include "platform/resources.h"
 #include "platform/text.h"
+#include "rd/resource_ids.h"
 #include "ui/core/administered_printer.h"
 #include "ui/core/numeric_edit.h"
 #include "ui/core/page_services.h"
 #include "ui/core/property_sheet_context.h"
+#include "ui/core/screen_dpi.h"
+#include "ui/paper/dialog_layout.h"
 #include "ui/utility/head_alignment.h"
 #include "ui/utility/status_library.h"
 
@@ -58,17 +63,57 @@ void StoreClass(PropertySheetContext& ctx, std::uint8_t paperClass) {
     admin.settings().WriteBinary(pd::APUI_REGPAPERTYPE, bytes);
 }
 
-// The class captions: only the applicable one enabled; continuous media
-// hide the third.
+// The class captions: only the applicable one enabled, its picture
+// highlighted; continuous media hide the third caption and its picture.
 void ShowClass(port::Dialog& dialog, PropertySheetContext& ctx, const port::ControlId (&captions)[3],
-               const std::uint32_t (&texts)[2][3]) {
+               const port::ControlId (&pictures)[3], const std::uint32_t (&texts)[2][3]) {
     const bool inches = ctx.working.inchUnits != 0;
     const std::uint8_t paperClass = StoredClass(ctx);
     for (std::size_t i = 0; i < 3; ++i) {
         dialog.SetText(captions[i], LoadText(ctx.model, texts[inches ? 1 : 0][i]));
         dialog.Enable(captions[i], paperClass == kClassOfCaption[i]);
+        dialog.Redraw(pictures[i]);
     }
-    dialog.Show(captions[2], (ctx.working.currentPaper.paperKind & 0x80) == 0);
+    const bool continuous = (ctx.working.currentPaper.paperKind & 0x80) != 0;
+    dialog.Show(captions[2], !continuous);
+    dialog.Show(pictures[2], !continuous);
+}
+
+port::Dib Truecolour(const port::Dib& in) {
+    port::Dib out = port::MakeDib(in.width, in.height);
+    for (std::int32_t y = 0; y < in.height; ++y) {
+        for (std::int32_t x = 0; x < in.width; ++x) out.SetPixel(x, y, in.Pixel(x, y));
+    }
+    return out;
+}
+
+// A picture of ZRT45RD centred in the control at the screen's scale, after
+// `mark` has drawn on it in the picture's own pixels.
+template <typename Mark>
+void DrawPicture(port::Canvas& canvas, const PropertySheetContext& ctx, std::uint32_t id, Mark mark) {
+    const port::Size size = canvas.Extent();
+    canvas.FillRect({0, 0, size.width, size.height}, {255, 255, 255});
+    const auto loaded = port::LoadBitmapResource(ctx.resources, id);
+    if (!loaded) return;
+    port::Dib picture = Truecolour(*loaded);
+    port::DibCanvas on(picture);
+    mark(on);
+    const ScreenDpi dpi = CurrentScreenDpi();
+    const std::int32_t w = ScaleToScreen(dpi.x, picture.width), h = ScaleToScreen(dpi.y, picture.height);
+    const std::int32_t left = (size.width - w) / 2, top = (size.height - h) / 2;
+    canvas.StretchBitmap(picture, {left, top, left + w, top + h});
+}
+
+// The class picture of caption `i`: highlighted when it is the paper's class.
+bool DrawClassPicture(port::ControlId id, port::Canvas& canvas, PropertySheetContext& ctx,
+                      const port::ControlId (&pictures)[3]) {
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        if (pictures[i] != id) continue;
+        const bool applicable = StoredClass(ctx) == kClassOfCaption[i];
+        DrawPicture(canvas, ctx, rd::kBitmapPaperClass + 2 * i + (applicable ? 1 : 0), [](port::Canvas&) {});
+        return true;
+    }
+    return false;
 }
 
 RegistrationRecord StartRecord(PropertySheetContext& ctx) {
@@ -94,8 +139,18 @@ constexpr EntryPlace kEntryPlaces[] = {{kLeftColumn, 146},  {kLeftColumn, 248}, 
                                        {kRightColumn, 350}, {kRightColumn, 376}};
 constexpr const char16_t* kEntryNames[] = {u"A1", u"A2", u"A3", u"A4", u"B1", u"B2", u"B3", u"B4"};
 
+// The class pictures sit where the captions used to start; everything from
+// the captions down moves by their height.
+constexpr std::int32_t kClassPictureRow = 40, kClassPictureShift = 32;
+
+constexpr void ShiftBelowPictures(port::ControlTemplate* c, std::size_t n, std::size_t from) {
+    for (std::size_t i = from; i < n; ++i) {
+        if (c[i].top >= kClassPictureRow) c[i].top += kClassPictureShift;
+    }
+}
+
 constexpr auto MakeAlignControls() {
-    std::array<port::ControlTemplate, 57> c{};
+    std::array<port::ControlTemplate, 60> c{};
     std::size_t n = 0;
     c[n++] = {ad::kInstruction, ControlKind::Text, 10, 10, 580, 30, u""};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -140,10 +195,21 @@ constexpr auto MakeAlignControls() {
     c[n++] = {ad::kHelpInfo, ControlKind::Button, 300, 456, 90, 24, u"Help"};
     c[n++] = {ad::kClose, ControlKind::Button, 500, 456, 80, 24, u"Close"};
     c[n++] = {ad::kHelpPage, ControlKind::Button, 396, 456, 98, 24, u"How to align"};
+    ShiftBelowPictures(c.data(), n, 1);
+    for (std::size_t i = 0; i < 3; ++i) {
+        c[n++] = {ad::kClassPictures[i],
+                  ControlKind::Picture,
+                  10 + 150 * static_cast<std::int32_t>(i),
+                  kClassPictureRow,
+                  rd::kPaperClassWidth,
+                  rd::kPaperClassHeight,
+                  u""};
+    }
     return c;
 }
 constexpr auto kAlignControls = MakeAlignControls();
-constexpr port::DialogTemplate kAlignTemplate{ad::kTemplate, 600, 490, kAlignControls.data(), kAlignControls.size()};
+constexpr port::DialogTemplate kAlignTemplate{ad::kTemplate, 600, 490 + kClassPictureShift, kAlignControls.data(),
+                                              kAlignControls.size()};
 
 // The marks of the current entry on the pattern picture, wide then narrow.
 struct Mark {
@@ -169,7 +235,7 @@ public:
         record_ = StartRecord(ctx_);
         narrow_ = NarrowPattern(ctx_.working.currentPaper);
         StoreClass(ctx_, RegistrationPaperClass(ctx_.working));
-        ShowClass(dialog, ctx_, ad::kClassCaptions, kClassTexts);
+        ShowClass(dialog, ctx_, ad::kClassCaptions, ad::kClassPictures, kClassTexts);
         for (const auto& e : ad::kEntries) dialog.SetEditFilter(e.edit, port::EditFilter::Integer);
         dialog.Enable(ad::kDetail, false);
         dialog.Enable(ad::kDetailCaption, false);
@@ -225,32 +291,42 @@ public:
     }
 
     void Draw(port::ControlId id, port::Canvas& canvas) override {
-        if (id != ad::kPicture) return;
-        const port::Size size = canvas.Extent();
-        canvas.FillRect({0, 0, size.width, size.height}, {255, 255, 255});
-        const std::size_t kind = narrow_ ? 1 : 0;
-        for (const auto& box : kBoxes[kind]) canvas.FrameRect(box, {160, 160, 160});
+        if (DrawClassPicture(id, canvas, ctx_, ad::kClassPictures) || id != ad::kPicture) return;
+        const rd::PatternPictures pictures = narrow_ ? rd::kBitmapAlignmentNarrow : rd::kBitmapAlignmentWide;
+        DrawPicture(canvas, ctx_, printed_ ? pictures.after : pictures.before, [&](port::Canvas& on) { Mark(on); });
+    }
+
+private:
+    // The part of the pattern that belongs to the current entry, while the
+    // print button is disabled: red once printed, dark grey before.
+    void Mark(port::Canvas& on) {
         if (dialog_->IsEnabled(ad::kPrint) || !current_) return;
+        const std::size_t kind = narrow_ ? 1 : 0;
         const port::Colour colour = printed_ ? kMarkPrinted : kMarkBefore;
         const port::ControlId entry = ad::kEntries[*current_].radio;
+        const port::Pen pen{colour, 1};
+        const auto frame = [&](const port::Rect& r) {
+            on.Line({r.left, r.top}, {r.right, r.top}, pen);
+            on.Line({r.left, r.bottom}, {r.right, r.bottom}, pen);
+            on.Line({r.left, r.top}, {r.left, r.bottom}, pen);
+            on.Line({r.right, r.top}, {r.right, r.bottom}, pen);
+        };
         for (const auto& m : kMarks) {
-            if (m.entry == entry) canvas.FrameRect(narrow_ ? m.narrow : m.wide, colour);
+            if (m.entry == entry) frame(narrow_ ? m.narrow : m.wide);
         }
         if (entry == 1129 || entry == 1136) {
-            const port::Pen pen{colour, 1};
             for (const auto& b : kBoxes[kind]) {
                 if (entry == 1129) {
-                    canvas.Line({b.left, b.top}, {b.right, b.top}, pen);
-                    canvas.Line({b.left, b.bottom}, {b.right, b.bottom}, pen);
+                    on.Line({b.left, b.top}, {b.right, b.top}, pen);
+                    on.Line({b.left, b.bottom}, {b.right, b.bottom}, pen);
                 } else {
-                    canvas.Line({b.left, b.top}, {b.left, b.bottom}, pen);
-                    canvas.Line({b.right, b.top}, {b.right, b.bottom}, pen);
+                    on.Line({b.left, b.top}, {b.left, b.bottom}, pen);
+                    on.Line({b.right, b.top}, {b.right, b.bottom}, pen);
                 }
             }
         }
     }
 
-private:
     static std::optional<std::size_t> EntryOf(port::ControlId id, port::ControlId ad::Entry::*member) {
         for (std::size_t i = 0; i < std::size(ad::kEntries); ++i) {
             if (ad::kEntries[i].*member == id) return i;
@@ -338,7 +414,7 @@ private:
         extended_ = ExtendedRange(record_);
         printed_ = true;
         readings_ = {};
-        ShowClass(*dialog_, ctx_, ad::kClassCaptions, kClassTexts);
+        ShowClass(*dialog_, ctx_, ad::kClassCaptions, ad::kClassPictures, kClassTexts);
         ResetSlider();
         EnterStep(2);
     }
@@ -374,7 +450,7 @@ constexpr port::ControlId kDetailStep2[] = {6515, 1366, dd::kBack[0], dd::kNext}
 constexpr port::ControlId kDetailStep3[] = {6516, 6517, 1248, 1251, dd::kBack[1], dd::kSet};
 
 constexpr auto MakeDetailControls() {
-    std::array<port::ControlTemplate, 42> c{};
+    std::array<port::ControlTemplate, 45> c{};
     std::size_t n = 0;
     c[n++] = {dd::kInstruction, ControlKind::Text, 10, 10, 580, 30, u""};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -408,10 +484,31 @@ constexpr auto MakeDetailControls() {
     c[n++] = {dd::kHelpInfo, ControlKind::Button, 300, 390, 90, 24, u"Help"};
     c[n++] = {dd::kHelpPage, ControlKind::Button, 396, 390, 98, 24, u"How to align"};
     c[n++] = {dd::kClose, ControlKind::Button, 500, 390, 80, 24, u"Close"};
+    ShiftBelowPictures(c.data(), n, 1);
+    for (std::size_t i = 0; i < 3; ++i) {
+        c[n++] = {dd::kClassPictures[i],
+                  ControlKind::Picture,
+                  10 + 150 * static_cast<std::int32_t>(i),
+                  kClassPictureRow,
+                  rd::kPaperClassWidth,
+                  rd::kPaperClassHeight,
+                  u""};
+    }
     return c;
 }
 constexpr auto kDetailControls = MakeDetailControls();
-constexpr port::DialogTemplate kDetailTemplate{dd::kTemplate, 600, 424, kDetailControls.data(), kDetailControls.size()};
+constexpr port::DialogTemplate kDetailTemplate{dd::kTemplate, 600, 424 + kClassPictureShift, kDetailControls.data(),
+                                               kDetailControls.size()};
+
+// The detail marks: x 30 to 245, the rows of each reading.
+struct DetailMark {
+    port::ControlId edit;
+    std::int32_t top, bottom;
+};
+constexpr DetailMark kDetailMarks[] = {{6551, 29, 42},   {6556, 43, 56},   {6561, 58, 71},
+                                       {6553, 117, 130}, {6558, 131, 144}, {6563, 146, 159},
+                                       {6565, 209, 222}, {6567, 223, 236}, {6569, 238, 251}};
+constexpr std::int32_t kDetailMarkLeft = 30, kDetailMarkRight = 245;
 
 class DetailAlignmentDialog : public port::DialogController {
 public:
@@ -424,7 +521,7 @@ public:
         record_ = StartRecord(ctx_);
         narrow_ = PrintableWidth(ctx_.working.currentPaper) < alignment::kNarrowWidth;
         StoreClass(ctx_, RegistrationPaperClass(ctx_.working));
-        ShowClass(dialog, ctx_, dd::kClassCaptions, kDetailClassTexts);
+        ShowClass(dialog, ctx_, dd::kClassCaptions, dd::kClassPictures, kDetailClassTexts);
         for (const auto& row : dd::kRows) {
             for (port::ControlId edit : row.edits) dialog.SetEditFilter(edit, port::EditFilter::Integer);
         }
@@ -478,9 +575,21 @@ public:
     }
 
     void Draw(port::ControlId id, port::Canvas& canvas) override {
-        if (id != dd::kPicture) return;
-        const port::Size size = canvas.Extent();
-        canvas.FillRect({0, 0, size.width, size.height}, {255, 255, 255});
+        if (DrawClassPicture(id, canvas, ctx_, dd::kClassPictures) || id != dd::kPicture) return;
+        const rd::PatternPictures pictures = narrow_ ? rd::kBitmapDetailNarrow : rd::kBitmapDetailWide;
+        DrawPicture(canvas, ctx_, printed_ ? pictures.after : pictures.before, [&](port::Canvas& on) {
+            // The current reading's row, while the print button is disabled.
+            if (dialog_->IsEnabled(dd::kPrint) || !current_) return;
+            const port::ControlId edit = dd::kRows[*current_].edits[currentEdit_];
+            const port::Pen pen{printed_ ? kMarkPrinted : kMarkBefore, 1};
+            for (const DetailMark& m : kDetailMarks) {
+                if (m.edit != edit) continue;
+                on.Line({kDetailMarkLeft, m.top}, {kDetailMarkRight, m.top}, pen);
+                on.Line({kDetailMarkLeft, m.bottom}, {kDetailMarkRight, m.bottom}, pen);
+                on.Line({kDetailMarkLeft, m.top}, {kDetailMarkLeft, m.bottom}, pen);
+                on.Line({kDetailMarkRight, m.top}, {kDetailMarkRight, m.bottom}, pen);
+            }
+        });
     }
 
 private:
@@ -545,6 +654,8 @@ private:
 
     void MakeCurrent(std::size_t row) {
         current_ = row;
+        currentEdit_ = 0;
+        dialog_->Redraw(dd::kPicture);
         for (std::size_t r = 0; r < std::size(dd::kRows); ++r) {
             if (dd::kRows[r].step != step_) continue;
             dialog_->SetChecked(dd::kRows[r].radio, r == row);
@@ -564,6 +675,10 @@ private:
     }
 
     void Edited(std::size_t row, std::size_t k) {
+        if (current_ == row && currentEdit_ != k) {
+            currentEdit_ = k;
+            dialog_->Redraw(dd::kPicture);
+        }
         if (!printed_) return;
         const auto edit = dd::kRows[row].edits[k];
         const std::u16string text = dialog_->Text(edit);
@@ -581,7 +696,7 @@ private:
         extended_ = DetailExtendedRange(record_);
         printed_ = true;
         values_ = {};
-        ShowClass(*dialog_, ctx_, dd::kClassCaptions, kDetailClassTexts);
+        ShowClass(*dialog_, ctx_, dd::kClassCaptions, dd::kClassPictures, kDetailClassTexts);
         ResetSlider();
         EnterStep(2);
     }
@@ -602,6 +717,7 @@ private:
     std::array<std::array<std::int32_t, 3>, 3> values_{};
     std::array<ReadingRange, 3> ranges_{};
     std::optional<std::size_t> current_;
+    std::size_t currentEdit_ = 0; // of the current row: the reading the picture marks
     int step_ = 1;
     bool narrow_ = false, extended_ = false, printed_ = false;
 };

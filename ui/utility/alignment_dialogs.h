@@ -18,6 +18,8 @@ inline constexpr port::ControlId kPrint = 1128, kSet = 1127, kClose = 6050, kDet
 inline constexpr port::ControlId kSlider = 1227, kPicture = 6053, kInstruction = 6034;
 inline constexpr port::ControlId kHelpInfo = 6051, kHelpPage = 1657;
 inline constexpr port::ControlId kClassCaptions[] = {1200, 1198, 1199};
+// The class pictures above the captions, in the same order.
+inline constexpr port::ControlId kClassPictures[] = {1201, 1202, 1203};
 // Back and next of steps 2, 3 and 4 (4 has set instead of next).
 inline constexpr port::ControlId kBack[] = {1367, 1369, 1371};
 inline constexpr port::ControlId kNext[] = {1368, 1370};
@@ -37,6 +39,7 @@ inline constexpr std::uint32_t kTemplate = 5111;
 inline constexpr port::ControlId kPrint = 6502, kSet = 6503, kSlider = 6535, kPicture = 6524, kInstruction = 6501;
 inline constexpr port::ControlId kHelpInfo = 6505, kHelpPage = 6512, kClose = 2;
 inline constexpr port::ControlId kClassCaptions[] = {6506, 6507, 6508};
+inline constexpr port::ControlId kClassPictures[] = {6509, 6510, 6511};
 inline constexpr port::ControlId kBack[] = {6518, 6522};
 inline constexpr port::ControlId kNext = 6519;
 struct Row {

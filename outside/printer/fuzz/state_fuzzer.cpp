@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (left > ktr::printer::kTankDots) std::abort();
     }
     (void)device.StatusReply();
-    for (const std::uint8_t block : {1, 4, 6, 9, 18, 19, 24, 27, 29, 44, 71, 72}) (void)device.DataReply(block);
+    for (const int block : {1, 4, 6, 9, 18, 19, 24, 27, 29, 44, 71, 72})
+        (void)device.DataReply(static_cast<std::uint8_t>(block));
     return 0;
 }

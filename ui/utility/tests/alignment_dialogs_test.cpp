@@ -10,6 +10,7 @@
 
 #include "platform/modal_dialog.h"
 #include "platform/posix/headless/headless_dialog.h"
+#include "platform/resources.h"
 #include "ui/core/printer_settings.h"
 #include "ui/utility/alignment_dialogs.h"
 #include "ui/utility/head_alignment.h"
@@ -261,6 +262,69 @@ TEST_F(AlignmentDialogTest, ANewPrinterStartsFromItsFactoryValues) {
     EXPECT_EQ(std::count(shown.begin(), shown.end(), Message(4013)), 1);
     EXPECT_NE(Message(4013), Message(4012));
     EXPECT_EQ(PrinterRecord()[3], 3); // R3 + a1
+}
+
+// The pattern pictures: 5110 shows bitmap 429 (wide) before printing and
+// 426 after, with the current entry's part marked in red once printed;
+// 5111 shows 485 and 483, marking the current reading's row. The picture
+// of the paper's class is the highlighted one.
+TEST_F(AlignmentDialogTest, ThePatternPicturesAndTheirMarks) {
+    SetRecord({2, 0, 0, 10, 0, 0, 0, 0, 0, 3, 0, 0});
+    std::vector<std::string> seen;
+    auto note = [&](bool ok, const std::string& what) {
+        if (!ok) seen.push_back(what);
+    };
+    const auto bitmap = [&](std::uint32_t id) { return port::LoadBitmapResource(ctx().resources, id); };
+    // The picture's pixel at (x, y) of the bitmap, the bitmap centred at 96 dpi.
+    const auto at = [](const port::Dib& painted, const port::Dib& picture, std::int32_t x, std::int32_t y) {
+        return painted.Pixel((painted.width - picture.width) / 2 + x, (painted.height - picture.height) / 2 + y);
+    };
+    constexpr port::Colour red{255, 0, 0};
+    const Driver driver = [&](headless::HeadlessDialog& d, std::uint32_t templateId) {
+        if (templateId == ad::kTemplate) {
+            const auto before = bitmap(429), after = bitmap(426);
+            note(before && after && before->width == 264 && before->height == 270, "bitmaps 429 and 426");
+            if (!before || !after) return;
+            const port::Dib first = d.Paint(ad::kPicture);
+            note(at(first, *before, 8, 6) == before->Pixel(8, 6) &&
+                     !(before->Pixel(8, 6) == port::Colour{255, 255, 255}),
+                 "429 shown before printing");
+            // A 100 mm label is of class 4: the third picture is highlighted.
+            const port::Dib wide = d.Paint(ad::kClassPictures[2]), narrow = d.Paint(ad::kClassPictures[0]);
+            note(!(wide.Pixel(1, 1) == narrow.Pixel(1, 1)), "the class picture of the paper is highlighted");
+            d.Click(ad::kPrint);
+            const port::Dib marked = d.Paint(ad::kPicture);
+            note(at(marked, *after, 100, 6) == red && at(marked, *after, 100, 129) == red &&
+                     at(marked, *after, 100, 139) == red,
+                 "1129: the top and bottom lines of both boxes");
+            note(!(at(marked, *after, 8, 60) == red), "not the sides");
+            d.Click(1368);
+            d.Click(1370);
+            d.Click(ad::kSet);
+            d.Click(ad::kDetail);
+            return;
+        }
+        if (templateId == dd::kTemplate) {
+            const auto after = bitmap(483);
+            note(bitmap(485).has_value() && after.has_value() && bitmap(484) && bitmap(482), "bitmaps 482 to 485");
+            if (!after) return;
+            d.Click(dd::kPrint);
+            const port::Dib marked = d.Paint(dd::kPicture);
+            note(at(marked, *after, 100, 29) == red && at(marked, *after, 100, 42) == red &&
+                     at(marked, *after, 30, 35) == red && at(marked, *after, 245, 35) == red,
+                 "6551: x 30 to 245, rows 29 to 42");
+            note(!(at(marked, *after, 100, 117) == red), "only the current reading");
+            d.Click(dd::kClose);
+        }
+    };
+    Press(
+        kAlignmentButton,
+        [](DevMode& dm) {
+            LargePaper(dm, 1300);
+            dm.currentPaper.paperKind = 1;
+        },
+        driver);
+    EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
 TEST(DetailAlignmentRules, MeansRoundHalfAwayFromZero) {

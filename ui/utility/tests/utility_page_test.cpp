@@ -2,7 +2,9 @@
 // start flag, and a button running its operation.
 #include <gtest/gtest.h>
 
+#include "platform/dib_canvas.h"
 #include "platform/posix/headless/headless_dialog.h"
+#include "platform/resources.h"
 #include "ui/core/printer_settings.h"
 #include "ui/utility/setting_dialogs.h"
 #include "ui/utility/tests/utility_fixture.h"
@@ -145,6 +147,36 @@ TEST_F(UtilityPageTest, ButtonsArePaintedWithTheirPictures) {
         ASSERT_GT(dib.width, 0);
         const port::Colour middle = dib.Pixel(dib.width / 2, dib.height / 2);
         EXPECT_FALSE(middle == (port::Colour{240, 240, 240})) << static_cast<char>(b.key);
+    }
+}
+
+// The button pictures carry their numbers in the resource library: each
+// button is painted with its normal picture, and its pressed one is there.
+TEST_F(UtilityPageTest, EachButtonsPicturesHaveTheirOwnNumbers) {
+    struct Case {
+        port::ControlId button;
+        std::uint32_t normal, pressed;
+    };
+    constexpr Case cases[] = {
+        {1075, 178, 179}, {1076, 471, 472}, {1086, 180, 181}, {6006, 194, 191}, {1078, 193, 192}, {1079, 184, 177},
+        {1080, 183, 182}, {1095, 202, 201}, {1081, 188, 187}, {1082, 186, 185}, {1084, 424, 425}, {1094, 200, 199},
+        {1089, 481, 480}, {1091, 479, 478}, {1090, 477, 476}, {1092, 499, 498},
+    };
+    ASSERT_TRUE(settings().WriteDword(pd::APUI_DWBUTTONFLG, 0xFFFFFFFF));
+    auto page = Open(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const auto normal = port::LoadBitmapResource(ctx().resources, c.normal);
+        ASSERT_TRUE(normal.has_value());
+        EXPECT_TRUE(port::LoadBitmapResource(ctx().resources, c.pressed).has_value());
+        const port::Dib painted = page->Paint(c.button);
+        port::Dib expected = port::MakeDib(painted.width, painted.height);
+        port::DibCanvas canvas(expected);
+        canvas.StretchBitmap(*normal, {0, 0, painted.width, painted.height});
+        for (std::int32_t y = 0; y < painted.height; y += 3) {
+            for (std::int32_t x = 0; x < painted.width; x += 3)
+                ASSERT_TRUE(painted.Pixel(x, y) == expected.Pixel(x, y));
+        }
     }
 }
 
