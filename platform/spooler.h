@@ -169,8 +169,9 @@ KTR_PORT_API std::optional<std::vector<std::u16string>> ListPrinterData(PrinterH
 // Units nest on a handle: an inner unit joins the outer one, an inner Edit
 // needs an outer Edit, and an inner failure makes the outer end undo
 // everything. A unit still open when its handle closes is undone.
-// Both calls return a printer-data error code; a unit that does not begin
-// needs no end.
+// A unit belongs to its handle and is used from one thread (on Windows the
+// lock is that thread's). Both calls return a printer-data error code; a
+// unit that does not begin needs no end.
 enum class DataUnit : std::uint32_t { Read = 1, Edit = 2 };
 KTR_PORT_API std::uint32_t BeginPrinterDataUnit(PrinterHandle printer, DataUnit kind);
 // Ends the innermost unit. `commit` false (or an earlier failed inner

@@ -90,6 +90,7 @@ int Align(Arguments args) {
         return Failure("align", "the printer's paper is too small for head alignment");
     }
     if (given && !CheckRanges(ctx, readings, error)) return UsageError("align", error);
+    StoreAlignmentPaperClass(ctx);
     if (print && PrintAlignmentPattern(nullptr, ctx) != Outcome::Done) {
         return Failure("align", "the alignment pattern was not printed");
     }

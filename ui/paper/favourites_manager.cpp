@@ -1,5 +1,6 @@
 #include "ui/paper/favourites_manager.h"
 
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -66,7 +67,7 @@ public:
         SetControlTexts(dialog, kCaptions);
         AddTooltips(dialog, kHelpTexts);
         std::string error;
-        if (ctx_) stored_ = ReadFavourites(PrinterSettings(ctx_->printer), error);
+        if (ctx_) stored_ = read_ = ReadFavourites(PrinterSettings(ctx_->printer), error);
         if (!ctx_ || !stored_) {
             ShowDriverMessage(dialog_, kMessageUnreadable);
             port::EndModalDialog(*dialog_, port::kCommandCancel);
@@ -182,15 +183,31 @@ private:
         auto fresh = ReadFavourites(PrinterSettings(ctx_->printer), error);
         if (!fresh) return false;
         stored_ = *fresh;
+        read_ = *fresh;
         return true;
     }
 
+    // Writes the changed favourites as one edit, only over the favourites
+    // they were made from: a change another sheet or program stored since
+    // the last Refresh is never overwritten (the store fails instead, and
+    // the list shows what is stored now).
     bool Store() {
         const AdministeredPrinter printer(ctx_->printerName);
-        if (!printer || !WriteFavouritesWithCount(printer.settings(), stored_->count, stored_->block)) {
+        const bool stored = printer && read_ && EditPrinterData(printer.settings().printer(), [&] {
+                                std::string error;
+                                const auto now = ReadFavourites(printer.settings(), error);
+                                if (!now || now->count != read_->count ||
+                                    std::memcmp(&now->block, &read_->block, sizeof now->block) != 0) {
+                                    return false;
+                                }
+                                return WriteFavouritesWithCount(printer.settings(), stored_->count, stored_->block);
+                            });
+        if (!stored) {
             ShowDriverMessage(dialog_, kMessageStoreFailed);
+            if (Refresh()) FillEntries();
             return false;
         }
+        read_ = stored_;
         return true;
     }
 
@@ -271,6 +288,7 @@ private:
     port::Dialog* dialog_ = nullptr;
     PropertySheetContext* ctx_ = nullptr;
     std::optional<Favourites> stored_;
+    std::optional<Favourites> read_; // as last read from the store, before this dialog's change
     std::uint32_t selected_ = 0;
     bool modified_ = false, renaming_ = false, filling_ = false, listReady_ = false;
     bool scaling_ = false, smallMargin_ = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/message_box.h"
+#include "platform/posix/headless/headless_host.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/paper/favourites.h"
 #include "ui/paper/favourites_manager.h"
@@ -173,6 +174,40 @@ TEST_F(Manager, ASaveKeepsWhatAnotherSheetStoredMeanwhile) {
     ASSERT_EQ(f.count, 3u);
     EXPECT_EQ(f.Name(1), u"Other");
     EXPECT_EQ(f.Name(2), u"Mine");
+}
+
+// A favourite another sheet stores while this one waits for its answer is
+// not overwritten: the save fails with the driver's message, the list
+// shows what is stored now, and the other favourite is kept.
+TEST_F(Manager, AFavouriteStoredWhileTheQuestionIsUpIsNotOverwritten) {
+    Store(1);
+    auto& page = OpenPreferences();
+    std::vector<std::u16string> shown;
+    headless::SetMessageBoxHandler([&](const headless::ShownMessage& m) {
+        shown.push_back(m.text);
+        if (shown.size() == 1) {
+            std::string error;
+            auto other = ReadFavourites(settings(), error);
+            EXPECT_TRUE(other && AddFavourite(*other, Default(), u"Other") &&
+                        WriteFavouritesWithCount(settings(), other->count, other->block));
+        }
+        return port::kChoseYes;
+    });
+    ScriptModalDialogs({[](headless::HeadlessDialog& d) {
+        ASSERT_TRUE(d.Pick(kEntries, 0));
+        ASSERT_TRUE(d.Type(kName, u"Mine"));
+        ASSERT_TRUE(d.Click(kSave));
+        EXPECT_EQ(d.State(kEntries)->items.size(), 4u) << "the current and default settings, F1 and Other";
+        ASSERT_TRUE(d.Click(kCancel));
+    }});
+    ASSERT_TRUE(page.Click(paper::kManageFavourites));
+    headless::SetMessageBoxHandler({});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], u"Register \"Mine\"?");
+    const Favourites f = Stored();
+    ASSERT_EQ(f.count, 2u);
+    EXPECT_EQ(f.Name(0), u"F1");
+    EXPECT_EQ(f.Name(1), u"Other");
 }
 
 } // namespace

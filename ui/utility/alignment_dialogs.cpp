@@ -421,7 +421,7 @@ private:
 
     void Set() {
         bool sendFailed = false;
-        const Outcome outcome = SetAlignment(dialog_, ctx_, readings_, &sendFailed);
+        const Outcome outcome = SetAlignment(dialog_, ctx_, readings_, extended_, &sendFailed);
         if (outcome == Outcome::Done) {
             printed_ = false;
             EnterStep(1);
@@ -569,9 +569,10 @@ public:
         }
     }
 
+    // The slider drives the reading being edited.
     void Scroll(port::ControlId id, std::int32_t position) override {
         if (id != dd::kSlider || extended_ || !current_) return;
-        Put(*current_, 0, kDetailSliderSpan / 2 - position);
+        Put(*current_, currentEdit_, kDetailSliderSpan / 2 - position);
     }
 
     void Draw(port::ControlId id, port::Canvas& canvas) override {
@@ -671,7 +672,8 @@ private:
         values_[row][k] = value;
         dialog_->SetPosition(dd::kRows[row].upDowns[k], value);
         dialog_->SetText(dd::kRows[row].edits[k], Number(value));
-        if (!extended_ && current_ == row && k == 0) dialog_->SetPosition(dd::kSlider, kDetailSliderSpan / 2 - value);
+        if (!extended_ && current_ == row && k == currentEdit_)
+            dialog_->SetPosition(dd::kSlider, kDetailSliderSpan / 2 - value);
     }
 
     void Edited(std::size_t row, std::size_t k) {

@@ -161,8 +161,11 @@ std::optional<Outcome> WaitAndCheck(port::Dialog* owner, PropertySheetContext& c
 
 } // namespace
 
+bool StoreAlignmentPaperClass(PropertySheetContext& ctx) {
+    return StoreClass(ctx, RegistrationPaperClass(ctx.working));
+}
+
 Outcome PrintAlignmentPattern(port::Dialog* owner, PropertySheetContext& ctx, std::uint32_t patternChannel) {
-    StoreClass(ctx, RegistrationPaperClass(ctx.working));
     if (ShowDriverMessage(owner, kAskPrint) == port::kChoseNo) return Outcome::Declined;
     RegistrationRecord record{};
     if (auto stop = WaitAndCheck(owner, ctx, record)) return *stop;
@@ -188,7 +191,6 @@ Outcome StoreRegistration(port::Dialog* owner, PropertySheetContext& ctx,
     const AdministeredPrinter admin(ctx.printerName);
     if (!admin.settings().WriteBinary(pd::APUI_REGPOSITION, bytes)) {
         ShowDriverMessage(owner, kMessageCommandFailed);
-        if (sendFailed) *sendFailed = true;
         return Outcome::Failed;
     }
     if (!SendUtilityChannel(owner, ctx, kChannelRegistration)) {
@@ -201,9 +203,11 @@ Outcome StoreRegistration(port::Dialog* owner, PropertySheetContext& ctx,
 
 } // namespace
 
-Outcome SetAlignment(port::Dialog* owner, PropertySheetContext& ctx, const Readings& readings, bool* sendFailed) {
+Outcome SetAlignment(port::Dialog* owner, PropertySheetContext& ctx, const Readings& readings,
+                     std::optional<bool> extended, bool* sendFailed) {
     return StoreRegistration(
-        owner, ctx, [&](const RegistrationRecord& r) { return FoldReadings(r, readings, ExtendedRange(r)); },
+        owner, ctx,
+        [&](const RegistrationRecord& r) { return FoldReadings(r, readings, extended.value_or(ExtendedRange(r))); },
         sendFailed);
 }
 

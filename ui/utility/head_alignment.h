@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "platform/dialog.h"
 #include "ui/core/records.h"
@@ -92,17 +93,23 @@ inline constexpr std::uint32_t kChannelDetailPattern = 47;
 inline constexpr std::uint32_t kChannelRegistration = 19;
 } // namespace alignment
 
-// Print pattern (button 1128 of dialog 5110): the paper class stored, the
-// question, the idle wait, the record checked, channels 21 and 14, and the
-// question whether it printed; then the printer's class is stored.
-// Dialog 5111 prints its pattern with channel 47 instead of 14.
+// The paper class of the device mode's paper stored as APUI_REGPAPERTYPE,
+// as each alignment dialog does when it opens.
+bool StoreAlignmentPaperClass(PropertySheetContext& ctx);
+// Print pattern (button 1128 of dialog 5110): the question, the idle wait,
+// the record checked, channels 21 (with the stored class) and 14, and the
+// question whether it printed; then the printer's class is stored, so that
+// a second print sends it. Dialog 5111 prints its pattern with channel 47
+// instead of 14.
 Outcome PrintAlignmentPattern(port::Dialog* owner, PropertySheetContext& ctx,
                               std::uint32_t patternChannel = alignment::kChannelPattern);
 // Set (button 1127): the record read again, the readings folded in,
-// APUI_REGPOSITION stored and channel 19 sent. `sendFailed` tells a failed
-// store or command (the dialog then closes) from a refused wait or read.
+// APUI_REGPOSITION stored and channel 19 sent. `extended` is the range the
+// dialog worked in since its pattern print (unset: the range of the record
+// read now). `sendFailed` tells a failed command (the dialog then closes)
+// from a refused wait or read or a failed store (it stays open).
 Outcome SetAlignment(port::Dialog* owner, PropertySheetContext& ctx, const Readings& readings,
-                     bool* sendFailed = nullptr);
+                     std::optional<bool> extended = std::nullopt, bool* sendFailed = nullptr);
 // Set in dialog 5111 with the three row means.
 Outcome SetDetailAlignment(port::Dialog* owner, PropertySheetContext& ctx, std::int32_t meanA, std::int32_t meanB,
                            std::int32_t meanC, bool* sendFailed = nullptr);

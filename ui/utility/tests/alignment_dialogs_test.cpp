@@ -327,6 +327,55 @@ TEST_F(AlignmentDialogTest, ThePatternPicturesAndTheirMarks) {
     EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
+// Set folds the readings in the range the dialog worked in since its
+// pattern print, even when the record read at set time would be extended;
+// a second pattern print sends the class the printer reported after the
+// first; in 5111 the slider drives the reading being edited.
+TEST_F(AlignmentDialogTest, SetKeepsTheDialogsRangeAndAPrintAgainSendsThePrintersClass) {
+    SetRecord({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); // the printer reports class 5
+    bool detailRan = false;
+    std::vector<std::string> seen;
+    auto note = [&](bool ok, const std::string& what) {
+        if (!ok) seen.push_back(what);
+    };
+    const Driver driver = [&](headless::HeadlessDialog& d, std::uint32_t templateId) {
+        if (templateId == ad::kTemplate) {
+            note(device().Settings().registrationPaperType == 0, "nothing sent yet");
+            d.Click(ad::kPrint);
+            note(device().Settings().registrationPaperType == 4, "the first print sends the paper's class 4");
+            d.Click(1367); // back to step 1
+            d.Click(ad::kPrint);
+            note(device().Settings().registrationPaperType == 5, "the second sends the printer's class 5");
+            d.Type(6038, u"20"); // a1
+            // The printer's record changes: R0 = 70 would be extended, R3 = 30.
+            SetRecord({70, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 0});
+            d.Click(1368);
+            d.Click(1370);
+            d.Click(ad::kSet);
+            d.Click(ad::kDetail);
+            return;
+        }
+        if (templateId == dd::kTemplate) {
+            detailRan = true;
+            d.Click(dd::kPrint);
+            d.Type(6553, u"1");         // the second reading of row 6585 is edited
+            d.ScrollTo(dd::kSlider, 5); // 8 - 5 = 3
+            note(d.Text(6553) == u"3" && d.Text(6551) == u"0", "the slider writes the edited reading");
+            d.Click(dd::kClose);
+        }
+    };
+    Press(
+        kAlignmentButton,
+        [](DevMode& dm) {
+            LargePaper(dm, 1300);
+            dm.currentPaper.paperKind = 1;
+        },
+        driver);
+    EXPECT_EQ(seen, std::vector<std::string>{});
+    EXPECT_EQ(PrinterRecord()[3], 32) << "R3 + a1 = 50 within -32 to 32: the dialog's range was the normal one";
+    EXPECT_TRUE(detailRan);
+}
+
 TEST(DetailAlignmentRules, MeansRoundHalfAwayFromZero) {
     EXPECT_EQ(MeanOfThree(1, 1, 2), 1);
     EXPECT_EQ(MeanOfThree(-2, -2, -1), -2);
