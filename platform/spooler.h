@@ -129,6 +129,10 @@ struct PortWait {
     bool connected = false;
     std::chrono::milliseconds waited{0};
     std::chrono::milliseconds bound{0}; // how long the port waits without a handler
+    // Asked once more when the printer has closed its side at the end of
+    // the document: a handler that finds the printer gone fails the job
+    // (a printer killed after reading the job closes just the same).
+    bool ended = false;
 };
 // Asked about every quarter second while a document waits for its printer.
 // PortFault::None waits on (a `reason`, when given, marks the job waiting

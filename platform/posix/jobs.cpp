@@ -142,6 +142,11 @@ PortFault WaitForPrinter(PrinterState& printer, OpenDocument& document, const Po
     }
     PortFault fault = PortFault::None;
     std::string why;
+    if (wait.ended) {
+        if (printer.waitHandler) fault = printer.waitHandler(wait, why);
+        reason = why;
+        return fault;
+    }
     if (printer.waitHandler) {
         fault = printer.waitHandler(wait, why);
     } else if (wait.waited >= wait.bound) {

@@ -111,6 +111,13 @@ public:
         }
         ::close(fd_);
         fd_ = -1;
+        // Closed after taking the document, or gone with it: the hook may tell.
+        if (wait_) {
+            std::string reason;
+            if (const auto fault = wait_({true, Since(since), kFinishBound, true}, reason); fault != PortFault::None)
+                return FailPort(fault,
+                                reason.empty() ? "the printer at " + address_ + " did not finish the job" : reason);
+        }
         return true;
     }
 

@@ -77,6 +77,16 @@ private:
             return port::PortFault::Cancelled;
         }
         const auto patience = std::chrono::duration_cast<milliseconds>(patience_);
+        if (wait.ended) {
+            // The printer closed its side: it has printed the job, unless it
+            // went away with it.
+            if (!IsSocket() || !everAnswered_) return port::PortFault::None;
+            std::string error;
+            auto link = printer::PrinterLink::Open(port_, error);
+            if (link && Observe(*link)) return port::PortFault::None;
+            reason = "the printer at " + port_ + " stopped answering before it finished the job";
+            return port::PortFault::NoAnswer;
+        }
         if (!wait.connected) {
             if (wait.waited >= patience) return port::PortFault::NoAnswer; // the port's own words
             Show("the printer at " + port_ + " does not answer (trying for " + std::to_string(patience_.count()) +
@@ -133,6 +143,7 @@ private:
         gs::PrinterCondition condition;
         if (!gs::ReadCondition(reply, condition)) return false;
         condition_ = condition;
+        everAnswered_ = true;
         if (condition.job != 0) {
             if (condition.job != job_) pagesTaken_ = 0;
             job_ = condition.job;
@@ -159,6 +170,7 @@ private:
     std::unique_ptr<printer::PrinterLink> link_;
     Clock::time_point lastAsked_{};
     bool answered_ = false;
+    bool everAnswered_ = false; // the printer told its state during the job
     gs::PrinterCondition condition_;
     std::uint32_t job_ = 0;
     std::uint32_t pagesTaken_ = 0;

@@ -294,6 +294,84 @@ TEST_F(JobsTest, EveryPrinterKeepsItsOwnJobFiles) {
     EXPECT_TRUE(std::filesystem::exists(store_.folder() / "output" / "\u6807\u7B7E"));
 }
 
+// The history: the newest finished jobs of a printer are kept, and the
+// files the store kept for older ones go with them; a file the port names
+// is the person's own.
+TEST_F(JobsTest, TheHistoryDropsTheOldestFinishedJobsWithTheirKeptFiles) {
+    SetPort(u"FILE:");
+    const auto kept = store_.folder() / "output" / "old-job.prn";
+    const auto own = store_.folder() / "mine.prn";
+    std::filesystem::create_directories(kept.parent_path());
+    WriteFile(kept, Bytes({1}));
+    WriteFile(own, Bytes({2}));
+    {
+        // A thousand finished jobs, the two oldest with outputs.
+        sqlite3* raw = nullptr;
+        sqlite3_open(store_.database().c_str(), &raw);
+        std::string sql = "BEGIN;";
+        for (int i = 0; i < 1000; ++i) {
+            const std::string output = i == 0 ? kept.string() : i == 1 ? own.string() : "";
+            sql +=
+                "INSERT INTO jobs (printer_id, document, data_type, owner, state, submitted, output) "
+                "SELECT id, 'old', 'RAW', 'someone', 2, 0, '" +
+                output + "' FROM printers;";
+        }
+        sql += "COMMIT;";
+        ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+    Printer printer(kPrinter, port::PrinterAccess::Use);
+    const auto id = port::StartDocument(printer.get(), u"new", u"RAW");
+    ASSERT_NE(id, 0u) << port::LastError();
+    ASSERT_TRUE(port::EndDocument(printer.get()));
+    // A thousand were finished when it started: none was dropped yet.
+    auto jobs = port::EnumJobs(printer.get());
+    ASSERT_TRUE(jobs);
+    EXPECT_EQ(jobs->size(), 1001u);
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    // The next job drops the oldest, and the file kept for it.
+    const auto open = port::StartDocument(printer.get(), u"open", u"RAW");
+    ASSERT_NE(open, 0u) << port::LastError();
+    jobs = port::EnumJobs(printer.get());
+    ASSERT_TRUE(jobs);
+    EXPECT_EQ(jobs->size(), 1001u);
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    EXPECT_TRUE(std::filesystem::exists(own));
+
+    // Purging drops every finished job and its kept file, not one still open.
+    const auto purged = port::PurgeJobs(printer.get());
+    ASSERT_TRUE(purged) << port::LastError();
+    EXPECT_EQ(*purged, 1000u);
+    jobs = port::EnumJobs(printer.get());
+    ASSERT_TRUE(jobs);
+    ASSERT_EQ(jobs->size(), 1u);
+    EXPECT_EQ(jobs->front().id, open);
+    EXPECT_TRUE(std::filesystem::exists(own));
+    port::JobInfo info;
+    EXPECT_FALSE(port::GetJob(printer.get(), id, info));
+    EXPECT_TRUE(port::EndDocument(printer.get()));
+}
+
+TEST_F(JobsTest, AJobIsFoundByItsNumberAndTellsWhatThePrinterTook) {
+    Printer printer(kPrinter, port::PrinterAccess::Use);
+    const auto id = port::StartDocument(printer.get(), u"doc", u"RAW");
+    ASSERT_NE(id, 0u) << port::LastError();
+    EXPECT_EQ(port::JobPrinter(id), std::optional<std::u16string>(kPrinter));
+    EXPECT_FALSE(port::JobPrinter(id + 100));
+    EXPECT_NE(port::LastError().find("no job " + std::to_string(id + 100)), std::string::npos);
+    ASSERT_TRUE(port::SetJobProgress(printer.get(), id, 2, u"the printer is stopped: paper out"));
+    port::JobInfo info;
+    ASSERT_TRUE(port::GetJob(printer.get(), id, info));
+    EXPECT_EQ(info.pagesTaken, 2u);
+    EXPECT_EQ(info.reason, u"the printer is stopped: paper out");
+    // A job that cannot go on is failed with its reason, not cancelled.
+    ASSERT_TRUE(port::AbortDocument(printer.get(), u"page 2: not a PNG, JPEG, PNM or PDF file"));
+    ASSERT_TRUE(port::GetJob(printer.get(), id, info));
+    EXPECT_EQ(info.state, port::JobState::Failed);
+    EXPECT_EQ(info.reason, u"page 2: not a PNG, JPEG, PNM or PDF file");
+    EXPECT_FALSE(port::CancelJob(printer.get(), id + 100));
+}
+
 TEST_F(JobsTest, OneDocumentAtATimePerHandle) {
     Printer printer(kPrinter, port::PrinterAccess::Use);
     EXPECT_FALSE(Write(printer.get(), Bytes({1})));

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -309,6 +311,72 @@ TEST_F(PrintTool, JobsAreListedKeptAndCancelled) {
     // A cancelled job lists no output: it has none.
     const auto row = run.out.substr(run.out.find("long job"));
     EXPECT_EQ(row.substr(row.find('\n') - 2, 2), " -") << row;
+}
+
+TEST_F(PrintTool, JobsAreFilteredByPrinterAndStatePurgedAndCancelledAll) {
+    const auto image = WriteImage("a.png", Cells(40, 30, 5, 1));
+    std::ofstream(folder_ / "bad.png") << "not an image";
+    ASSERT_EQ(Ktr({"printer", "add", "Keep", "-q"}).code, 0);
+    ASSERT_EQ(Ktr({"print", image, "--printer", "Keep"}).code, 0);
+    ASSERT_EQ(Ktr({"print", image, "--printer", "Label"}).code, 0);
+    auto run = Ktr({"print", image, (folder_ / "bad.png").string(), "--printer", "Keep"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("failed: page 2: "), std::string::npos) << run.err;
+    auto printer = port::OpenPrinter(u"Keep", port::PrinterAccess::Use);
+    const auto open = port::StartDocument(printer, u"open job", u"RAW");
+    ASSERT_NE(open, 0u) << port::LastError();
+
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> documents; // of the rows listed, in order
+    };
+    const Case cases[] = {
+        {{"jobs"}, {"a.png", "a.png, bad.png", "open job", "a.png"}}, // printers by name, jobs by number
+        {{"jobs", "Keep"}, {"a.png", "a.png, bad.png", "open job"}},
+        {{"jobs", "--state", "printed"}, {"a.png", "a.png"}},
+        {{"jobs", "Keep", "--state", "failed"}, {"a.png, bad.png"}},
+        {{"jobs", "--state", "printing"}, {"open job"}},
+        {{"jobs", "--state", "waiting"}, {}},
+    };
+    for (const auto& c : cases) {
+        run = Ktr(c.args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        std::vector<std::string> documents;
+        std::istringstream lines(run.out);
+        std::string line;
+        std::getline(lines, line); // the heading, or "no jobs"
+        const std::regex gap("  +");
+        while (std::getline(lines, line)) {
+            const std::vector<std::string> cells(std::sregex_token_iterator(line.begin(), line.end(), gap, -1),
+                                                 std::sregex_token_iterator());
+            ASSERT_GT(cells.size(), 2u) << line;
+            documents.push_back(cells[2]);
+        }
+        EXPECT_EQ(documents, c.documents) << run.out;
+    }
+    run = Ktr({"jobs", "Keep", "--state", "failed"});
+    EXPECT_NE(run.out.find("not a PNG, JPEG, PNM or PDF file"), std::string::npos) << run.out;
+    EXPECT_EQ(Ktr({"jobs", "--state", "spooling"}).code, 2);
+
+    // --all cancels what is printing or waiting, and only that.
+    run = Ktr({"cancel", "--all", "Keep"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "cancelled job " + std::to_string(open) + " of 'Keep'\n");
+    EXPECT_TRUE(port::EndDocument(printer));
+    port::ClosePrinter(printer);
+
+    // Purging one printer's jobs leaves the other's, and removes the files
+    // the store kept for them.
+    const auto kept = folder_ / "output" / "Keep" / "job-1.prn";
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    run = Ktr({"jobs", "Keep", "--purge"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "removed 3 finished jobs\n");
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    EXPECT_EQ(Ktr({"jobs", "Keep"}).out, "no jobs\n");
+    run = Ktr({"jobs"});
+    EXPECT_NE(run.out.find("Label"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(portPath()));
 }
 
 TEST_F(PrintTool, PapersAndMediaAreChosenByNumberOrName) {
