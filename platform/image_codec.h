@@ -28,10 +28,10 @@ struct Image {
 inline constexpr std::uint32_t kMaxImageSide = 65535;
 inline constexpr std::uint64_t kMaxImagePixels = 150'000'000;
 
-// An image that cannot be read row by row (an interlaced PNG, a PNG of
-// another kind than 8-bit RGB or RGBA without gamma, transparency or
-// profile chunks) is decoded whole, and refused above this many pixels, so
-// that a small file cannot make the decoder hold a huge image.
+// A PNG that cannot be read row by row (interlaced, 16 bits per sample, or
+// with gamma, chromaticity, sRGB or profile chunks) is decoded whole, and
+// refused above this many pixels, so that a small file cannot make the
+// decoder hold a huge image.
 inline constexpr std::uint64_t kMaxWholeImagePixels = 40'000'000;
 
 // True when a width and height are within the limits above.
@@ -86,10 +86,12 @@ private:
 };
 
 // Opens the file at `path` (UTF-8) for reading row by row: raw 8-bit PNM
-// (P5, P6) straight from the file, JPEG through libjpeg's scanlines, 8-bit
-// RGB and RGBA PNG without interlacing, transparency or gamma chunks
-// through libpng's rows; other images are decoded whole, and an image's
-// fault may show only when its rows are read. Null
+// (P5, P6) straight from the file, JPEG through libjpeg's scanlines, PNG of
+// at most 8 bits (palette, grey and transparency expanded to RGB or RGBA)
+// without interlacing, gamma or colour chunks through libpng's rows; other
+// images are decoded whole (a PNG within kMaxWholeImagePixels, a plain or
+// 16-bit PNM no larger than its bytes allow), and an image's fault may show
+// only when its rows are read. Null
 // with a one-line `error` when the file is not an image that DecodeImage
 // takes.
 std::unique_ptr<ImageRows> OpenImageRows(std::string_view path, std::string& error);

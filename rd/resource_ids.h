@@ -93,6 +93,11 @@ inline constexpr ButtonPictures kUtilityButtons[] = {
     kButtonReceiptColours, kButtonHeadRefresh,  kButtonTransport,   kButtonMedia,
 };
 
+// The settings list's row icons (16 x 16 design pixels), in the list's
+// image-list order.
+inline constexpr std::uint32_t kSettingsListIcons[18] = {175, 176, 283, 173, 171, 145, 140, 177, 375,
+                                                         388, 386, 343, 342, 381, 142, 144, 143, 394};
+
 // Head alignment: the pattern pictures of dialog 5110 and of dialog 5111,
 // for the wide and the narrow pattern, before the pattern has printed and
 // after. The marks of the current entry are drawn on them in their own

@@ -242,7 +242,7 @@ private:
         constexpr std::size_t kStateByte = 4;
         if (data.size() <= kStateByte) return;
         std::uint32_t state = data[kStateByte];
-        const bool jobActive = currentJob_ != 0 || record_.noticeJob != 0;
+        const bool jobActive = currentJob_ != 0 || record_.noticeJobActive != 0;
         if (s_.online && state == 0 && jobActive) state = 1;
         switch (state) {
         case 1:

@@ -48,9 +48,11 @@ struct MonitorRecord {
     std::uint32_t noticeJob; // spooler job id, 0 for none
     std::uint32_t storedForm;
     char document[kDocumentBytes];
-    // How far the noticed job has come: the printer has had it open, and
-    // the application has finished it (its device context is gone). It is
-    // over once the printer then reports no job open.
+    // The noticed job is still under way (it stays shown once it is over).
+    // How far it has come: the printer has had it open, and the
+    // application has finished it (its device context is gone). It is over
+    // once the printer then reports no job open.
+    std::uint32_t noticeJobActive;
     std::uint32_t noticeJobSeen;
     std::uint32_t noticeJobEnded;
 };

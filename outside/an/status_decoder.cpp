@@ -21,11 +21,7 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-void ForgetNoticedJob(MonitorRecord& record) {
-    record.noticeJob = 0;
-    record.noticeJobSeen = record.noticeJobEnded = 0;
-    std::memset(record.document, 0, sizeof record.document);
-}
+void EndNoticedJob(MonitorRecord& record) { record.noticeJobActive = record.noticeJobSeen = record.noticeJobEnded = 0; }
 
 } // namespace
 
@@ -50,11 +46,11 @@ bool DecodeStatusBytes(std::span<const std::uint8_t> bytes, MonitorRecord& recor
         record.inkPercent[i] = s.state[kDetailInk + i];
         record.inkCode[i] = InkGaugeCode(record.inkPercent[i]);
     }
-    if (record.noticeJob != 0) {
+    if (record.noticeJobActive) {
         if (record.jobOpen) {
             record.noticeJobSeen = 1;
         } else if (record.noticeJobSeen || record.noticeJobEnded) {
-            ForgetNoticedJob(record);
+            EndNoticedJob(record);
         }
     }
     record.emptyTanks = s.inkSystem[kTagBytes] & 0x0F;
@@ -71,10 +67,11 @@ bool DecodeJobNotice(std::span<const std::uint8_t> bytes, MonitorRecord& record)
     if (!notice) return false;
     if (notice->kind == MonitorNotice::DeviceContextDeleted) {
         record.storedForm = notice->storedFormFlag;
-        if (record.noticeJob != 0) record.noticeJobEnded = 1;
+        if (record.noticeJobActive) record.noticeJobEnded = 1;
         return true;
     }
     record.noticeJob = notice->jobId;
+    record.noticeJobActive = notice->jobId != 0 ? 1 : 0;
     record.noticeJobSeen = record.noticeJobEnded = 0;
     record.storedForm = notice->storedFormFlag;
     std::memset(record.document, 0, sizeof record.document);

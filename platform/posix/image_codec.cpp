@@ -47,9 +47,10 @@ bool DecodePng(std::span<const std::uint8_t> bytes, Image& out, std::string& err
         return false;
     }
     if (std::uint64_t{png.width} * png.height > kMaxWholeImagePixels) {
-        error = "PNG image: size " + SizeText(png.width, png.height) +
-                " is too large for an image of this kind (interlaced, or not 8-bit RGB): at most " +
-                std::to_string(kMaxWholeImagePixels / 1'000'000) + " million pixels";
+        error =
+            "PNG image: size " + SizeText(png.width, png.height) +
+            " is too large for an image of this kind (interlaced, 16-bit, or with gamma or colour chunks): at most " +
+            std::to_string(kMaxWholeImagePixels / 1'000'000) + " million pixels";
         png_image_free(&png);
         return false;
     }
@@ -374,15 +375,30 @@ public:
             error = name_ + ": PNG image: size " + SizeText(width, height) + " is not supported";
             return Start::Failed;
         }
+        // Images of at most 8 bits without gamma or colour profile come
+        // out of libpng's expansions exactly as the whole decoder gives
+        // them: palette and grey to RGB, transparency to an alpha channel.
         const int type = png_get_color_type(png_, info_);
-        if (png_get_bit_depth(png_, info_) != 8 || (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGB_ALPHA) ||
-            png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE ||
-            png_get_valid(png_, info_, PNG_INFO_tRNS | PNG_INFO_gAMA | PNG_INFO_iCCP) != 0) {
+        if (png_get_bit_depth(png_, info_) > 8 || png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE ||
+            png_get_valid(png_, info_, PNG_INFO_gAMA | PNG_INFO_iCCP | PNG_INFO_sRGB | PNG_INFO_cHRM) != 0) {
             return Start::Whole;
+        }
+        if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png_);
+        if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) {
+            png_set_expand_gray_1_2_4_to_8(png_);
+            png_set_gray_to_rgb(png_);
+        }
+        if (png_get_valid(png_, info_, PNG_INFO_tRNS) != 0) png_set_tRNS_to_alpha(png_);
+        png_read_update_info(png_, info_);
+        const png_byte channels = png_get_channels(png_, info_);
+        if (png_get_bit_depth(png_, info_) != 8 || (channels != 3 && channels != 4) ||
+            png_get_rowbytes(png_, info_) != std::size_t{width} * channels) {
+            error = name_ + ": PNG image: its rows cannot be read as 8-bit RGB";
+            return Start::Failed;
         }
         width_ = width;
         height_ = height;
-        channels_ = type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
+        channels_ = channels;
         return Start::Rows;
     }
 

@@ -387,6 +387,11 @@ int main(int argc, char** argv) {
             bitmap(rd::kBitmapIllustration + shape + rd::kIllustrationShapes * family, Illustration(shape, family));
         }
     }
+    // The settings list's rows: tiles of the page symbols in turn.
+    constexpr Colour kRowTiles[] = {{40, 110, 200}, {60, 150, 90}, {200, 130, 40}, {120, 80, 170}, {70, 70, 70}};
+    for (std::size_t i = 0; i < std::size(rd::kSettingsListIcons); ++i) {
+        icon(rd::kSettingsListIcons[i], kRowTiles[i % std::size(kRowTiles)], static_cast<int>(i % 8));
+    }
     const struct {
         std::uint32_t id;
         int symbol;

@@ -156,7 +156,8 @@ TEST_F(MonitorWindowTest, AfterTheNoticedJobTheWindowComesUpAgain) {
         Post(kMsgJobNotice, bytes.size(), {bytes.begin(), bytes.end()});
         Post(kMsgStatusBytes, 0, Reply(1, {50, 50, 50, 50}, {}, 1));
         Post(kMsgStatusBytes, 0, Reply(0, {50, 50, 50, 50}));
-        EXPECT_EQ(dialog_->Text(kJobText), u"Job: -") << online;
+        EXPECT_EQ(record_->noticeJobActive, 0u) << online;
+        EXPECT_EQ(dialog_->Text(kJobText), u"Job: 31") << "the last job stays shown";
         Post(kMsgCancelButton, 0);
         Post(kMsgStatusBytes, 0, Reply(0, {50, 50, 50, 50}));
         EXPECT_FALSE(dialog_->IsEnabled(kCancelButton)) << "idle is not printing; online " << online;

@@ -39,6 +39,7 @@ public:
         if (!ctx) return;
         const bool scaling = PrinterSettings(ctx->printer).Dword(pd::APUI_BSCALING, 0) != 0;
         FillSettingsList(dialog, kList, ctx->model, dm_, ctx->media, scaling, true);
+        dialog.SelectItem(kList, 0);
     }
 
     void Command(port::ControlId id, port::Notification what) override {

@@ -307,6 +307,14 @@ TEST_F(PaperPage, ButtonsOpenTheSettingsListAndTheAboutBox) {
             ASSERT_FALSE(rows->rows.empty());
             EXPECT_EQ(rows->rows[0][0], u"Paper size");
             EXPECT_EQ(rows->rows[0][1], u"Die-cut label 100 x 50 mm");
+            EXPECT_EQ(list.SelectedItem(settings_list::kList), 0) << "the first row is selected";
+            // The list's 18 row icons are in the resource library.
+            for (const std::uint32_t icon :
+                 {175, 176, 283, 173, 171, 145, 140, 177, 375, 388, 386, 343, 342, 381, 142, 144, 143, 394}) {
+                const port::IconHandle handle = port::LoadIconResource(CurrentSheet()->resources, icon, {16, 16});
+                EXPECT_NE(handle, nullptr) << icon;
+                if (handle) port::DestroyIcon(handle);
+            }
             EXPECT_TRUE(list.Click(settings_list::kCopy));
             EXPECT_TRUE(list.Click(settings_list::kOk));
         },

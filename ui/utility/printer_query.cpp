@@ -295,4 +295,13 @@ void ShowQueryResult(port::Dialog* owner, std::int32_t result) {
     }
 }
 
+std::string TextBeforeNul(std::span<const std::uint8_t> data) {
+    std::string text;
+    for (const std::uint8_t b : data) {
+        if (b == 0) break;
+        text += static_cast<char>(b);
+    }
+    return text;
+}
+
 } // namespace ktr

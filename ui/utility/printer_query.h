@@ -100,6 +100,8 @@ QueryOutcome ReadPrinterData(const QueryTarget& target, QueryKind kind);
 // The data of block n within collected text; nullopt when it is absent
 // or not whole.
 std::optional<std::span<const std::uint8_t>> FindDataBlock(std::span<const std::uint8_t> blocks, std::uint8_t n);
+// A text field of a block: its characters up to the first zero byte.
+std::string TextBeforeNul(std::span<const std::uint8_t> data);
 
 // The message a caller shows for a result: 4073, 4074, 4079 or 4076;
 // nothing for success and for the service's other codes.

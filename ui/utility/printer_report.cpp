@@ -166,7 +166,7 @@ void AddPrinterPart(ReportText& r, const ReportInputs& in, bool inches, bool cut
     r.Add(r.Ui(kHeadingPrinter) + "\r\n");
     r.Rule();
     const auto identity = BlockData(in.blocks, data_request::kIdentity, kIdentityChars);
-    r.Line(kLabelIdentity, Characters(identity, 0, kIdentityChars));
+    r.Line(kLabelIdentity, TextBeforeNul(identity));
     const auto version = BlockData(in.blocks, data_request::kVersion, kVersionChars);
     r.Line(kLabelFirmware, r.Ui(kTextFirmwarePrefix) + Characters(version, 0, kVersionChars));
     const auto mac = BlockData(in.blocks, data_request::kHardwareAddress, kHardwareBytes);

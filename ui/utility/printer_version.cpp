@@ -1,5 +1,7 @@
 #include "ui/utility/printer_version.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/utility/printer_query.h"
@@ -27,7 +29,9 @@ std::u16string BlockText(std::span<const std::uint8_t> blocks, std::uint8_t n, s
 std::int32_t ReadPrinterVersion(PropertySheetContext& ctx, PrinterVersion& out) {
     const QueryOutcome outcome = ReadPrinterData({ctx.printer, ctx.driverDirectory, nullptr}, QueryKind::Version);
     if (outcome.result != kQuerySuccess) return outcome.result;
-    out.identity = BlockText(outcome.blocks, data_request::kIdentity, kIdentityChars);
+    const auto identity = FindDataBlock(outcome.blocks, data_request::kIdentity);
+    out.identity =
+        identity ? FromUtf8(TextBeforeNul(identity->first(std::min(identity->size(), kIdentityChars)))) : u"";
     out.version = kVersionPrefix + BlockText(outcome.blocks, data_request::kVersion, kVersionChars);
     return outcome.result;
 }

@@ -107,19 +107,21 @@ TEST(StatusDecoder, TheNoticedJobEndsWhenThePrinterIsDoneWithIt) {
 
     MonitorRecord record{};
     ASSERT_TRUE(DecodeJobNotice(notice, record));
+    EXPECT_EQ(record.noticeJobActive, 1u);
     ASSERT_TRUE(DecodeStatusBytes(idle, record));
-    EXPECT_EQ(record.noticeJob, 42u) << "not yet at the printer";
+    EXPECT_EQ(record.noticeJobActive, 1u) << "not yet at the printer";
     ASSERT_TRUE(DecodeStatusBytes(printing, record));
-    EXPECT_EQ(record.noticeJob, 42u);
+    EXPECT_EQ(record.noticeJobActive, 1u);
     ASSERT_TRUE(DecodeStatusBytes(idle, record));
-    EXPECT_EQ(record.noticeJob, 0u);
-    EXPECT_STREQ(record.document, "");
+    EXPECT_EQ(record.noticeJobActive, 0u);
+    EXPECT_EQ(record.noticeJob, 42u) << "the last job stays shown";
+    EXPECT_STREQ(record.document, "Label 1");
 
     ASSERT_TRUE(DecodeJobNotice(notice, record));
     ASSERT_TRUE(DecodeJobNotice(done, record));
-    EXPECT_EQ(record.noticeJob, 42u);
+    EXPECT_EQ(record.noticeJobActive, 1u);
     ASSERT_TRUE(DecodeStatusBytes(idle, record));
-    EXPECT_EQ(record.noticeJob, 0u) << "finished, and the printer has no job open";
+    EXPECT_EQ(record.noticeJobActive, 0u) << "finished, and the printer has no job open";
 }
 
 } // namespace

@@ -162,6 +162,50 @@ TEST(Pnm, EveryKindDecodesToRgb) {
 
 // Read row by row, every kind of file gives the rows the whole decoder
 // gives; raw 8-bit PNM rows come from the file in order only.
+// A PNG of any kind libpng writes: `depth` bits, `type`, packed rows of
+// pattern bytes, a full palette for palette images, and a transparency
+// chunk when `transparency` (for palette, grey or RGB).
+void WriteKindOfPng(const std::string& path, std::uint32_t w, std::uint32_t h, int depth, int type, bool transparency) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, w, h, depth, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        std::vector<png_color> palette(std::size_t{1} << depth);
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            palette[i] = {static_cast<png_byte>(i * 37), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 5)};
+        }
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        if (transparency) {
+            const png_byte alpha[3] = {0, 128, 200};
+            png_set_tRNS(png, info, alpha, 2, nullptr);
+        }
+    } else if (transparency) {
+        png_color_16 key{};
+        key.gray = 1;
+        key.red = 11;
+        key.green = 48;
+        key.blue = 85;
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+    png_write_info(png, info);
+    const int channels = type == PNG_COLOR_TYPE_RGB          ? 3
+                         : type == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                         : type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                             : 1;
+    std::vector<std::uint8_t> row((std::size_t{w} * channels * depth + 7) / 8);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>((y * 31 + i * 37 + 11) & 255);
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
 TEST_F(ImageFiles, RowsAreTheDecodedRows) {
     const Image colour = Pattern(5, 4, 3);
     std::vector<std::uint8_t> p6 = Bytes("P6\n# made by a test\n5 4\n255\n");
@@ -177,7 +221,29 @@ TEST_F(ImageFiles, RowsAreTheDecodedRows) {
                                  Path("rgba.png"),
                                  Write("colour.jpg", Jpeg(16, 8, false, orange)),
                                  Write("grey.jpg", Jpeg(16, 8, true, grey))};
-    for (const auto& path : files) {
+    // PNG of every kind read row by row, each as the whole decoder gives it.
+    struct Kind {
+        const char* name;
+        int depth, type;
+        bool transparency;
+    };
+    const Kind kinds[] = {
+        {"grey1.png", 1, PNG_COLOR_TYPE_GRAY, false},
+        {"grey2.png", 2, PNG_COLOR_TYPE_GRAY, false},
+        {"grey4.png", 4, PNG_COLOR_TYPE_GRAY, false},
+        {"grey8.png", 8, PNG_COLOR_TYPE_GRAY, true},
+        {"grey-alpha.png", 8, PNG_COLOR_TYPE_GRAY_ALPHA, false},
+        {"palette1.png", 1, PNG_COLOR_TYPE_PALETTE, false},
+        {"palette4.png", 4, PNG_COLOR_TYPE_PALETTE, true},
+        {"palette8.png", 8, PNG_COLOR_TYPE_PALETTE, true},
+        {"rgb-key.png", 8, PNG_COLOR_TYPE_RGB, true},
+    };
+    std::vector<std::string> paths(std::begin(files), std::end(files));
+    for (const auto& k : kinds) {
+        WriteKindOfPng(Path(k.name), 13, 5, k.depth, k.type, k.transparency);
+        paths.push_back(Path(k.name));
+    }
+    for (const auto& path : paths) {
         SCOPED_TRACE(path);
         Image whole;
         ASSERT_TRUE(DecodeImageFile(path, whole, error)) << error;

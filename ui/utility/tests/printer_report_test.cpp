@@ -87,6 +87,15 @@ protected:
     }
 };
 
+// The printer's identification text (block 18) ends at its first zero
+// byte; what follows it is not part of the text.
+TEST(PrinterBlocks, ATextFieldStopsAtItsFirstZeroByte) {
+    const std::uint8_t field[] = {'K', 'T', 'R', 0, 'A', 'B', 0, 0, 0, 0};
+    EXPECT_EQ(TextBeforeNul(field), "KTR");
+    const std::uint8_t full[] = {'K', 'T', 'R', '-', '9', '1', '0', '0', 'E', 'X'};
+    EXPECT_EQ(TextBeforeNul(full), "KTR-9100EX");
+}
+
 TEST_F(PrinterReportTest, ThePortRouteReportsThePrintersStateLineByLine) {
     ASSERT_FALSE(port::IsServiceRunning(port::kStatusServiceName));
     ASSERT_EQ(Write(ReportPath()), kQuerySuccess);
@@ -97,13 +106,13 @@ TEST_F(PrinterReportTest, ThePortRouteReportsThePrintersStateLineByLine) {
         "Driver name : Prismalane KTR-9100E",
         "Printer name : Label",
         "Driver version : Version 2.02",
-        "Firmware : (2024/12/31 13:59)",
+        "Printer clock : (2024/12/31 13:59)",
         "",
         std::string(77, '='),
         "[Printer settings]",
         std::string(77, '='),
         "Printer model : KTR-9100E",
-        "Serial number : KT1.02A",
+        "Firmware version : KT1.02A",
         "MAC address : 02-4b-54-52-91-00",
         "IP address : 192.168.1.91",
         "Subnet mask : 255.255.255.0",
@@ -156,7 +165,7 @@ TEST_F(PrinterReportTest, TheLocalServiceAnswersWhenItRuns) {
     ASSERT_EQ(Write(ReportPath()), kQuerySuccess);
     const auto lines = Lines(ReadFile(ReportPath()));
     ASSERT_EQ(lines.size(), 66u);
-    EXPECT_EQ(lines[3], "Firmware : (2024/12/31 13:59)");
+    EXPECT_EQ(lines[3], "Printer clock : (2024/12/31 13:59)");
     EXPECT_EQ(lines[17], "Paper sensor : Gap and mark sensors");
     EXPECT_EQ(lines[21], "Cut position : 1.0 mm");
 
