@@ -522,7 +522,7 @@ int RunPrintJob(std::string_view command, const ParsedArguments& parsed, const F
             std::string port = ToUtf8(info.portName.substr(0, info.portName.find(u',')));
             while (!port.empty() && port.front() == ' ') port.erase(port.begin());
             while (!port.empty() && port.back() == ' ') port.pop_back();
-            wait = MakePrintWait(port, std::chrono::seconds(patience));
+            wait = MakePrintWait(ToUtf8(name), port, std::chrono::seconds(patience));
         }
         if (wait) port::SetPortWaitHandler(printer.get(), wait->Handler());
     }

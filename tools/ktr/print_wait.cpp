@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
+#include <span>
 #include <vector>
 
 #include "outside/gs/printer_condition.h"
 #include "outside/pc/printer_link.h"
+#include "outside/service/service_request.h"
+#include "platform/named_pipe.h"
+#include "platform/service_status.h"
 
 namespace ktr::tool {
 
@@ -31,8 +36,11 @@ extern "C" void OnInterrupt(int) { interrupted = true; }
 
 class ForegroundWait final : public PrintWait {
 public:
-    ForegroundWait(std::string port, std::chrono::seconds patience)
-        : port_(std::move(port)), patience_(patience), terminal_(::isatty(STDOUT_FILENO) == 1) {
+    ForegroundWait(std::string printer, std::string port, std::chrono::seconds patience)
+        : printer_(std::move(printer)),
+          port_(std::move(port)),
+          patience_(patience),
+          terminal_(::isatty(STDOUT_FILENO) == 1) {
         interrupted = false;
         struct sigaction action {};
         action.sa_handler = OnInterrupt;
@@ -129,17 +137,41 @@ private:
 
     void Ask() {
         lastAsked_ = Clock::now();
+        // The status service, where one runs, is asked as the monitor asks
+        // it; otherwise the printer's port.
+        if (port::IsServiceRunning(port::kStatusServiceName)) {
+            answered_ = AskService();
+            return;
+        }
         std::string error;
         if (!link_) link_ = printer::PrinterLink::Open(port_, error);
         answered_ = link_ && Observe(*link_);
         if (!answered_) link_.reset();
     }
 
+    bool AskService() {
+        const char* user = std::getenv("USER");
+        const auto request = service::BuildRequest(service::kRequestStatus,
+                                                   std::string("ktr print\\") + (user ? user : ""), printer_, port_);
+        std::vector<std::uint8_t> reply;
+        if (!port::CallPipe(port::kStatusServicePipe, request, reply, service::kReplyBytes, kCancelReplyMs) ||
+            reply.size() < 4) {
+            return false;
+        }
+        const auto result = static_cast<std::int32_t>(std::uint32_t{reply[0]} | std::uint32_t{reply[1]} << 8 |
+                                                      std::uint32_t{reply[2]} << 16 | std::uint32_t{reply[3]} << 24);
+        if (result != service::kResultText) return false;
+        return Take({reply.data() + 4, reply.size() - 4});
+    }
+
     bool Observe(printer::PrinterLink& link) {
         std::vector<std::uint8_t> reply;
         std::string error;
         if (link.ReadStatus(reply, kCancelReplyMs, error) != printer::PrinterLink::Read::Complete) return false;
-        // Data replies may come first; the status reply starts at its tag.
+        return Take(reply);
+    }
+
+    bool Take(std::span<const std::uint8_t> reply) {
         gs::PrinterCondition condition;
         if (!gs::ReadCondition(reply, condition)) return false;
         condition_ = condition;
@@ -163,6 +195,7 @@ private:
         shown_ = line;
     }
 
+    std::string printer_;
     std::string port_;
     std::chrono::seconds patience_;
     bool terminal_;
@@ -179,8 +212,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<PrintWait> MakePrintWait(const std::string& port, std::chrono::seconds patience) {
-    return std::make_unique<ForegroundWait>(port, patience);
+std::unique_ptr<PrintWait> MakePrintWait(const std::string& printer, const std::string& port,
+                                         std::chrono::seconds patience) {
+    return std::make_unique<ForegroundWait>(printer, port, patience);
 }
 
 } // namespace ktr::tool

@@ -27,8 +27,10 @@ public:
     virtual bool Interrupted() const = 0;
 };
 
-// For the printer's first port `port`; `patience` bounds the wait for a
-// printer that does not answer. Ctrl+C is taken while the object lives.
-std::unique_ptr<PrintWait> MakePrintWait(const std::string& port, std::chrono::seconds patience);
+// For printer `printer` (UTF-8) and its first port `port`; `patience`
+// bounds the wait for a printer that does not answer. Ctrl+C is taken
+// while the object lives.
+std::unique_ptr<PrintWait> MakePrintWait(const std::string& printer, const std::string& port,
+                                         std::chrono::seconds patience);
 
 } // namespace ktr::tool

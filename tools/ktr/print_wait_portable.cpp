@@ -4,6 +4,8 @@
 
 namespace ktr::tool {
 
-std::unique_ptr<PrintWait> MakePrintWait(const std::string&, std::chrono::seconds) { return nullptr; }
+std::unique_ptr<PrintWait> MakePrintWait(const std::string&, const std::string&, std::chrono::seconds) {
+    return nullptr;
+}
 
 } // namespace ktr::tool

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <thread>
 
@@ -391,6 +392,33 @@ TEST_F(StatusEndToEnd, ServiceChecksEveryRequestAndKeepsItsConnection) {
     const std::uint8_t codeOnly[4] = {0, 0, 0, 0};
     ASSERT_TRUE(port::CallPipe(port::kStatusServicePipe, codeOnly, reply, kReplyBytes, 5000));
     EXPECT_EQ(reply[0], 0xFF);
+}
+
+// ktr print asks the service, where one runs, why its job waits.
+TEST_F(StatusEndToEnd, APrintWaitingForAStoppedPrinterAsksTheService) {
+    StartService();
+    const auto folder = store_.folder();
+    const auto image = folder / "label.pnm";
+    {
+        std::ofstream out(image, std::ios::binary);
+        out << "P5 8 8 255\n" << std::string(64, '\0');
+    }
+    // Set up as a person sets up a printer (the fixture's has no driver data).
+    ASSERT_EQ(ktr::test::RunKtr(folder, {"printer", "add", "Served", "--port", portName_, "-q"}).code, 0);
+    simulator_->device().Inject(*printer::ParseFault("cover-open"));
+    auto running =
+        ktr::test::StartKtr(folder, "print", {"print", image.string(), "--printer", "Served", "--black", "--bits"});
+    bool told = false;
+    for (int i = 0; i < 1200 && !told && ktr::test::ReadFileText(running.errFile).empty(); ++i) {
+        told = running.Out().find("waiting: the printer is stopped: cover open (close the cover; Ctrl+C cancels)") !=
+               std::string::npos;
+        if (!told) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(told) << running.Out();
+    simulator_->device().Inject({printer::Fault::Clear});
+    const auto run = ktr::test::WaitKtrWithin(running, 120);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("printed 1 page as job "), std::string::npos) << run.out;
 }
 
 } // namespace
