@@ -26,7 +26,9 @@ struct GrayTerms {
 // Colour plus its share of the gray component, then the add-back curve
 // weighted by how far the colour is from the strongest one.
 [[gnu::always_inline]] inline int AddBack(int x1, double rx, int g, double a, double q, int addBack) {
-    const int share = static_cast<int>(rx * g * a) % 256; // truncation; never negative
+    // Truncation; never negative (rx, g and a are not), so the remainder
+    // by 256 is the low byte, without the sign handling a % would cost.
+    const int share = static_cast<int>(rx * g * a) & 255;
     const double inner = std::min(255, x1 + share);
     return Truncate(std::min(255.0, inner + addBack * ((rx - 1.0) * a + 1.0 + q)));
 }

@@ -47,6 +47,12 @@ void LookUpBytes(const std::uint8_t* table, const std::int32_t* in, std::int32_t
 #if KTR_BYTE_PERMUTATION
     if (Avx512Vbmi()) i = LookUpByPermutation(table, in, out, count);
 #endif
+    // Four at a time, each group read before it is written (`out` may be
+    // `in`), then the rest.
+    for (; i + 4 <= count; i += 4) {
+        const std::int32_t a = table[in[i]], b = table[in[i + 1]], c = table[in[i + 2]], d = table[in[i + 3]];
+        out[i] = a, out[i + 1] = b, out[i + 2] = c, out[i + 3] = d;
+    }
     for (; i < count; ++i) out[i] = table[in[i]];
 }
 

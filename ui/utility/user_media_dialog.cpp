@@ -95,7 +95,7 @@ public:
         dialog.SetColumns(id::kList, {{LoadText(ctx_.model, kColumnTitle), 222}});
         for (std::uint32_t text : kKindTexts) dialog.AddItem(id::kKind, LoadText(ctx_.model, text));
         for (const auto& row : id::kLevels) {
-            dialog.SetEditFilter(row.edit, port::EditFilter::Integer);
+            dialog.SetEditFilter(row.edit, port::EditFilter::Digits);
             dialog.SetRange(row.upDown, 0, static_cast<std::int32_t>(kDutyMax));
             dialog.SetRange(row.bar, 0, static_cast<std::int32_t>(kDutyMax));
         }
