@@ -117,6 +117,15 @@ TEST_F(PaperPage, ANarrowPaperIsMarkedAndFallsBackToTheFirst) {
     SpecialSetting(0);
     auto& allowed = Open();
     EXPECT_EQ(Items(allowed, kPaper).back(), u"Narrow") << "with the small-margin setting";
+
+    // The setting goes off while the page holds the narrow paper: coming
+    // back to the page runs the defaults button's action.
+    ASSERT_TRUE(allowed.Pick(kPaper, static_cast<std::int32_t>(papers.size() - 1)));
+    ASSERT_EQ(Working().dmPaperSize, 340);
+    SpecialSetting(0x10);
+    allowed.Activate();
+    EXPECT_NE(Working().dmPaperSize, 340);
+    EXPECT_EQ(Items(allowed, kPaper).back(), u"[-]arrow");
 }
 
 TEST_F(PaperPage, RotationIsForcedForKind132Only) {
