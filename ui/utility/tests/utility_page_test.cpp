@@ -259,6 +259,16 @@ TEST_F(UtilityPageTest, EachButtonsPicturesHaveTheirOwnNumbers) {
             for (std::int32_t x = 0; x < painted.width; x += 3)
                 ASSERT_TRUE(painted.Pixel(x, y) == expected.Pixel(x, y));
         }
+        // Held down: the pressed picture; with the focus: a focus rectangle.
+        const auto pressed = port::LoadBitmapResource(ctx().resources, c.pressed);
+        ASSERT_TRUE(pressed.has_value());
+        const port::Dib down = page->Paint(c.button, {true, false});
+        port::Dib downExpected = port::MakeDib(down.width, down.height);
+        port::DibCanvas downCanvas(downExpected);
+        downCanvas.StretchBitmap(*pressed, {0, 0, down.width, down.height});
+        EXPECT_TRUE(down.Pixel(down.width / 2, down.height / 2) == downExpected.Pixel(down.width / 2, down.height / 2));
+        const port::Dib focused = page->Paint(c.button, {false, true});
+        EXPECT_TRUE(focused.Pixel(3, 3) == (port::Colour{0, 0, 0})) << "the focus rectangle's corner";
     }
 }
 
