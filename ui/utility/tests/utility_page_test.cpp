@@ -4,7 +4,9 @@
 
 #include "platform/dib_canvas.h"
 #include "platform/posix/headless/headless_dialog.h"
+#include "platform/posix/headless/headless_host.h"
 #include "platform/resources.h"
+#include "platform/screen.h"
 #include "ui/core/printer_settings.h"
 #include "ui/utility/setting_dialogs.h"
 #include "ui/utility/tests/utility_fixture.h"
@@ -129,6 +131,37 @@ TEST_F(UtilityPageTest, SpecialSettingsDialogShowsItsThreeSettingsAndSendsKosure
     ASSERT_TRUE(first && second);
     EXPECT_EQ((*first)[0] & 0x08, 0);
     EXPECT_EQ((*second)[0] & 0x01, 0x01); // level 9020
+}
+
+// At 144 dpi the page and the dialogs it opens are rescaled from their
+// 96-dpi designs: the page 487 x 357 becomes 731 x 536, the sleep timer's
+// client area 330 x 224 becomes 495 x 336 and the cut position's 380 x 234
+// becomes 570 x 351, each dialog with its frame around.
+TEST_F(UtilityPageTest, AtHighResolutionThePageAndItsDialogsAreRescaled) {
+    headless::SetScreenResolution(port::Resolution{144, 144});
+    ASSERT_TRUE(OpenSheet(kLabel));
+    ASSERT_TRUE(settings().WriteDword(pd::APUI_DWBUTTONFLG, 0x40 | 0x100));
+    auto page = Open(false);
+    EXPECT_EQ(page->windowSize(), (port::Size{731, 536}));
+    const port::Size frame = headless::HeadlessDialog::kFrame;
+    const struct {
+        port::ControlId button;
+        std::uint32_t dialog;
+        port::ControlId close;
+        port::Size client;
+    } cases[] = {{1080, 279, 6003, {495, 336}}, {1084, 375, 9002, {570, 351}}};
+    for (const auto& c : cases) {
+        port::Size shown{};
+        headless::SetModalDriver([&](headless::HeadlessDialog& d, std::uint32_t id) {
+            if (id != c.dialog) return;
+            shown = d.windowSize();
+            d.Click(c.close);
+        });
+        page->Click(c.button);
+        EXPECT_EQ(shown, (port::Size{c.client.width + frame.width, c.client.height + frame.height})) << c.dialog;
+    }
+    headless::SetModalDriver({});
+    headless::SetScreenResolution(std::nullopt);
 }
 
 // The dialogs the page opens name every label and group they show, and
