@@ -78,7 +78,13 @@ std::filesystem::path FormPath(const DevMode& dm) {
     return std::filesystem::path(std::u16string(dm.formPath, n));
 }
 
+// The printer's own name, as the spooler knows it; the device mode's
+// device name when the spooler cannot tell.
 std::u16string PrinterName(const CommandContext& c) {
+    port::PrinterInfo2 info;
+    if (c.printer != nullptr && port::GetPrinterInfo(c.printer, info) && !info.printerName.empty()) {
+        return info.printerName;
+    }
     const DevMode& dm = *c.devMode;
     const std::size_t n =
         std::find(std::begin(dm.dmDeviceName), std::end(dm.dmDeviceName), u'\0') - std::begin(dm.dmDeviceName);

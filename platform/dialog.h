@@ -25,6 +25,7 @@ inline constexpr ControlId kWindow = 0;
 enum class EditFilter {
     None,
     Integer,       // digits, backspace, one leading minus
+    Digits,        // digits and backspace only
     Decimal,       // as the field's text, Enter and Escape swallowed
     LocaleDecimal, // also the locale's decimal separator
 };

@@ -7,6 +7,7 @@ bool AcceptsKey(EditFilter filter, std::u16string_view text, char16_t key, char1
     switch (filter) {
     case EditFilter::None: return true;
     case EditFilter::Integer: return digit || key == kKeyBackspace || (key == u'-' && text.empty());
+    case EditFilter::Digits: return digit || key == kKeyBackspace;
     case EditFilter::Decimal: return digit || key == kKeyBackspace || key == u'.';
     case EditFilter::LocaleDecimal: return digit || key == kKeyBackspace || key == u'.' || key == separator;
     }

@@ -26,4 +26,9 @@ inline std::vector<std::string> SplitPortList(std::u16string_view list) {
     return ports;
 }
 
+// The spooler's file port, which asks for a file name at print time. Only
+// that name: a path, a share ("\\server\queue") or a socket port is a
+// printer to be talked to.
+inline bool IsFilePortName(std::u16string_view portName) { return portName == u"FILE:"; }
+
 } // namespace ktr::port

@@ -184,8 +184,9 @@ KTR_PORT_API std::uint32_t EndPrinterDataUnit(PrinterHandle printer, bool commit
 
 KTR_PORT_API bool GetDriverInfo(PrinterHandle printer, DriverInfo& out);
 
-// True when the printer's port writes to a file (the file port, or a port
-// that names a file); false when the printer cannot be read.
+// True when the printer's port writes to a file: on Windows the file port
+// "FILE:" alone; in this machine's spooler, whose file ports are paths, a
+// port that names a file. False when the printer cannot be read.
 KTR_PORT_API bool PrintsToFile(PrinterHandle printer);
 
 KTR_PORT_API bool GetJob(PrinterHandle printer, std::uint32_t jobId, JobInfo& out);

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # The Windows package under Wine, against the native build:
+#   0. the ports on the real calls (pipes, posted messages, the help library
+#      loaded from where its control is registered), and the version
+#      resource of every library and program against ktr --version;
 #   1. a few lines through ZRT45CC.dll's MCC4 entry points, compared byte for
 #      byte with the native library's planes;
 #   2. the driver installed in Wine's spooler (files, driver, a printer on a
@@ -10,7 +13,9 @@
 #   4. the sample label printed on that printer through ZRT45GD.dll's exports
 #      and the colour engine, its command stream compared byte for byte with
 #      the one the native ktr print writes;
-#   5. the document sheet under Xvfb through DrvDocumentPropertySheets, the
+#   5. the document sheet under Xvfb through DrvDocumentPropertySheets (for
+#      the printer on the simulated printer's port, whose jobs Wine's spooler
+#      writes to a file), the
 #      cut page driven with window messages, a PNG of every page kept in
 #      build-windows/wine-stage/shots; the colour page's adjustment dialog
 #      driven (its balance ramps sampled on the screen, the cyan bar paged
@@ -21,6 +26,14 @@
 #      H button and the detail alignment's template, and its C button
 #      answered Yes, whose cleaning job is compared byte for byte with ktr
 #      maintain's.
+#   5b. the printer sheet through DrvDevicePropertySheets for a printer on
+#      the simulated printer's socket port (status through ZRT45GS.dll over
+#      Winsock): its utility page with every button shown, each dialog its
+#      buttons open and the first question of each operation that asks one,
+#      then the document sheet's pages, all at 96 and at 144 dpi, a PNG of
+#      each (dpi96-*, dpi144-*); the step fails when a text or group box
+#      shows empty, or when the sheet's buttons are not where its frame
+#      puts them.
 #   6. installer.exe under Xvfb: install from a media folder (its message
 #      boxes answered), the shell links read back, a second run handed to the
 #      installed copy, and the uninstall through the temporary copy.
@@ -51,7 +64,7 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 host=$windows/bin/ktr_wine_host.exe
 touch "$windows/bin/ZRT45SH.chm" # the help file stands outside the package
 
-step() { printf -- '--- %s\n' "$*"; }
+step() { printf -- '--- %s (at %ds)\n' "$*" "$SECONDS"; }
 
 step "ZRT45GD.dll imports LoadOneString2 from ZRT45UI.dll"
 x86_64-w64-mingw32-objdump -p "$windows/bin/ZRT45GD.dll" |
@@ -61,8 +74,12 @@ echo "imported"
 step "Wine prefix"
 timeout 300 wineboot --init >/dev/null 2>&1 || true
 
-step "ports: named pipes and posted messages"
+step "ports: named pipes, posted messages and the help library"
 timeout 60 wine "$host" ports
+
+step "one version: every library and program against ktr --version"
+version=$("$native/bin/ktr" --version)
+timeout 60 wine "$host" versions "$(winpath "$windows/bin")" "${version#ktr }"
 
 step "colour engine: MCC4 planes, Wine against native"
 "$native/bin/ktr_wine_host" mcc4 "$native/bin" "$out/mcc4-native.bin"
@@ -70,9 +87,33 @@ timeout 120 wine "$host" mcc4 "$(winpath "$windows/bin")" "$(winpath "$out/mcc4-
 cmp "$out/mcc4-native.bin" "$out/mcc4-wine.bin"
 echo "identical: $(stat -c %s "$out/mcc4-native.bin") bytes"
 
+# A simulated printer for the sheets: the second printer, LabelNet, is on
+# its raw socket port, so that the utility page talks to it through
+# ZRT45GS.dll over Winsock; Wine's spooler writes that port's jobs to a file.
+start_simulator() { # NAME: its address in $address, its process in $simulator
+  simulator_log=$out/$1.log
+  "$native/bin/ktr" printer simulate --listen 127.0.0.1:0 --state "$out/$1-state" \
+    --output "$out/$1-output" 2>"$simulator_log" &
+  simulator=$!
+  address=
+  for _ in $(seq 100); do
+    address=$(sed -n 's/.*listening on //p' "$simulator_log")
+    [ -n "$address" ] && break
+    sleep 0.1
+  done
+  [ -n "$address" ] || { cat "$simulator_log"; exit 1; }
+}
+start_simulator sheet-printer
+sheet_simulator=$simulator
+trap 'kill "$sheet_simulator" 2>/dev/null || true' EXIT
+sheet_port=socket://$address
+
 step "driver installed in Wine's spooler"
 timeout 120 wine "$host" setup "$(winpath "$windows/bin")" Label "$(winpath "$out/stream-wine.prn")"
+timeout 120 wine "$host" setup "$(winpath "$windows/bin")" LabelNet "$sheet_port"
 timeout 120 wine "$host" install Label
+timeout 120 wine "$host" install LabelNet
+timeout 60 wine reg add 'HKCU\Software\Wine\Printing\Spooler' /v "$sheet_port" /d "$out/stream-net.prn" /f >/dev/null
 
 step "capabilities and default device mode, Wine against native"
 KTR_STORE=$out/native-store.db "$native/bin/ktr" printer add Label --port "$out/stream-native.prn" >/dev/null
@@ -98,7 +139,7 @@ mv "$out/stream-wine.prn" "$out/label-wine.prn"
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" \
-  wine "$host" sheet "$(winpath "$windows/bin")" Label "$(winpath "$out/shots")"
+  wine "$host" sheet "$(winpath "$windows/bin")" LabelNet "$(winpath "$out/shots")"
 for bmp in "$out"/shots/*.bmp; do
   convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
 done
@@ -107,8 +148,30 @@ wineserver -k 2>/dev/null || true
 
 step "cleaning job from the utility page's C button, Wine against native"
 KTR_STORE=$out/native-store.db "$native/bin/ktr" maintain Label cleaning --yes >/dev/null
-cmp "$out/stream-native.prn" "$out/stream-wine.prn"
+cmp "$out/stream-native.prn" "$out/stream-net.prn"
 echo "identical: $(stat -c %s "$out/stream-native.prn") bytes"
+
+step "printer sheet and document sheet at 96 and at 144 dpi"
+# Windows left to Wine alone: with no window manager under Xvfb, Wine
+# would otherwise wait 2 s at each dialog's end for one to answer.
+timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+for dpi in 96 144; do
+  timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
+  wineserver -w 2>/dev/null || true
+  timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    wine "$host" printer-sheet "$(winpath "$windows/bin")" LabelNet "$(winpath "$out/shots")" "dpi$dpi"
+  wineserver -k 2>/dev/null || true
+done
+timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null
+timeout 60 wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null
+wineserver -w 2>/dev/null || true
+for bmp in "$out"/shots/dpi*.bmp; do
+  convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
+done
+ls "$out"/shots/dpi*
+kill "$sheet_simulator" 2>/dev/null || true
+wait "$sheet_simulator" 2>/dev/null || true
+trap - EXIT
 
 step "installer: install, shell links, uninstall through the temporary copy"
 media=$out/installer-media
@@ -153,18 +216,8 @@ WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" timeout 240 xvfb-run 
 wineserver -k 2>/dev/null || true
 
 step "status monitor: ZRT45SM.exe against the simulated printer, auto-start link, notification area, second start"
-simulator_log=$out/simulator.log
-"$native/bin/ktr" printer simulate --listen 127.0.0.1:0 --state "$out/simulator-state" \
-  --output "$out/simulator-output" 2>"$simulator_log" &
-simulator=$!
+start_simulator simulator
 trap 'kill "$simulator" 2>/dev/null || true' EXIT
-address=
-for _ in $(seq 100); do
-  address=$(sed -n 's/.*listening on //p' "$simulator_log")
-  [ -n "$address" ] && break
-  sleep 0.1
-done
-[ -n "$address" ] || { cat "$simulator_log"; exit 1; }
 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" \
   wine "$host" monitor "$(winpath "$windows/bin")" Label "socket://$address" "$(winpath "$out/shots")" \
   "State: stopped: operator action needed" &

@@ -1,11 +1,12 @@
 #include "sm/about_box.h"
 
+#include "ktr_version.h"
 #include "platform/modal_dialog.h"
 
 namespace ktr::sm {
 
 const char16_t* const kAboutLines[5] = {
-    u"Windows 10 and Windows 11, 64-bit",          u"Prismalane KTR-9100E", u"Version 1.0.0",
+    u"Windows 10 and Windows 11, 64-bit",          u"Prismalane KTR-9100E", KTR_VERSION_TEXT,
     u"Copyright (C) 2026 Prismalane Corporation.", u"All rights reserved.",
 };
 

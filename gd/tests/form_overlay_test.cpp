@@ -328,6 +328,7 @@ TEST_F(FormOverlayTest, APageSetUpUnlikeTheStoredOneFailsThePage) {
     ASSERT_EQ(notices_.size(), 1u);
     EXPECT_EQ(notices_[0].kind, port::UserNotice::Kind::SessionMessage);
     EXPECT_EQ(notices_[0].style, 0x1010u);
+    EXPECT_EQ(notices_[0].title, u"Label") << "the printer's name";
     EXPECT_EQ(ToUtf8(notices_[0].text).rfind("The page settings of this job do not match the stored form", 0), 0u);
 }
 

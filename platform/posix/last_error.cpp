@@ -1,6 +1,7 @@
 #include "platform/posix/last_error.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -13,7 +14,7 @@ thread_local PortFailure lastPortFailure;
 } // namespace
 
 bool FailPort(PortFault fault, std::string reason) {
-    Fail(reason);
+    Fail(std::move(reason));
     lastPortFailure.fault = fault;
     lastPortFailure.reason = lastError;
     return false;

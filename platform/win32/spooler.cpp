@@ -1,6 +1,7 @@
 // The spooler port on Windows: winspool.
 #include "platform/win32/windows_api.h" // first: see there
 
+#include "platform/port_list.h"
 #include "platform/spooler.h"
 
 #include <algorithm>
@@ -302,10 +303,7 @@ bool GetDriverInfo(PrinterHandle printer, DriverInfo& out) {
 bool PrintsToFile(PrinterHandle printer) {
     PrinterInfo2 info;
     if (!GetPrinterInfo(printer, info)) return false;
-    std::u16string port = info.portName.substr(0, info.portName.find(u','));
-    for (auto& c : port) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-    // The file port, or a port that is a path.
-    return port == u"FILE:" || port.find(u'\\') != std::u16string::npos || port.find(u'/') != std::u16string::npos;
+    return IsFilePortName(info.portName);
 }
 
 bool GetJob(PrinterHandle printer, std::uint32_t jobId, JobInfo& out) {

@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "platform/process_list.h"
 #include "platform/screen.h"
+#include "platform/win32/help_library.h"
 #include "platform/win32/win32_dialog.h"
 
 namespace ktr::port {
@@ -52,10 +53,10 @@ constexpr UINT kHelpDisplayTopic = 0x0000;
 
 HtmlHelpFunction HtmlHelp() {
     static HtmlHelpFunction function = [] {
-        HMODULE hhctrl = ::LoadLibraryW(L"hhctrl.ocx");
-        return hhctrl
-                   ? reinterpret_cast<HtmlHelpFunction>(reinterpret_cast<void*>(::GetProcAddress(hhctrl, "HtmlHelpW")))
-                   : nullptr;
+        HMODULE hhctrl = LoadHelpLibrary();
+        return hhctrl ? reinterpret_cast<HtmlHelpFunction>(
+                            reinterpret_cast<void*>(::GetProcAddress(hhctrl, MAKEINTRESOURCEA(kHtmlHelpOrdinal))))
+                      : nullptr;
     }();
     return function;
 }

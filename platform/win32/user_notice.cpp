@@ -1,5 +1,5 @@
 // Notices to the person whose job is printing, on Windows: a message to the
-// active console session through the terminal services, or a message box.
+// job owner's session through the terminal services, or a message box.
 #include "platform/win32/windows_api.h" // first: see there
 
 #include "platform/user_notice.h"
@@ -34,6 +34,20 @@ SendMessageFn SessionMessage() {
     return function;
 }
 
+// The session of the job's owner: the one the printing thread's token (or,
+// when the thread does not impersonate, the process's token) belongs to.
+DWORD OwnerSession() {
+    HANDLE token = nullptr;
+    if (!::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, &token) &&
+        !::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return ::WTSGetActiveConsoleSessionId();
+    }
+    DWORD session = 0, size = 0;
+    const bool known = ::GetTokenInformation(token, TokenSessionId, &session, sizeof session, &size) != FALSE;
+    ::CloseHandle(token);
+    return known ? session : ::WTSGetActiveConsoleSessionId();
+}
+
 } // namespace
 
 void NotifyUser(const UserNotice& notice) {
@@ -48,7 +62,7 @@ void NotifyUser(const UserNotice& notice) {
     if (notice.kind == UserNotice::Kind::SessionMessage) {
         if (auto send = SessionMessage()) {
             DWORD response = 0;
-            const DWORD session = ::WTSGetActiveConsoleSessionId();
+            const DWORD session = OwnerSession();
             if (send(nullptr, session, const_cast<wchar_t*>(W(title)), static_cast<DWORD>(title.size() * 2),
                      const_cast<wchar_t*>(W(text)), static_cast<DWORD>(text.size() * 2), notice.style, 0, &response,
                      TRUE)) {

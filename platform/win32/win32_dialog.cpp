@@ -39,7 +39,8 @@ LRESULT CALLBACK FilterProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM 
         std::u16string before = start == 0 ? std::u16string() : std::u16string(u"0");
         if (!AcceptsKey(filter, before, static_cast<char16_t>(wParam), DecimalSeparator())) return 0;
     }
-    if (message == WM_GETDLGCODE && static_cast<EditFilter>(data) != EditFilter::Integer) {
+    const auto kind = static_cast<EditFilter>(data);
+    if (message == WM_GETDLGCODE && kind != EditFilter::Integer && kind != EditFilter::Digits) {
         // Enter and Escape stay in the field instead of closing the sheet.
         return ::DefSubclassProc(edit, message, wParam, lParam) | DLGC_WANTALLKEYS;
     }

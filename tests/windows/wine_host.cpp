@@ -213,6 +213,9 @@ int RunMonitorScenario(const std::string& folder, const std::string& printer, co
 int RunInstallerScenario(const std::string& mediaFolder);
 int RunPaperDialogs(const std::string& folder, const std::string& printer, const std::string& shots,
                     const std::string& form);
+int RunPrinterSheet(const std::string& folder, const std::string& printer, const std::string& shots,
+                    const std::string& tag);
+int RunVersions(const std::string& folder, const std::string& version);
 #endif
 
 int main(int argc, char** argv) {
@@ -229,6 +232,8 @@ int main(int argc, char** argv) {
     if (command == "monitor" && argc == 7) return RunMonitorScenario(argv[2], argv[3], argv[4], argv[5], argv[6]);
     if (command == "installer" && argc == 3) return RunInstallerScenario(argv[2]);
     if (command == "paper-dialogs" && argc == 6) return RunPaperDialogs(argv[2], argv[3], argv[4], argv[5]);
+    if (command == "printer-sheet" && argc == 6) return RunPrinterSheet(argv[2], argv[3], argv[4], argv[5]);
+    if (command == "versions" && argc == 4) return RunVersions(argv[2], argv[3]);
 #endif
     return Usage();
 }

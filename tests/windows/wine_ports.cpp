@@ -3,11 +3,13 @@
 #include "platform/win32/windows_api.h" // first: see there
 
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/named_pipe.h"
 #include "platform/posted_message.h"
+#include "platform/win32/help_library.h"
 #include "platform/win32/posted_data.h"
 
 namespace {
@@ -85,10 +87,40 @@ bool CheckPostedMessage() {
            Check(!port::PostWindowMessage(nullptr, WM_APP, 0, {}), "a message to no window was taken");
 }
 
+std::wstring ModulePath(HMODULE module) {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(module, path, MAX_PATH);
+    return std::wstring(path, length);
+}
+
+// The help library comes from where its control is registered, not from
+// this program's folder: a decoy "hhctrl.ocx" put there is not loaded,
+// and HtmlHelpW is found by its ordinal.
+bool CheckHelpLibrary() {
+    const std::wstring self = ModulePath(nullptr);
+    const std::wstring folder = self.substr(0, self.find_last_of(L'\\') + 1);
+    const std::wstring decoy = folder + L"hhctrl.ocx";
+    if (!Check(::CopyFileW((folder + L"ZRT45RS.dll").c_str(), decoy.c_str(), FALSE), "cannot place the decoy")) {
+        return false;
+    }
+    HMODULE library = port::LoadHelpLibrary();
+    const std::wstring loaded = library ? ModulePath(library) : std::wstring();
+    const std::wstring registered = port::RegisteredHelpLibrary();
+    std::printf("ports: help library registered as \"%ls\", loaded from \"%ls\"\n", registered.c_str(), loaded.c_str());
+    bool ok = Check(library != nullptr, "no help library loaded");
+    ok = ok && Check(::lstrcmpiW(loaded.c_str(), decoy.c_str()) != 0, "the decoy in the program's folder was loaded");
+    ok = ok && Check(registered.empty() || ::lstrcmpiW(loaded.c_str(), registered.c_str()) == 0,
+                     "the help library is not the registered one");
+    ok = ok && Check(::GetProcAddress(library, MAKEINTRESOURCEA(port::kHtmlHelpOrdinal)) != nullptr,
+                     "the help library has no HtmlHelpW at its ordinal");
+    ::DeleteFileW(decoy.c_str());
+    return ok;
+}
+
 } // namespace
 
 int RunPorts() {
-    const bool ok = CheckPipes() && CheckPostedMessage();
-    if (ok) std::printf("ports: named pipes and posted messages work\n");
+    const bool ok = CheckPipes() && CheckPostedMessage() && CheckHelpLibrary();
+    if (ok) std::printf("ports: named pipes, posted messages and the help library work\n");
     return ok ? 0 : 1;
 }

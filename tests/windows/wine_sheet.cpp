@@ -70,38 +70,35 @@ bool Check(bool condition, const char* what) {
     return condition;
 }
 
-bool Open(OpenSheet& sheet, const std::string& folder, const std::string& printer, std::uint32_t mode,
-          const wchar_t* caption) {
+namespace {
+
+bool LoadUi(OpenSheet& sheet, const std::string& folder, const char* entry) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&controls);
     const std::wstring path = std::wstring(folder.begin(), folder.end()) + L"\\ZRT45UI.dll";
     sheet.ui = ::LoadLibraryW(path.c_str());
     if (!Check(sheet.ui != nullptr, "cannot load ZRT45UI.dll")) return false;
-    Host& host = sheet.host;
-    host.sheets =
-        reinterpret_cast<SheetsFn>(reinterpret_cast<void*>(::GetProcAddress(sheet.ui, "DrvDocumentPropertySheets")));
-    if (!Check(host.sheets != nullptr, "no DrvDocumentPropertySheets")) return false;
+    sheet.host.sheets = reinterpret_cast<SheetsFn>(reinterpret_cast<void*>(::GetProcAddress(sheet.ui, entry)));
+    return Check(sheet.host.sheets != nullptr, "the sheet's entry point is missing");
+}
 
-    sheet.printer = FromUtf8(printer);
-    sheet.header.cbSize = sizeof sheet.header;
-    sheet.header.pszPrinterName = sheet.printer.c_str();
-    sheet.header.pdmOut = &sheet.out;
-    sheet.header.cbOut = sizeof sheet.out;
-    sheet.header.fMode = mode;
+// The start reason with `header`, then the pages shown in a modeless sheet.
+bool StartAndShow(OpenSheet& sheet, void* header, const wchar_t* caption) {
+    Host& host = sheet.host;
     host.info.cbSize = sizeof host.info;
     host.info.Reason = PROPSHEETUI_REASON_INIT;
     host.info.hComPropSheet = &host;
     host.info.pfnComPropSheet = reinterpret_cast<void*>(&HostCallback);
-    host.info.lParamInit = reinterpret_cast<std::intptr_t>(&sheet.header);
+    host.info.lParamInit = reinterpret_cast<std::intptr_t>(header);
     if (!Check(host.sheets(&host.info, 0) == 1, "the start reason failed")) return false;
 
-    PROPSHEETHEADERW header{};
-    header.dwSize = sizeof header;
-    header.dwFlags = PSH_MODELESS | PSH_NOCONTEXTHELP;
-    header.pszCaption = caption;
-    header.nPages = static_cast<UINT>(host.pages.size());
-    header.phpage = host.pages.data();
-    sheet.window = reinterpret_cast<HWND>(::PropertySheetW(&header));
+    PROPSHEETHEADERW frame{};
+    frame.dwSize = sizeof frame;
+    frame.dwFlags = PSH_MODELESS | PSH_NOCONTEXTHELP;
+    frame.pszCaption = caption;
+    frame.nPages = static_cast<UINT>(host.pages.size());
+    frame.phpage = host.pages.data();
+    sheet.window = reinterpret_cast<HWND>(::PropertySheetW(&frame));
     if (!Check(sheet.window != nullptr, "PropertySheetW failed")) return false;
     ::SetWindowPos(sheet.window, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     // The pointer off the sheet: no tooltip in the pictures.
@@ -113,6 +110,28 @@ bool Open(OpenSheet& sheet, const std::string& folder, const std::string& printe
     }
     Pump(sheet.window, 1000);
     return Check(PropSheet_GetCurrentPageHwnd(sheet.window) != nullptr, "the sheet shows no page");
+}
+
+} // namespace
+
+bool Open(OpenSheet& sheet, const std::string& folder, const std::string& printer, std::uint32_t mode,
+          const wchar_t* caption) {
+    if (!LoadUi(sheet, folder, "DrvDocumentPropertySheets")) return false;
+    sheet.printer = FromUtf8(printer);
+    sheet.header.cbSize = sizeof sheet.header;
+    sheet.header.pszPrinterName = sheet.printer.c_str();
+    sheet.header.pdmOut = &sheet.out;
+    sheet.header.cbOut = sizeof sheet.out;
+    sheet.header.fMode = mode;
+    return StartAndShow(sheet, &sheet.header, caption);
+}
+
+bool OpenPrinterSheet(OpenSheet& sheet, const std::string& folder, const std::string& printer, const wchar_t* caption) {
+    if (!LoadUi(sheet, folder, "DrvDevicePropertySheets")) return false;
+    sheet.printer = FromUtf8(printer);
+    sheet.device.cbSize = sizeof sheet.device;
+    sheet.device.pszPrinterName = sheet.printer.c_str();
+    return StartAndShow(sheet, &sheet.device, caption);
 }
 
 void Close(OpenSheet& sheet) {
@@ -599,7 +618,7 @@ int RunSetup(const std::string& folder, const std::string& printer, const std::s
     const std::wstring from(folder.begin(), folder.end());
     const std::wstring to(driverFolder);
     for (const wchar_t* file : {L"ZRT45UI.dll", L"ZRT45GD.dll", L"ZRT45CC.dll", L"ZRT45DI.dll", L"ZRT45RD.dll",
-                                L"ZRT45CP.dll", L"ZRT45SH.chm"}) {
+                                L"ZRT45CP.dll", L"ZRT45GS.dll", L"ZRT45SH.chm"}) {
         if (!Check(::CopyFileW((from + L"\\" + file).c_str(), (to + L"\\" + file).c_str(), FALSE),
                    "cannot copy the package into the driver folder")) {
             return 1;
@@ -608,7 +627,7 @@ int RunSetup(const std::string& folder, const std::string& printer, const std::s
     std::wstring driverName = L"Prismalane KTR-9100E";
     std::wstring ui = L"ZRT45UI.dll", help = L"ZRT45SH.chm";
     std::wstring dependents = std::wstring(L"ZRT45GD.dll") + L'\0' + L"ZRT45CC.dll" + L'\0' + L"ZRT45DI.dll" + L'\0' +
-                              L"ZRT45RD.dll" + L'\0' + L"ZRT45CP.dll" + L'\0' + L'\0';
+                              L"ZRT45RD.dll" + L'\0' + L"ZRT45CP.dll" + L'\0' + L"ZRT45GS.dll" + L'\0' + L'\0';
     DRIVER_INFO_3W driver{};
     driver.cVersion = 3;
     driver.pName = driverName.data();
@@ -617,7 +636,9 @@ int RunSetup(const std::string& folder, const std::string& printer, const std::s
     driver.pConfigFile = ui.data();
     driver.pHelpFile = help.data();
     driver.pDependentFiles = dependents.data();
-    if (!Check(::AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver)), "AddPrinterDriverW failed")) {
+    // A second printer of the same driver finds it installed.
+    if (!::AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver)) &&
+        !Check(::GetLastError() == ERROR_PRINTER_DRIVER_ALREADY_INSTALLED, "AddPrinterDriverW failed")) {
         return 1;
     }
     std::wstring name(printer.begin(), printer.end()), port(portName.begin(), portName.end()), processor = L"winprint",

@@ -37,6 +37,7 @@ struct OpenSheet {
     Host host;
     DevMode out{};
     DOCUMENTPROPERTYHEADER header{};
+    DEVICEPROPERTYHEADER device{};
     std::u16string printer;
     HMODULE ui = nullptr;
     HWND window = nullptr;
@@ -52,6 +53,9 @@ struct OpenSheet {
 // of that fails.
 bool Open(OpenSheet& sheet, const std::string& folder, const std::string& printer, std::uint32_t mode,
           const wchar_t* caption);
+// Loads FOLDER\ZRT45UI.dll and opens the printer sheet of `printer`
+// (DrvDevicePropertySheets) as the printer folder does.
+bool OpenPrinterSheet(OpenSheet& sheet, const std::string& folder, const std::string& printer, const wchar_t* caption);
 // Destroys the sheet's window and ends the driver's sheet.
 void Close(OpenSheet& sheet);
 // Makes the page holding control `marker` the current one; null when no

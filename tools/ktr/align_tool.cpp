@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/text.h"
 #include "tools/ktr/arguments.h"
 #include "tools/ktr/command.h"
@@ -92,10 +94,21 @@ int Align(Arguments args) {
     if (print && PrintAlignmentPattern(nullptr, ctx) != Outcome::Done) {
         return Failure("align", "the alignment pattern was not printed");
     }
+    const std::string patternDone = "printed the alignment pattern" + session.PortNote();
     if (!given) {
-        std::cout << "readings (a1 a2 a3 a4 b1 b2 b3 b4): " << std::flush;
+        // The readings are asked for on a terminal; a script gives them
+        // with --readings.
         std::string line;
-        if (!std::getline(std::cin, line) || line.empty()) return kExitOk; // pattern only
+        if (::isatty(STDIN_FILENO) == 1) {
+            std::cout << "readings (a1 a2 a3 a4 b1 b2 b3 b4): " << std::flush;
+            if (!std::getline(std::cin, line)) line.clear();
+        }
+        if (line.empty()) {
+            if (!parsed->quiet) {
+                std::cout << patternDone << "; set what it shows with 'ktr align --readings A1,...,B4'" << std::endl;
+            }
+            return kExitOk;
+        }
         if (!ParseReadings(line, readings, error) || !CheckRanges(ctx, readings, error)) {
             return Failure("align", error);
         }
@@ -103,6 +116,10 @@ int Align(Arguments args) {
     if (SetAlignment(nullptr, ctx, readings) != Outcome::Done) {
         return Failure("align", session.declined() && !parsed->Has("yes") ? "not set (give --yes to confirm)"
                                                                           : "the alignment values were not set");
+    }
+    if (!parsed->quiet) {
+        if (print) std::cout << patternDone << "\n";
+        std::cout << "set the alignment values" << session.PortNote() << std::endl;
     }
     return kExitOk;
 }

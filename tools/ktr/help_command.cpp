@@ -153,6 +153,7 @@ int WriteManPages(std::string_view folderText) {
     if (ec) return Failure("help", "cannot create " + folder.string() + ": " + ec.message());
     const auto entries = AllEntries();
     std::vector<std::string> pages;
+    pages.reserve(entries.size());
     for (const auto& e : entries) pages.push_back(PageName(e.name));
     std::ostringstream top;
     PrintToolHelp(top);

@@ -24,6 +24,7 @@ enum class Kind {
     List,   // an item of a drop-down list, by its text or its number from 1
     Number, // a whole number from `low` to `high`, typed into an edit box
     Text,   // typed into an edit box as it is
+    Slider, // a position from `low` to `high` of a trackbar
 };
 
 struct Choice {
@@ -77,7 +78,11 @@ const SheetSetting kSettings[] = {
     {"cut-timing", cut::kTemplate, Kind::Radio, 0, kCutTiming},
     {"cut-within-page", cut::kTemplate, Kind::Check, cut::kWithinPage},
     {"cut-count", cut::kTemplate, Kind::Number, cut::kCount, {}, cut::kMinCount, cut::kMaxCount},
+    {"pages-per-sheet", layout_page::kTemplate, Kind::List, layout_page::kPages},
+    {"borders", layout_page::kTemplate, Kind::Check, layout_page::kBorder},
     {"page-order", layout_page::kTemplate, Kind::Radio, 0, kPageOrder},
+    {"speed-auto", layout_page::kTemplate, Kind::Check, layout_page::kAutomatic},
+    {"speed", layout_page::kTemplate, Kind::Slider, layout_page::kSpeed, {}, 0, layout_page::kLastPosition},
     {"scaling", paper::kTemplate, Kind::Check, paper::kScaling},
     {"scale", paper::kTemplate, Kind::Number, paper::kScale, {}, 1, 999},
     {"stored-form", form_page::kTemplate, Kind::Check, form_page::kFunction},
@@ -180,6 +185,18 @@ bool SetOn(headless::HeadlessDialog& d, const SheetSetting& s, std::string_view 
         d.Pick(s.control, index);
         return true;
     }
+    case Kind::Slider: {
+        if (!usable(s.control)) return false;
+        std::int64_t position = 0;
+        ParseInteger(value, s.low, s.high, position);
+        const auto* state = d.State(s.control);
+        if (state && position > state->high) {
+            error = std::string(s.key) + " is at most " + std::to_string(state->high) + " with these settings";
+            return false;
+        }
+        d.ScrollTo(s.control, static_cast<std::int32_t>(position));
+        return true;
+    }
     case Kind::Number:
     case Kind::Text: {
         if (!usable(s.control)) return false;
@@ -212,7 +229,8 @@ bool CheckSheetValue(std::string_view key, std::string_view value, std::string& 
         if (FindChoice(*s, value)) return true;
         error = std::string(key) + " is " + Words(*s);
         return false;
-    case Kind::Number: {
+    case Kind::Number:
+    case Kind::Slider: {
         std::int64_t number = 0;
         if (ParseInteger(value, s->low, s->high, number)) return true;
         error =

@@ -54,7 +54,7 @@ public:
         for (const auto& row : kColourRows) {
             dialog.SetRange(row.updown, 0, kColourMax);
             dialog.SetRange(row.trackbar, 0, kColourMax);
-            dialog.SetEditFilter(row.edit, port::EditFilter::Integer);
+            dialog.SetEditFilter(row.edit, port::EditFilter::Digits);
         }
         dialog.ClearItems(kChartSize);
         for (std::size_t i = 0; i < std::size(kChartSizes); ++i)
@@ -98,7 +98,8 @@ public:
         case kPrint: PrintChart(false); break;
         case kPrintFine: PrintChart(true); break;
         case kAbandon:
-            if (ShowDriverMessage(dialog_, kAskAbandon) == port::kChoseYes) Reset(base_);
+            // Back to the state after opening, the colour values 0 again.
+            if (ShowDriverMessage(dialog_, kAskAbandon) == port::kChoseYes) Reset(Rgb{});
             break;
         case kRegister: Register(); break;
         case kDelete: Delete(); break;

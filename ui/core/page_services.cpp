@@ -117,8 +117,9 @@ std::u16string DescribeMonitor(const RunningMonitor& monitor) {
 }
 
 bool SpecialSettingsAllowed(const PrinterSettings& settings) {
-    const auto value = settings.TryDword(pd::APUI_SPECIALSET);
-    return value && (*value & kSpecialSetLocked) == 0;
+    // A one-byte binary value, as the special-settings dialog stores it.
+    const auto value = settings.Bytes(pd::APUI_SPECIALSET);
+    return value && !value->empty() && ((*value)[0] & kSpecialSetLocked) == 0;
 }
 
 void RemoveTabs(std::u16string& text) { std::erase(text, u'\t'); }

@@ -14,6 +14,13 @@ bool Report(std::int32_t* status, std::int32_t value) {
 
 bool AtDesignDpi(ScreenDpi dpi) { return dpi.x == kDesignDpi && dpi.y == kDesignDpi; }
 
+// Screen pixels back to design pixels, rounded to nearest.
+std::int32_t ToDesign(std::int32_t dpi, std::int32_t pixels) {
+    if (dpi <= 0 || dpi == kDesignDpi) return pixels;
+    const std::int64_t product = static_cast<std::int64_t>(pixels) * kDesignDpi;
+    return static_cast<std::int32_t>(product >= 0 ? (product + dpi / 2) / dpi : (product - dpi / 2) / dpi);
+}
+
 port::Rect ScaledRect(ScreenDpi dpi, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
     return port::RectAt(ScaleToScreen(dpi.x, left), ScaleToScreen(dpi.y, top), ScaleToScreen(dpi.x, width),
                         ScaleToScreen(dpi.y, height));
@@ -32,9 +39,11 @@ bool MoveRows(ScreenDpi dpi, port::Dialog& dialog, const DialogLayout& layout) {
 bool ApplyLayout(ScreenDpi dpi, port::Dialog* dialog, const DialogLayout* layout, std::int32_t* status, bool topLevel) {
     if (AtDesignDpi(dpi)) return Report(status, kStatusOk);
     if (!dialog || !layout) return Report(status, kStatusMissing);
-    port::Size size{layout->width, layout->height};
+    // The client size is scaled first: the window's frame and caption are
+    // already drawn at the screen's resolution and grow no further.
+    port::Size size{ScaleToScreen(dpi.x, layout->width), ScaleToScreen(dpi.y, layout->height)};
     if (topLevel) size = dialog->WindowSizeFor(size);
-    if (!dialog->ResizeWindow({ScaleToScreen(dpi.x, size.width), ScaleToScreen(dpi.y, size.height)})) {
+    if (!dialog->ResizeWindow(size)) {
         return Report(status, kStatusWindowFailed);
     }
     return Report(status, MoveRows(dpi, *dialog, *layout) ? kStatusOk : kStatusWindowFailed);
@@ -63,11 +72,14 @@ bool FitSheetFrame(ScreenDpi dpi, port::Dialog* frame, const SheetFrameLayout* l
     if (!frame || !layout) return Report(status, kStatusMissing);
     SheetFrameLayout l = *layout;
     const port::Rect tabClient = frame->ClientRect(kFrameTab);
-    const std::int32_t extraWidth = tabClient.width() - ScaleToScreen(dpi.x, l.tab[2] - l.tab[0]);
-    const std::int32_t extraHeight = tabClient.height() - ScaleToScreen(dpi.y, l.tab[3] - l.tab[1]);
+    // The tab control may be larger than this frame's (the screen's font,
+    // or a larger page of the same sheet fitted it first): the frame and the
+    // buttons make room for it. The excess is measured on the screen and
+    // taken back to design pixels, so that the sums are made on design
+    // values and a frame fitted twice stays where it is.
+    const std::int32_t extraWidth = ToDesign(dpi.x, tabClient.width() - ScaleToScreen(dpi.x, l.tab[2] - l.tab[0]));
+    const std::int32_t extraHeight = ToDesign(dpi.y, tabClient.height() - ScaleToScreen(dpi.y, l.tab[3] - l.tab[1]));
     std::int32_t* buttons[] = {l.ok, l.cancel, l.apply, l.help};
-    // The tab control may have grown with the screen's font: the frame and
-    // the buttons make room for it. The sums are made on design values.
     if (extraWidth > 0) {
         l.width += extraWidth;
         l.tab[2] += extraWidth;
@@ -84,8 +96,8 @@ bool FitSheetFrame(ScreenDpi dpi, port::Dialog* frame, const SheetFrameLayout* l
             b[3] += extraHeight;
         }
     }
-    const port::Size window = frame->WindowSizeFor({l.width, l.height});
-    if (!frame->ResizeWindow({ScaleToScreen(dpi.x, window.width), ScaleToScreen(dpi.y, window.height)})) {
+    const port::Size window = frame->WindowSizeFor({ScaleToScreen(dpi.x, l.width), ScaleToScreen(dpi.y, l.height)});
+    if (!frame->ResizeWindow(window)) {
         return Report(status, kStatusWindowFailed);
     }
     const struct {

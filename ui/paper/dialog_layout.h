@@ -53,6 +53,29 @@ constexpr std::array<ControlPlacement, N> PlacementsOf(const port::ControlTempla
     return rows;
 }
 
+template <std::size_t N>
+constexpr std::array<ControlPlacement, N> PlacementsOf(const std::array<port::ControlTemplate, N>& controls) {
+    std::array<ControlPlacement, N> rows{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const port::ControlTemplate& c = controls[i];
+        rows[i] = {c.id,
+                   static_cast<std::uint32_t>(c.left),
+                   static_cast<std::uint32_t>(c.top),
+                   static_cast<std::uint32_t>(c.width),
+                   static_cast<std::uint32_t>(c.height),
+                   0};
+    }
+    return rows;
+}
+
+// The rows in use of a table filled from its start (the rest are zero).
+template <std::size_t N>
+constexpr std::size_t RowsInUse(const std::array<ControlPlacement, N>& rows) {
+    std::size_t n = 0;
+    while (n < N && rows[n].control != 0) ++n;
+    return n;
+}
+
 // Every page of the document sheet.
 inline constexpr std::int32_t kPageDesignWidth = 590;
 inline constexpr std::int32_t kPageDesignHeight = 362;

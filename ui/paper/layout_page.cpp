@@ -121,6 +121,13 @@ public:
             dialog_->Show(id, false);
             dialog_->Enable(id, false);
         }
+        // The pages-per-sheet list is filled though hidden: its value still
+        // decides the layout picture.
+        dialog_->ClearItems(kPages);
+        for (std::size_t i = 0; i < std::size(kPagesPerSheet); ++i) {
+            dialog_->AddItem(kPages, LoadUiText(kFirstPagesText + static_cast<std::uint32_t>(i)));
+            if (kPagesPerSheet[i] == Working().pagesPerSide) dialog_->SelectItem(kPages, static_cast<std::int32_t>(i));
+        }
         ShowFields();
     }
 
@@ -176,6 +183,9 @@ public:
 
 private:
     static constexpr std::uint32_t kRawOnly = 0x1000; // PRINTER_ATTRIBUTE_RAW_ONLY
+    // The list's entries, texts 4929 to 4934.
+    static constexpr std::uint32_t kPagesPerSheet[] = {1, 2, 4, 6, 9, 16};
+    static constexpr std::uint32_t kFirstPagesText = 4929;
 
     DevMode& Working() { return ctx_->working; }
     bool SlowMedia() { return static_cast<std::uint32_t>(Working().colourBlock.mediaCode) == paper::kSlowMediaClass; }
@@ -185,12 +195,9 @@ private:
         DevMode& dm = Working();
         const bool slow = SlowMedia();
         dialog_->SetRange(kSpeed, 0, slow ? kLastSlowMediaPosition : kLastPosition);
-        if (slow) {
-            dm.paperOptionA &= ~kSpeedAutomatic;
-            dialog_->Enable(kAutomatic, false);
-        } else {
-            dialog_->Enable(kAutomatic, true);
-        }
+        // Slow media: the automatic choice is cleared and disabled on the
+        // page only; the device mode keeps what it holds.
+        dialog_->Enable(kAutomatic, !slow);
         const bool single = dm.pagesPerSide == 1;
         dialog_->Enable(kOrderGroup, single && !rawOnly_);
         dialog_->Enable(kNormalOrder, single && !rawOnly_);
@@ -210,7 +217,7 @@ private:
     void ShowSpeed() {
         const std::uint32_t option = Working().paperOptionA;
         const std::uint32_t value = option & kSpeedValueMask;
-        const bool automatic = (option & kSpeedAutomatic) != 0;
+        const bool automatic = (option & kSpeedAutomatic) != 0 && !SlowMedia();
         std::int32_t position = PositionOfSpeed(value);
         if (SlowMedia() && value > paper::kSlowMediaMaxOption) position = kLastSlowMediaPosition;
         dialog_->SetPosition(kSpeed, position);

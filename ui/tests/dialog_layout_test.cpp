@@ -54,12 +54,13 @@ TEST(DialogLayoutAt, HundredTwentyDpiScalesPagesDialogsAndIcons) {
     EXPECT_EQ(port::IconSize(page.State(cut::kPageModeIcon)->icon), (port::Size{40, 40})); // 64 × 120 / 192
     ReleaseLayoutIcons(&page, &CutPageLayout(), &status);
 
-    // A modal dialog adds its frame to the design client size first.
+    // A modal dialog adds its frame, drawn at the screen's resolution
+    // already, to the scaled client size: its client area is the design
+    // size scaled, 738 x 453.
     headless::HeadlessDialog dialog(CutPageTemplate(), nullptr, true);
     EXPECT_TRUE(ApplyDialogLayout({120, 120}, &dialog, &CutPageLayout(), &status));
-    const port::Size framed{590 + headless::HeadlessDialog::kFrame.width,
-                            362 + headless::HeadlessDialog::kFrame.height};
-    EXPECT_EQ(dialog.windowSize(), (port::Size{ScaleToScreen(120, framed.width), ScaleToScreen(120, framed.height)}));
+    EXPECT_EQ(dialog.windowSize(), (port::Size{738 + headless::HeadlessDialog::kFrame.width,
+                                               453 + headless::HeadlessDialog::kFrame.height}));
 }
 
 TEST(DialogLayoutAt, LargeIconsFallBackToTheSystemSize) {
@@ -100,16 +101,56 @@ TEST(SheetFrame, AWiderTabControlMovesTheButtons) {
     EXPECT_EQ(exact->ControlRect(kFrameOk), port::RectAt(ScaleToScreen(120, 286), ScaleToScreen(120, 402),
                                                          ScaleToScreen(120, 75), ScaleToScreen(120, 23)));
 
+    // 20 screen pixels more at 120 dpi are 16 design pixels: the frame grows
+    // by what the tab control has more on the screen, not by more.
     auto wider = Frame(tabWidth + 20, tabHeight);
     ASSERT_TRUE(FitSheetFrame({120, 120}, wider.get(), &kPaperPageFrame, &status));
     EXPECT_EQ(status, 0);
     for (auto [id, left] : {std::pair{kFrameOk, 286}, {kFrameCancel, 367}, {kFrameApply, 448}, {kFrameHelp, 529}}) {
-        EXPECT_EQ(wider->ControlRect(id).left, ScaleToScreen(120, left + 20)) << id;
+        EXPECT_EQ(wider->ControlRect(id).left, ScaleToScreen(120, left + 16)) << id;
         EXPECT_EQ(wider->ControlRect(id).width(), ScaleToScreen(120, 75)) << id;
     }
-    EXPECT_EQ(wider->ControlRect(kFrameTab).width(), ScaleToScreen(120, 598 + 20));
-    EXPECT_EQ(wider->windowSize().width, ScaleToScreen(120, 610 + 20 + headless::HeadlessDialog::kFrame.width));
+    EXPECT_EQ(wider->ControlRect(kFrameTab).width(), ScaleToScreen(120, 598 + 16));
+    EXPECT_EQ(wider->ControlRect(kFrameTab).width(), tabWidth + 20);
+    EXPECT_EQ(wider->windowSize().width, ScaleToScreen(120, 610 + 16) + headless::HeadlessDialog::kFrame.width);
     EXPECT_EQ(wider->windowSize().height, exact->windowSize().height);
+}
+
+// The document sheet at 144 dpi: the paper page fits the frame (610 x 432,
+// tab control 6,7 - 604,396), then the utility page, whose own frame is
+// 487 x 393 (tab control 6,7 - 481,357, OK 163,363 - 238,386), fits it
+// again when its tab is first shown. The sheet keeps its size and its
+// buttons stay under the tab control, where the paper page put them.
+TEST(SheetFrame, TheUtilityPageKeepsThePaperPagesFrame) {
+    constexpr std::int32_t dpi = 144;
+    auto frame = Frame(0, 0);
+    std::int32_t status = -9;
+    const SheetFrameLayout paper{610,
+                                 432,
+                                 {6, 7, 604, 396},
+                                 {286, 402, 361, 425},
+                                 {367, 402, 442, 425},
+                                 {448, 402, 523, 425},
+                                 {529, 402, 604, 425}};
+    const SheetFrameLayout utility{487,
+                                   393,
+                                   {6, 7, 481, 357},
+                                   {163, 363, 238, 386},
+                                   {244, 363, 319, 386},
+                                   {325, 363, 400, 386},
+                                   {406, 363, 481, 386}};
+    ASSERT_TRUE(FitSheetFrame({dpi, dpi}, frame.get(), &paper, &status));
+    const port::Size window = frame->windowSize();
+    const port::Rect ok = frame->ControlRect(kFrameOk), help = frame->ControlRect(kFrameHelp);
+    ASSERT_TRUE(FitSheetFrame({dpi, dpi}, frame.get(), &utility, &status));
+    EXPECT_EQ(status, 0);
+    EXPECT_NEAR(frame->windowSize().width, window.width, 2);
+    EXPECT_NEAR(frame->windowSize().height, window.height, 2);
+    EXPECT_NEAR(frame->ControlRect(kFrameOk).left, ok.left, 2);
+    EXPECT_NEAR(frame->ControlRect(kFrameOk).top, ok.top, 2);
+    EXPECT_NEAR(frame->ControlRect(kFrameHelp).right, help.right, 2);
+    EXPECT_EQ(ok, port::RectAt(ScaleToScreen(dpi, 286), ScaleToScreen(dpi, 402), ScaleToScreen(dpi, 75),
+                               ScaleToScreen(dpi, 23)));
 }
 
 port::Dib Paletted(std::int32_t width, std::int32_t height, std::uint16_t bpp) {

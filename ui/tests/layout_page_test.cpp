@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "ui/core/page_services.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/paper/layout_page.h"
 #include "ui/paper/print_speed.h"
@@ -65,6 +66,17 @@ TEST_F(LayoutPage, SlowMediaLimitsTheSlider) {
     EXPECT_FALSE(page.IsChecked(kAutomatic));
     EXPECT_FALSE(page.IsEnabled(kAutomatic));
     EXPECT_EQ(page.Position(kSpeed), 5) << "a value above 10 shows at position 5";
+    EXPECT_EQ(Working().paperOptionA, 0x80000000u | 20) << "only the check box is cleared";
+}
+
+TEST_F(LayoutPage, TheHiddenPagesPerSheetListIsFilled) {
+    auto& page = Open(4);
+    const auto* list = page.State(kPages);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->shown);
+    ASSERT_EQ(list->items.size(), 6u);
+    for (std::uint32_t i = 0; i < 6; ++i) EXPECT_EQ(list->items[i], LoadUiText(4929 + i)) << i;
+    EXPECT_EQ(list->selected, 2) << "4 pages per sheet";
 }
 
 TEST_F(LayoutPage, PageOrderOnlyWithOnePagePerSheet) {

@@ -4,6 +4,7 @@
 
 #include "platform/edit_filter.h"
 #include "platform/message_box.h"
+#include "platform/port_list.h"
 #include "platform/posix/headless/headless_dialog.h"
 #include "ui/core/numeric_edit.h"
 #include "ui/core/page_services.h"
@@ -46,10 +47,38 @@ TEST_F(PageServices, MonitorRunningByProgramName) {
 TEST_F(PageServices, SpecialSettingsNeedTheValueWithBit4Clear) {
     settings().Delete(pd::APUI_SPECIALSET); // absent, whether or not it was there
     EXPECT_FALSE(SpecialSettingsAllowed(settings()));
-    ASSERT_TRUE(settings().WriteDword(pd::APUI_SPECIALSET, 0x0F));
-    EXPECT_TRUE(SpecialSettingsAllowed(settings()));
-    ASSERT_TRUE(settings().WriteDword(pd::APUI_SPECIALSET, 0x10));
-    EXPECT_FALSE(SpecialSettingsAllowed(settings()));
+    // A one-byte binary value, as the special-settings dialog writes it.
+    const struct {
+        std::uint8_t value;
+        bool allowed;
+    } cases[] = {{0x00, true}, {0x0F, true}, {0xEF, true}, {0x10, false}, {0xFF, false}};
+    for (const auto& c : cases) {
+        const std::uint8_t byte[] = {c.value};
+        ASSERT_TRUE(settings().WriteBinary(pd::APUI_SPECIALSET, byte));
+        EXPECT_EQ(SpecialSettingsAllowed(settings()), c.allowed) << "value " << int{c.value};
+    }
+    ASSERT_TRUE(settings().WriteBinary(pd::APUI_SPECIALSET, std::span<const std::uint8_t>{}));
+    EXPECT_FALSE(SpecialSettingsAllowed(settings())) << "an empty value holds no bit 4";
+}
+
+// The Windows spooler's file port is the name "FILE:" and nothing else.
+TEST(FilePortName, OnlyTheFilePortPrintsToAFile) {
+    const struct {
+        std::u16string_view port;
+        bool file;
+    } cases[] = {
+        {u"FILE:", true},
+        {u"socket://192.168.0.20:9100", false},
+        {u"\\\\server\\queue", false},
+        {u"C:\\labels\\out.prn", false},
+        {u"/tmp/out.prn", false},
+        {u"LPT1:", false},
+        {u"USB001", false},
+        {u"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(port::IsFilePortName(c.port), c.file) << ToUtf8(c.port);
+    }
 }
 
 TEST_F(PageServices, HelpOpensTheSheetsHelpFileAtTheTopic) {

@@ -36,7 +36,11 @@ protected:
         return page.State(id)->items;
     }
     // APUI_SPECIALSET with bit 4 set: the small-margin setting is off.
-    void SpecialSetting(std::uint32_t value) { ASSERT_TRUE(settings().WriteDword(pd::APUI_SPECIALSET, value)); }
+    // One byte, as the special-settings dialog stores it.
+    void SpecialSetting(std::uint8_t value) {
+        const std::uint8_t byte[] = {value};
+        ASSERT_TRUE(settings().WriteBinary(pd::APUI_SPECIALSET, byte));
+    }
     std::int32_t PaperIndex(std::uint32_t number) {
         const auto papers = Papers();
         for (std::size_t i = 0; i < papers.size(); ++i) {
@@ -113,6 +117,15 @@ TEST_F(PaperPage, ANarrowPaperIsMarkedAndFallsBackToTheFirst) {
     SpecialSetting(0);
     auto& allowed = Open();
     EXPECT_EQ(Items(allowed, kPaper).back(), u"Narrow") << "with the small-margin setting";
+
+    // The setting goes off while the page holds the narrow paper: coming
+    // back to the page runs the defaults button's action.
+    ASSERT_TRUE(allowed.Pick(kPaper, static_cast<std::int32_t>(papers.size() - 1)));
+    ASSERT_EQ(Working().dmPaperSize, 340);
+    SpecialSetting(0x10);
+    allowed.Activate();
+    EXPECT_NE(Working().dmPaperSize, 340);
+    EXPECT_EQ(Items(allowed, kPaper).back(), u"[-]arrow");
 }
 
 TEST_F(PaperPage, RotationIsForcedForKind132Only) {

@@ -180,7 +180,7 @@ constexpr auto MakeAlignControls() {
     c[n++] = {1359, ControlKind::Text, kRightColumn, 328, 140, 16, u"Rows"};
     c[n++] = {1248, ControlKind::Picture, 570, 308, 20, 20, u""};
     c[n++] = {1251, ControlKind::Picture, 570, 330, 20, 20, u""};
-    c[n++] = {1365, ControlKind::Text, 290, 404, 200, 16, u""};
+    c[n++] = {1365, ControlKind::Text, 290, 404, 200, 16, u"5. Click Set to store them."};
     c[n++] = {ad::kBack[2], ControlKind::Button, 430, 422, 70, 24, u"< Back"};
     c[n++] = {ad::kSet, ControlKind::Button, 506, 422, 70, 24, u"Set"};
     for (std::size_t i = 0; i < std::size(ad::kEntries); ++i) {
@@ -210,6 +210,31 @@ constexpr auto MakeAlignControls() {
 constexpr auto kAlignControls = MakeAlignControls();
 constexpr port::DialogTemplate kAlignTemplate{ad::kTemplate, 600, 490 + kClassPictureShift, kAlignControls.data(),
                                               kAlignControls.size()};
+constexpr auto kAlignPlacements = PlacementsOf(kAlignControls);
+constexpr DialogLayout kAlignLayout{600, 490 + kClassPictureShift, kAlignPlacements.data(),
+                                    RowsInUse(kAlignPlacements)};
+
+constexpr auto MakeAlignHelp() {
+    std::array<ControlText, 6 + 2 * std::size(ad::kEntries) + std::size(ad::kBack) + std::size(ad::kNext) + 3> t{};
+    std::size_t n = 0;
+    t[n++] = {ad::kPrint, 5485};
+    t[n++] = {ad::kSlider, 5486};
+    t[n++] = {ad::kPicture, 5486};
+    t[n++] = {ad::kSet, 5490};
+    t[n++] = {ad::kDetail, 5491};
+    t[n++] = {ad::kDetailCaption, 5491};
+    for (const auto& e : ad::kEntries) {
+        t[n++] = {e.radio, 5487};
+        t[n++] = {e.edit, 5487};
+    }
+    for (auto id : ad::kBack) t[n++] = {id, 5488};
+    for (auto id : ad::kNext) t[n++] = {id, 5489};
+    t[n++] = {ad::kHelpInfo, 5475};
+    t[n++] = {ad::kHelpPage, 5492};
+    t[n++] = {ad::kClose, 5480};
+    return t;
+}
+constexpr auto kAlignHelpTexts = MakeAlignHelp();
 
 // The marks of the current entry on the pattern picture, wide then narrow.
 struct Mark {
@@ -230,6 +255,8 @@ public:
 
     void Initialise(port::Dialog& dialog) override {
         dialog_ = &dialog;
+        std::int32_t status = 0;
+        ApplyDialogLayout(CurrentScreenDpi(), &dialog, &kAlignLayout, &status);
         dialog.SetText(port::kWindow, LoadText(ctx_.model, kTitle));
         dialog.SetText(ad::kInstruction, LoadText(ctx_.model, kInstruction));
         record_ = StartRecord(ctx_);
@@ -241,6 +268,10 @@ public:
         dialog.Enable(ad::kDetailCaption, false);
         ResetSlider();
         EnterStep(1);
+    }
+
+    void ContextHelp(port::ControlId id) override {
+        if (dialog_) ShowControlHelp(*dialog_, id, kAlignHelpTexts);
     }
 
     void Command(port::ControlId id, port::Notification what) override {
@@ -510,12 +541,37 @@ constexpr DetailMark kDetailMarks[] = {{6551, 29, 42},   {6556, 43, 56},   {6561
                                        {6565, 209, 222}, {6567, 223, 236}, {6569, 238, 251}};
 constexpr std::int32_t kDetailMarkLeft = 30, kDetailMarkRight = 245;
 
+constexpr auto kDetailPlacements = PlacementsOf(kDetailControls);
+constexpr DialogLayout kDetailLayout{600, 424 + kClassPictureShift, kDetailPlacements.data(),
+                                     RowsInUse(kDetailPlacements)};
+
+constexpr auto MakeDetailHelp() {
+    std::array<ControlText, 4 * std::size(dd::kRows) + std::size(dd::kBack) + 7> t{};
+    std::size_t n = 0;
+    t[n++] = {dd::kPrint, 5485};
+    t[n++] = {dd::kSlider, 5486};
+    t[n++] = {dd::kPicture, 5486};
+    t[n++] = {dd::kSet, 5490};
+    for (const auto& row : dd::kRows) {
+        t[n++] = {row.radio, 5487};
+        for (auto edit : row.edits) t[n++] = {edit, 5487};
+    }
+    for (auto id : dd::kBack) t[n++] = {id, 5488};
+    t[n++] = {dd::kNext, 5489};
+    t[n++] = {dd::kHelpInfo, 5475};
+    t[n++] = {dd::kHelpPage, 5492};
+    return t;
+}
+constexpr auto kDetailHelpTexts = MakeDetailHelp();
+
 class DetailAlignmentDialog : public port::DialogController {
 public:
     explicit DetailAlignmentDialog(PropertySheetContext& ctx) : ctx_(ctx) {}
 
     void Initialise(port::Dialog& dialog) override {
         dialog_ = &dialog;
+        std::int32_t status = 0;
+        ApplyDialogLayout(CurrentScreenDpi(), &dialog, &kDetailLayout, &status);
         dialog.SetText(port::kWindow, LoadText(ctx_.model, kDetailTitle));
         dialog.SetText(dd::kInstruction, LoadText(ctx_.model, kDetailInstruction));
         record_ = StartRecord(ctx_);
@@ -527,6 +583,10 @@ public:
         }
         ResetSlider();
         EnterStep(1);
+    }
+
+    void ContextHelp(port::ControlId id) override {
+        if (dialog_) ShowControlHelp(*dialog_, id, kDetailHelpTexts);
     }
 
     void Command(port::ControlId id, port::Notification what) override {

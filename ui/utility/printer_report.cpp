@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "ktr_version.h"
 #include "outside/di/zrt45di.h"
 #include "outside/gs/zrt45gs.h"
 #include "platform/new_file.h"
@@ -23,7 +24,7 @@ namespace ktr {
 
 namespace {
 
-constexpr char kDriverVersion[] = "Version 2.02";
+constexpr char kDriverVersion[] = "Version " KTR_VERSION;
 constexpr std::size_t kRuleLength = 77;
 
 // State words: 4905/4906 for the print settings, 5348/5349 for the

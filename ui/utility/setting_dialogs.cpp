@@ -12,6 +12,7 @@
 #include "ui/core/page_services.h"
 #include "ui/core/printer_settings.h"
 #include "ui/core/property_sheet_context.h"
+#include "ui/paper/dialog_layout.h"
 #include "ui/utility/printer_setting_jobs.h"
 #include "ui/utility/status_library.h"
 
@@ -52,6 +53,14 @@ constexpr port::ControlTemplate kSleepTemplateControls[] = {
 };
 constexpr port::DialogTemplate kSleepTemplate{sd::kTemplate, 330, 224, kSleepTemplateControls,
                                               std::size(kSleepTemplateControls)};
+constexpr auto kSleepPlacements = PlacementsOf(kSleepTemplateControls);
+constexpr DialogLayout kSleepLayout{330, 224, kSleepPlacements.data(), kSleepPlacements.size()};
+constexpr ControlText kSleepCaptions[] = {{1120, 5450}, {1326, 5451},          {1220, 5452}, {1223, 5453},
+                                          {1327, 5454}, {sd::kSecondOn, 5455}, {1325, 5456}, {1226, 5453}};
+constexpr ControlText kSleepHelpTexts[] = {
+    {1220, 5470},        {sd::kFirst, 5470},      {sd::kFirstSpin, 5470}, {sd::kSecondOn, 5471}, {1325, 5472},
+    {sd::kSecond, 5472}, {sd::kSecondSpin, 5472}, {sd::kOk, 5473},        {sd::kCancel, 5474},   {sd::kHelp, 5475},
+};
 
 class SleepTimerDialog : public port::DialogController {
 public:
@@ -59,7 +68,10 @@ public:
 
     void Initialise(port::Dialog& dialog) override {
         dialog_ = &dialog;
+        std::int32_t status = 0;
+        ApplyDialogLayout(CurrentScreenDpi(), &dialog, &kSleepLayout, &status);
         dialog.SetText(port::kWindow, LoadText(ctx_.model, kSleepTitle));
+        SetControlTexts(dialog, kSleepCaptions);
         std::array<std::uint32_t, 2> times{};
         const bool read = ReadSettingItem(ctx_, gs::kItemSleepTimes, times.data());
         if (!read) times = {sleep_timer::kFirstFallback, sleep_timer::kSecondFallback};
@@ -99,6 +111,10 @@ public:
         case sd::kHelp: OpenHelpTopic(dialog_, kSleepHelp); break;
         default: break;
         }
+    }
+
+    void ContextHelp(port::ControlId id) override {
+        if (dialog_) ShowControlHelp(*dialog_, id, kSleepHelpTexts);
     }
 
     void Spin(port::ControlId id, std::int32_t) override {
@@ -168,6 +184,14 @@ constexpr port::ControlTemplate kCutTemplateControls[] = {
 };
 constexpr port::DialogTemplate kCutTemplate{cd::kTemplate, 380, 234, kCutTemplateControls,
                                             std::size(kCutTemplateControls)};
+constexpr auto kCutPlacements = PlacementsOf(kCutTemplateControls);
+constexpr DialogLayout kCutLayout{380, 234, kCutPlacements.data(), kCutPlacements.size()};
+constexpr ControlText kCutCaptions[] = {{1325, 5457}, {9012, 5458}, {1326, 5459},
+                                        {1327, 5460}, {9011, 5461}, {1328, 5462}};
+constexpr ControlText kCutHelpTexts[] = {
+    {cd::kStopSlider, 5476}, {9012, 5476},         {cd::kStopValue, 5476}, {cd::kCutSlider, 5477}, {9011, 5477},
+    {cd::kCutValue, 5477},   {cd::kDefault, 5478}, {cd::kSet, 5479},       {cd::kClose, 5480},     {cd::kHelp, 5475},
+};
 
 class CutPositionDialog : public port::DialogController {
 public:
@@ -176,7 +200,10 @@ public:
     void Initialise(port::Dialog& dialog) override {
         dialog_ = &dialog;
         inches_ = ctx_.working.inchUnits != 0;
+        std::int32_t status = 0;
+        ApplyDialogLayout(CurrentScreenDpi(), &dialog, &kCutLayout, &status);
         dialog.SetText(port::kWindow, LoadText(ctx_.model, kCutTitle));
+        SetControlTexts(dialog, kCutCaptions);
         std::uint32_t flags = 0;
         ReadSettingItem(ctx_, gs::kItemCutFlags, &flags);
         const bool cutGroup = (flags & 1) != 0;
@@ -195,6 +222,10 @@ public:
     }
 
     void Scroll(port::ControlId, std::int32_t) override { ShowValues(); }
+
+    void ContextHelp(port::ControlId id) override {
+        if (dialog_) ShowControlHelp(*dialog_, id, kCutHelpTexts);
+    }
 
     void Command(port::ControlId id, port::Notification what) override {
         if (what != port::Notification::Clicked) return;
@@ -269,6 +300,12 @@ constexpr port::ControlTemplate kSpecialTemplateControls[] = {
 };
 constexpr port::DialogTemplate kSpecialTemplate{xd::kTemplate, 330, 208, kSpecialTemplateControls,
                                                 std::size(kSpecialTemplateControls)};
+constexpr auto kSpecialPlacements = PlacementsOf(kSpecialTemplateControls);
+constexpr DialogLayout kSpecialLayout{330, 208, kSpecialPlacements.data(), kSpecialPlacements.size()};
+constexpr ControlText kSpecialHelpTexts[] = {
+    {xd::kYobiFuto, 5481}, {xd::kFanFold, 5482}, {xd::kKosure, 5483}, {xd::kLevel1, 5483}, {xd::kLevel2, 5483},
+    {xd::kLevel3, 5483},   {xd::kSet, 5484},     {xd::kClose, 5480},  {xd::kHelp, 5475},
+};
 
 class SpecialSettingsDialog : public port::DialogController {
 public:
@@ -276,6 +313,8 @@ public:
 
     void Initialise(port::Dialog& dialog) override {
         dialog_ = &dialog;
+        std::int32_t status = 0;
+        ApplyDialogLayout(CurrentScreenDpi(), &dialog, &kSpecialLayout, &status);
         std::array<std::uint32_t, kCapabilityValues> capabilities{};
         if (!ReadSettingItem(ctx_, gs::kItemCapabilities, capabilities.data())) {
             capabilities = {};
@@ -307,6 +346,10 @@ public:
         }
         EnableLevels();
         dialog.SetText(port::kWindow, LoadText(ctx_.model, kSpecialTitle));
+    }
+
+    void ContextHelp(port::ControlId id) override {
+        if (dialog_) ShowControlHelp(*dialog_, id, kSpecialHelpTexts);
     }
 
     void Command(port::ControlId id, port::Notification what) override {

@@ -14,6 +14,7 @@
 #include "ui/core/numeric_edit.h"
 #include "ui/core/page_services.h"
 #include "ui/core/property_sheet_context.h"
+#include "ui/paper/dialog_layout.h"
 #include "ui/utility/user_media.h"
 
 namespace ktr {
@@ -66,6 +67,28 @@ constexpr auto MakeControls() {
 }
 constexpr auto kControls = MakeControls();
 constexpr port::DialogTemplate kTemplate{id::kTemplate, 558, 414, kControls.data(), kControls.size()};
+constexpr auto kPlacements = PlacementsOf(kControls);
+constexpr DialogLayout kLayout{558, 414, kPlacements.data(), RowsInUse(kPlacements)};
+
+constexpr auto MakeHelpTexts() {
+    std::array<ControlText, 10 + 4 * user_media::kDuties> t{};
+    std::size_t n = 0;
+    t[n++] = {id::kList, 5493};
+    t[n++] = {kListCaption, 5493};
+    t[n++] = {id::kName, 5494};
+    t[n++] = {kNameCaption, 5494};
+    t[n++] = {id::kKind, 5495};
+    t[n++] = {id::kKindCaption, 5495};
+    for (const auto& row : id::kLevels) {
+        for (port::ControlId control : {row.caption, row.edit, row.upDown, row.bar}) t[n++] = {control, 5496};
+    }
+    t[n++] = {id::kRegister, 5497};
+    t[n++] = {id::kDelete, 5498};
+    t[n++] = {id::kClose, 5480};
+    t[n++] = {id::kHelp, 5475};
+    return t;
+}
+constexpr auto kHelpTexts = MakeHelpTexts();
 
 std::u16string Number(std::uint32_t n) { return FromUtf8(std::to_string(n)); }
 
@@ -91,15 +114,21 @@ public:
 
     void Initialise(port::Dialog& dialog) override {
         dialog_ = &dialog;
+        std::int32_t status = 0;
+        ApplyDialogLayout(CurrentScreenDpi(), &dialog, &kLayout, &status);
         dialog.SetText(port::kWindow, LoadText(ctx_.model, kTitle));
         dialog.SetColumns(id::kList, {{LoadText(ctx_.model, kColumnTitle), 222}});
         for (std::uint32_t text : kKindTexts) dialog.AddItem(id::kKind, LoadText(ctx_.model, text));
         for (const auto& row : id::kLevels) {
-            dialog.SetEditFilter(row.edit, port::EditFilter::Integer);
+            dialog.SetEditFilter(row.edit, port::EditFilter::Digits);
             dialog.SetRange(row.upDown, 0, static_cast<std::int32_t>(kDutyMax));
             dialog.SetRange(row.bar, 0, static_cast<std::int32_t>(kDutyMax));
         }
         if (!Reload()) Disable();
+    }
+
+    void ContextHelp(port::ControlId control) override {
+        if (dialog_) ShowControlHelp(*dialog_, control, kHelpTexts);
     }
 
     void Command(port::ControlId control, port::Notification what) override {

@@ -72,6 +72,8 @@ constexpr auto MakeControls() {
 }
 constexpr auto kControls = MakeControls();
 constexpr port::DialogTemplate kPage{kTemplate, 487, 357, kControls.data(), kControls.size()};
+constexpr auto kPlacements = PlacementsOf(kControls);
+constexpr DialogLayout kLayout{487, 357, kPlacements.data(), kPlacements.size()};
 
 struct Operation {
     port::ControlId button;
@@ -102,7 +104,13 @@ public:
         dialog_ = &dialog;
         ctx_ = CurrentSheet();
         std::int32_t status = 0;
-        FitSheetFrame(CurrentScreenDpi(), dialog.Parent(), &kUtilityPageFrame, &status);
+        const ScreenDpi dpi = CurrentScreenDpi();
+        ApplyPageLayout(dpi, &dialog, &kLayout, &status);
+        if (port::Dialog* frame = dialog.Parent()) {
+            FitSheetFrame(dpi, frame, &kUtilityPageFrame, &status);
+            frame->Redraw(port::kWindow);
+        }
+        LoadLayoutIcons(dpi, ctx_ ? ctx_->resources : nullptr, &dialog, &kLayout, &status);
         const std::uint32_t mask = ButtonMask();
         std::vector<ControlText> labels;
         for (const auto& b : kButtons) {
@@ -117,6 +125,11 @@ public:
             dialog.Enable(kMonitorButton, false);
         }
         SetControlTexts(dialog, labels);
+    }
+
+    void Destroy() override {
+        std::int32_t status = 0;
+        if (dialog_) ReleaseLayoutIcons(dialog_, &kLayout, &status);
     }
 
     // Commands go out with the printer's current defaults.

@@ -164,9 +164,9 @@ TEST_F(StatusEndToEnd, CommandLibraryJobsChangeThePrinter) {
     };
     ktr({"printer", "add", "Jobs", "--port", portName_});
     ktr({"data", "set", "Jobs", "APUI_DWSLEEPTIMER", "--type", "dword", "0xF0000004"});
-    ktr({"data", "set", "Jobs", "APUI_SPECIALSET", "--type", "dword", "0xA8"});
-    ktr({"data", "set", "Jobs", "APUI_SPECIALSET_02", "--type", "dword", "1"});
-    ktr({"data", "set", "Jobs", "APUI_SPECIALSET_03", "--type", "dword", "2"});
+    ktr({"data", "set", "Jobs", "APUI_SPECIALSET", "--type", "binary", "a8"});
+    ktr({"data", "set", "Jobs", "APUI_SPECIALSET_02", "--type", "binary", "01"});
+    ktr({"data", "set", "Jobs", "APUI_SPECIALSET_03", "--type", "binary", "02"});
     ktr({"data", "set", "Jobs", "APUI_DWCUTSTOPPOS", "--type", "dword", "22"});
     ktr({"data", "set", "Jobs", "APUI_DWCUTPOS", "--type", "dword", "20"});
     ktr({"data", "set", "Jobs", "APUI_SPECIALTEAROFF", "--type", "dword", "7"});

@@ -53,6 +53,9 @@ protected:
         const auto added = Ktr({"printer", "add", "Label", "--port", port_.string()});
         ASSERT_EQ(added.code, 0) << added.err;
         ASSERT_NE(added.out.find("'Label' is the default printer"), std::string::npos) << added.out;
+        // A small label of the printer's own keeps jobs and pictures small.
+        Ok({"paper", "add", "Tiny", "--kind", "0", "--width", "24", "--length", "12", "-q"});
+        Ok({"settings", "--set", "paper=Tiny", "-q"});
         // A 64 x 40 picture of coloured squares.
         std::string ppm = "P6\n64 40\n255\n";
         for (int y = 0; y < 40; ++y) {
@@ -228,6 +231,8 @@ TEST_F(CommandLine, PrintersAreListedAndChangedInPlace) {
 }
 
 TEST_F(CommandLine, SettingsReachEveryPageAndKeepTheirRules) {
+    // A label long enough for any cut count.
+    Ok({"settings", "--set", "paper=301", "-q"});
     struct Case {
         std::vector<std::string> set;
         std::vector<std::string> lines; // of the settings list afterwards
@@ -245,6 +250,8 @@ TEST_F(CommandLine, SettingsReachEveryPageAndKeepTheirRules) {
          {"Auto cutter : On", "Cut during printing : On", "Cut count : 4"}},
         {{"cut-timing=page", "cut-within-page=on", "cut-count=2"}, {"Cut timing : End of each page", "Cut count : 2"}},
         {{"page-order=reverse"}, {"Page order : Reverse"}},
+        {{"speed-auto=off", "speed=3"}, {"Print speed : 8 cm/s "}},
+        {{"speed-auto=on"}, {"Print speed : Automatic"}},
     };
     for (const auto& c : cases) {
         auto args = std::vector<std::string>{"settings", "--set"};
@@ -262,6 +269,8 @@ TEST_F(CommandLine, SettingsReachEveryPageAndKeepTheirRules) {
          {"tone cannot be set with these settings (it is unavailable on the colour page)"}},
         {{"cut=off", "cut-before=on"}, {"cut-before cannot be set with these settings"}},
         {{"colour-mode=9"}, {"colour-mode is one of 1 'Driver Matching'"}},
+        // Pages per sheet only where the printer offers the layout.
+        {{"pages-per-sheet=2"}, {"pages-per-sheet cannot be set with these settings"}},
     };
     for (const auto& c : refused) {
         auto args = std::vector<std::string>{"settings", "--set"};
@@ -298,9 +307,11 @@ TEST_F(CommandLine, AFavouriteServesOneJobAndTheListMarksTheOneInUse) {
 }
 
 TEST_F(CommandLine, APreviewDrawsWhatThePrinterWouldPrintAndPrintsNothing) {
+    // The printer's own paper and grey: the preview has them as a job would.
     Ok({"settings", "--set", "grayscale=on", "-q"});
     const auto picture = folder_ / "look.png";
     const std::string out = Ok({"print", image_, image_, "--preview", picture.string()});
+    EXPECT_NE(out.find("page 1: 448 x 213 pixels to " + picture.string()), std::string::npos) << out;
     EXPECT_NE(out.find("previewed 2 pages with the printer's settings; nothing was printed"), std::string::npos) << out;
     EXPECT_EQ(Jobs(), "no jobs\n");
     EXPECT_FALSE(std::filesystem::exists(port_));
@@ -348,10 +359,20 @@ std::pair<std::string, int> OnTerminal(const std::vector<std::string>& args, con
 }
 
 TEST_F(CommandLine, MaintenanceAsksOnATerminalAndAlwaysEndsWithItsResult) {
+    // Head alignment needs a label large enough for its pattern.
+    Ok({"settings", "--set", "paper=301", "-q"});
     const std::string done =
         "cleaning: done (sent to " + port_.string() + "; a file port gives no answer, so nothing was waited for)\n";
     const std::string yes = Ok({"maintain", "cleaning", "--yes"});
     EXPECT_NE(yes.find("[Yes]\n" + done), std::string::npos) << yes;
+    // The other operations that wait for the printer end with their result too.
+    const std::string sent = " (sent to " + port_.string() + "; a file port gives no answer";
+    for (const auto& [args, line] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"align", "--print", "--yes"}, "printed the alignment pattern" + sent},
+             {{"printer", "set", "sleep-timer=5,off", "--yes"}, "sent sleep-timer\n"},
+             {{"maintain", "feed", "--yes"}, "feed: done" + sent}}) {
+        EXPECT_NE(Ok(args).find(line), std::string::npos) << Join(args);
+    }
     const auto script = Ktr({"maintain", "cleaning"});
     EXPECT_EQ(script.code, 1);
     EXPECT_NE(script.err.find("(give --yes to confirm)"), std::string::npos) << script.err;
@@ -370,7 +391,11 @@ TEST_F(CommandLine, TheSimulatorSaysWhereItsPagesGo) {
     for (const bool kept : {false, true}) {
         SCOPED_TRACE(kept ? "with --output" : "without --output");
         const auto pages = folder_ / "pages";
-        std::vector<std::string> args = {"printer", "simulate", "--listen", "127.0.0.1:0"};
+        // Cyan at 87 %, which the status monitor's gauge shows as 90 %.
+        const auto state = folder_ / (kept ? "state-kept" : "state");
+        std::filesystem::create_directories(state);
+        std::ofstream(state / "printer-state.txt") << "ink 3480000000 4000000000 4000000000 4000000000\n";
+        std::vector<std::string> args = {"printer", "simulate", "--listen", "127.0.0.1:0", "--state", state.string()};
         if (kept) args.insert(args.end(), {"--output", pages.string()});
         auto simulator = StartKtr(folder_, kept ? "kept" : "lost", args);
         std::string said;
@@ -389,7 +414,7 @@ TEST_F(CommandLine, TheSimulatorSaysWhereItsPagesGo) {
             Ok({"printer", "add", "Sim", "--port", "socket://" + address, "-q"});
             const auto status = Ktr({"status", "Sim"});
             EXPECT_EQ(status.code, 0) << status.err;
-            EXPECT_NE(status.out.find("\n  ink: cyan 100%, magenta 100%, yellow 100%, black 100%\n"), std::string::npos)
+            EXPECT_NE(status.out.find("\n  ink: cyan 90%, magenta 100%, yellow 100%, black 100%\n"), std::string::npos)
                 << status.out;
             EXPECT_NE(status.out.find("\n  printer's job: none\n"), std::string::npos) << status.out;
         }

@@ -84,6 +84,21 @@ TEST_F(ReceiptRegistrationDialog, OpensOnA25PatchChartWithStep3AndOnlyTheChartCo
     ASSERT_TRUE(d.LeaveField(kGreen));
     EXPECT_EQ(d.Text(kGreen), u"0");
     EXPECT_EQ(d.Paint(kSwatch).Pixel(2, 2), (port::Colour{18, 0, 0}));
+    // Digits and backspace only: no minus sign.
+    ASSERT_TRUE(d.Type(kBlue, u"-12"));
+    EXPECT_EQ(d.Text(kBlue), u"12");
+}
+
+// Abandoning a chart returns the dialog to its opening state: the colour
+// values 0 and only the chart controls enabled.
+TEST_F(ReceiptRegistrationDialog, AbandonReturnsToTheOpeningState) {
+    auto& d = Open();
+    PrintChart(d);
+    headless::ScriptMessageBoxAnswers({port::kChoseYes});
+    ASSERT_TRUE(d.Click(kAbandon));
+    for (const auto id : {kRed, kGreen, kBlue}) EXPECT_EQ(d.Text(id), u"0") << id;
+    EXPECT_TRUE(d.IsEnabled(kPrint));
+    EXPECT_FALSE(d.IsEnabled(kRegister));
 }
 
 TEST_F(ReceiptRegistrationDialog, PrintRegisterDeleteAndClose) {

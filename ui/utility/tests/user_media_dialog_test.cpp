@@ -117,6 +117,8 @@ TEST_F(UserMediaDialogTest, RegisterChangeAndDeleteWithTheirQuestions) {
         d.Type(id::kLevels[7].edit, u"150");
         EXPECT_EQ(d.Text(id::kLevels[7].edit), u"100");
         EXPECT_EQ(d.Position(id::kLevels[7].bar), 100);
+        d.Type(id::kLevels[5].edit, u"-75"); // digits and backspace only
+        EXPECT_EQ(d.Text(id::kLevels[5].edit), u"75");
         d.ScrollTo(id::kLevels[6].bar, 42);
         EXPECT_EQ(d.Text(id::kLevels[6].edit), u"42");
         d.SpinStep(id::kLevels[0].upDown, -1);

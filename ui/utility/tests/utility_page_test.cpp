@@ -131,6 +131,55 @@ TEST_F(UtilityPageTest, SpecialSettingsDialogShowsItsThreeSettingsAndSendsKosure
     EXPECT_EQ((*second)[0] & 0x01, 0x01); // level 9020
 }
 
+// The dialogs the page opens name every label and group they show, and
+// give each control its context help, from the model's texts.
+TEST_F(UtilityPageTest, SettingDialogsShowTheirCaptionsAndContextHelp) {
+    const struct {
+        std::uint32_t bit;
+        port::ControlId button;
+        std::uint32_t dialog;
+        port::ControlId close;
+        std::vector<port::ControlId> captions, help;
+    } cases[] = {
+        {0x40,
+         1080,
+         279,
+         6003,
+         {1120, 1326, 1220, 1223, 1327, 1290, 1325, 1226},
+         {1221, 1222, 1290, 1224, 6001, 6003, 6004}},
+        {0x100, 1084, 375, 9002, {1325, 9012, 1326, 1327, 9011, 1328}, {9006, 9005, 9000, 9001, 9002, 1258}},
+        {0x2000, 1082, 5117, 6062, {}, {9029, 6067, 9018, 9019, 6061, 6062, 1259}},
+        {0x400, 1092, 402, 1744, {}, {1702, 1704, 1706, 1709, 1711, 1741, 1742, 1744, 1745}},
+        {0x8, 6006, 5110, 6050, {}, {1128, 1227, 1129, 6038, 1367, 1368, 1127, 6078, 6051, 1657, 6050}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(settings().WriteDword(pd::APUI_DWBUTTONFLG, c.bit));
+        auto page = Open(false);
+        bool opened = false;
+        headless::SetModalDriver([&](headless::HeadlessDialog& d, std::uint32_t id) {
+            if (id != c.dialog) return;
+            if (opened) {
+                d.Click(c.close);
+                return;
+            }
+            opened = true;
+            for (port::ControlId control : c.captions) {
+                EXPECT_FALSE(d.Text(control).empty()) << c.dialog << ": caption of " << control;
+            }
+            for (port::ControlId control : c.help) {
+                d.AskHelp(control);
+                EXPECT_FALSE(d.popup().empty()) << c.dialog << ": help of " << control;
+            }
+            d.Click(c.close);
+        });
+        headless::ScriptMessageBoxAnswers({port::kChoseYes, port::kChoseYes});
+        page->Click(c.button);
+        EXPECT_TRUE(opened) << c.dialog;
+        headless::SetModalDriver({});
+        Shown();
+    }
+}
+
 } // namespace
 } // namespace ktr::test
 
