@@ -41,6 +41,13 @@ public:
     virtual void Spin(ControlId, std::int32_t) {}
     virtual void Scroll(ControlId, std::int32_t) {}
     virtual void Draw(ControlId, Canvas&) {}
+    // The same with the control's state: a button held down, a control
+    // holding the focus. Controllers that draw no state need only Draw.
+    struct DrawState {
+        bool pressed = false;
+        bool focused = false;
+    };
+    virtual void DrawItem(ControlId id, Canvas& canvas, const DrawState&) { Draw(id, canvas); }
     virtual std::int32_t Apply() { return kApplyOk; }
     // The sheet's Cancel button: false keeps the sheet open.
     virtual bool QueryCancel() { return true; }

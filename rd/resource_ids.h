@@ -25,6 +25,13 @@ inline constexpr std::int32_t kSampleHeight = 137;
 // Cut page: the mode icons and the pictures the cut positions are drawn on.
 inline constexpr std::uint32_t kIconCutLabelMode = 458;
 inline constexpr std::uint32_t kIconCutPageMode = 459;
+// The layout page's icons: pages per sheet, border, page order normal and
+// reverse, and the paper option's slow and fast ends with their automatic
+// forms.
+inline constexpr std::uint32_t kIconLayoutPages = 710, kIconLayoutBorder = 711;
+inline constexpr std::uint32_t kIconOrderNormal = 712, kIconOrderReverse = 713;
+inline constexpr std::uint32_t kIconSpeedSlow = 714, kIconSpeedFast = 715;
+inline constexpr std::uint32_t kIconSpeedAutoSlow = 716, kIconSpeedAutoFast = 717;
 inline constexpr std::uint32_t kBitmapCutLabelMode = 460;
 inline constexpr std::uint32_t kBitmapCutPageMode = 461;
 inline constexpr std::int32_t kCutPictureWidth = 524;

@@ -212,6 +212,9 @@ JobInfo ReadJob(const Statement& q) {
 
 void AbandonDocument(PrinterState& printer) {
     if (!printer.document) return;
+    // Its own port did not fail it: a failure kept from another document
+    // is not its reason.
+    ClearPortFailure();
     DropDocument(printer, JobState::Abandoned);
 }
 

@@ -139,7 +139,8 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         GdiCanvas canvas(item->hDC, {item->rcItem.right - item->rcItem.left, item->rcItem.bottom - item->rcItem.top});
-        controller.Draw(item->CtlID, canvas);
+        controller.DrawItem(item->CtlID, canvas,
+                            {(item->itemState & ODS_SELECTED) != 0, (item->itemState & ODS_FOCUS) != 0});
         return TRUE;
     }
     case WM_CTLCOLORSCROLLBAR:

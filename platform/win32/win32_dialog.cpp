@@ -385,7 +385,8 @@ INT_PTR CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
             return TRUE;
         }
         GdiCanvas canvas(item->hDC, {item->rcItem.right - item->rcItem.left, item->rcItem.bottom - item->rcItem.top});
-        controller->Draw(item->CtlID, canvas);
+        controller->DrawItem(item->CtlID, canvas,
+                             {(item->itemState & ODS_SELECTED) != 0, (item->itemState & ODS_FOCUS) != 0});
         return TRUE;
     }
     case WM_TIMER: controller->Timer(static_cast<std::uint32_t>(wParam)); return TRUE;

@@ -97,10 +97,30 @@ Dib Icon(Colour tile, int symbol) {
     case 6: // label mode: three labels
         for (int x = 10; x < 54; x += 15) c.FillRect({x, 22, x + 12, 42}, white);
         break;
-    default: // page mode: one page of labels
+    case 7: // page mode: one page of labels
         c.FillRect({10, 16, 54, 48}, white);
         for (int x = 14; x < 50; x += 12) c.FillRect({x, 22, x + 9, 42}, tile);
         break;
+    case 8: // border: a sheet with a frame drawn inside
+        c.FillRect({14, 12, 50, 52}, white);
+        c.FrameRect({18, 16, 46, 48}, tile);
+        break;
+    case 9:  // normal order: the first page in front, on the left
+    case 10: // reverse order: the last page in front, on the right
+    {
+        const bool reverse = symbol == 10;
+        c.FillRect({reverse ? 12 : 26, 18, reverse ? 38 : 52, 50}, {200, 200, 200});
+        c.FillRect({reverse ? 26 : 12, 12, reverse ? 52 : 38, 44}, white);
+        c.FillRect({reverse ? 36 : 20, 20, reverse ? 42 : 26, 36}, tile);
+        break;
+    }
+    default: // paper option: bars, one for slow, three for fast; a ring for automatic
+    {
+        const int bars = (symbol - 11) % 2 == 0 ? 1 : 3;
+        for (int i = 0; i < bars; ++i) c.FillRect({12 + 14 * i, 20, 22 + 14 * i, 44}, white);
+        if (symbol >= 13) c.FrameRect({8, 8, 56, 56}, white);
+        break;
+    }
     }
     return dib;
 }
@@ -205,6 +225,19 @@ Dib LayoutPages(bool tall, int columns, int rows) {
         }
     }
     return Indexed(dib);
+}
+
+// A picture in grey: each pixel its luminance.
+Dib Grey(const Dib& picture) {
+    Dib dib = picture;
+    for (std::int32_t y = 0; y < dib.height; ++y) {
+        for (std::int32_t x = 0; x < dib.width; ++x) {
+            const Colour c = dib.Pixel(x, y);
+            const auto v = static_cast<std::uint8_t>((1225 * c.red + 2404 * c.green + 467 * c.blue) >> 12);
+            dib.SetPixel(x, y, {v, v, v});
+        }
+    }
+    return dib;
 }
 
 // The colour preview's sample: a hue sweep across, from full colour at the
@@ -373,6 +406,14 @@ int main(int argc, char** argv) {
     icon(rd::kIconCutPage, {60, 150, 90}, 5);
     icon(rd::kIconCutLabelMode, {60, 150, 90}, 6);
     icon(rd::kIconCutPageMode, {60, 150, 90}, 7);
+    icon(rd::kIconLayoutPages, {120, 80, 170}, 3);
+    icon(rd::kIconLayoutBorder, {120, 80, 170}, 8);
+    icon(rd::kIconOrderNormal, {120, 80, 170}, 9);
+    icon(rd::kIconOrderReverse, {120, 80, 170}, 10);
+    icon(rd::kIconSpeedSlow, {40, 110, 200}, 11);
+    icon(rd::kIconSpeedFast, {40, 110, 200}, 12);
+    icon(rd::kIconSpeedAutoSlow, {90, 100, 120}, 13);
+    icon(rd::kIconSpeedAutoFast, {90, 100, 120}, 14);
     bitmap(rd::kBitmapCutLabelMode, CutPicture(false));
     bitmap(rd::kBitmapCutPageMode, CutPicture(true));
     bitmap(rd::kBitmapPreviewBackground, PreviewBackground(false));
@@ -433,8 +474,10 @@ int main(int argc, char** argv) {
                    PaperClass(caption, applicable));
         }
     }
+    // The colour preview shows the sample itself; black-only printing shows
+    // the bitmap, the sample in grey.
     const Dib sample = SamplePicture();
-    bitmap(rd::kBitmapSamplePicture, sample);
+    bitmap(rd::kBitmapSamplePicture, Grey(sample));
     // The "BIN" resource is the device-independent bitmap itself: the
     // bitmap file without its 14-byte file header.
     auto file = ktr::port::EncodeBmp(sample);

@@ -10,6 +10,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "tools/ktr/arguments.h"
+#include "tools/ktr/chosen_printer.h"
 #include "tools/ktr/command.h"
 #include "tools/ktr/stored_value.h"
 #include "tools/ktr/table_text.h"
@@ -55,10 +56,11 @@ std::string LocalTime(std::int64_t seconds) {
 }
 
 constexpr std::string_view kJobsHelp =
-    "usage: ktr jobs [PRINTER] [--state STATE] [--purge]\n"
+    "usage: ktr jobs [PRINTER | --all] [--state STATE] [--purge]\n"
     "\n"
-    "Lists the jobs the store keeps, oldest first, of PRINTER or of every\n"
-    "printer: id, printer, documents, state (printing, waiting, printed,\n"
+    "Lists the jobs the store keeps, oldest first, of PRINTER (without it:\n"
+    "KTR_PRINTER, else the default printer, else every printer), or with\n"
+    "--all of every printer: id, printer, documents, state (printing, waiting, printed,\n"
     "failed, cancelled), pages the printer took of the pages sent, bytes, the\n"
     "time it was started, why it waits, failed or was cancelled, and the\n"
     "output file while it exists. A job whose process was killed is marked\n"
@@ -66,11 +68,12 @@ constexpr std::string_view kJobsHelp =
     "of each printer are kept; older ones go, with the output files the store\n"
     "kept for them.\n"
     "\n"
+    "  --all          the jobs of every printer\n"
     "  --state STATE  only the jobs in this state\n"
-    "  --purge        remove the finished jobs (of PRINTER, else of every\n"
-    "                 printer) and their kept output files\n";
+    "  --purge        remove the finished jobs (of the printers listed) and\n"
+    "                 their kept output files\n";
 
-const OptionSpec kJobsOptions[] = {{"state", true}, {"purge", false}};
+const OptionSpec kJobsOptions[] = {{"state", true}, {"purge", false}, {"all", false}, kPrinterOption};
 
 // PRINTER, or every printer of the store.
 bool ChosenPrinters(const ParsedArguments& parsed, std::size_t at, std::vector<std::u16string>& printers,
@@ -107,7 +110,22 @@ int Jobs(Arguments args) {
     std::vector<std::u16string> printers;
     std::string error;
     bool usage = false;
-    if (!ChosenPrinters(*parsed, 0, printers, error, usage))
+    const bool all = parsed->Has("all");
+    if (all && (!parsed->positional.empty() || parsed->Has("printer"))) {
+        return UsageError("jobs", "give either PRINTER or --all");
+    }
+    if (!all && parsed->positional.empty()) {
+        // The printer of this shell or the default, as every printer
+        // command has it; every printer when neither is set.
+        std::u16string chosen;
+        const int found = ChoosePrinter(parsed->Value("printer"), chosen, error);
+        if (found == kExitFailure) return Failure("jobs", error);
+        if (found == kExitOk) printers.push_back(chosen);
+        if (found == kExitUsage && parsed->Has("printer")) return UsageError("jobs", error);
+    } else if (parsed->Has("printer")) {
+        return UsageError("jobs", "give the printer either as --printer NAME or as PRINTER");
+    }
+    if (printers.empty() && !ChosenPrinters(*parsed, 0, printers, error, usage))
         return usage ? UsageError("jobs", error) : Failure("jobs", error);
     if (parsed->Has("purge")) {
         std::uint32_t removed = 0;

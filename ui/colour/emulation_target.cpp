@@ -71,10 +71,15 @@ public:
     }
 
 private:
+    // The curve list follows the matching value: the picked entry's, or,
+    // while none of the list's values is picked (the colour modes that set
+    // matching 4), the device mode's own.
     void EnableCurve() {
         const std::int32_t picked = dialog_->SelectedItem(kMatching);
-        const bool curve = picked >= 0 && static_cast<std::size_t>(picked) < std::size(kMatchingValues) &&
-                           kMatchingValues[static_cast<std::size_t>(picked)] != kNoMatching;
+        const std::uint8_t matching = picked >= 0 && static_cast<std::size_t>(picked) < std::size(kMatchingValues)
+                                          ? kMatchingValues[static_cast<std::size_t>(picked)]
+                                          : dm_.colourBlock.matchingParams[2];
+        const bool curve = matching != kNoMatching;
         dialog_->Enable(kCurve, curve);
         dialog_->Enable(kCurveLabel, curve);
     }

@@ -51,7 +51,24 @@ constexpr port::ControlTemplate kControls[] = {
     {kAutoFastIcon, ControlKind::Icon, 546, 236, 0, 0, u"", false},
     {kDefaults, ControlKind::Button, 482, 322, 98, 24, u"Defaults", false},
 };
-constexpr auto kPlacements = PlacementsOf(kControls);
+// The template's placements with the icons of the icon controls.
+constexpr auto MakePlacements() {
+    auto rows = PlacementsOf(kControls);
+    const struct {
+        port::ControlId control;
+        std::uint32_t icon;
+    } icons[] = {{kPagesIcon, rd::kIconLayoutPages},      {kBorderIcon, rd::kIconLayoutBorder},
+                 {kNormalIcon, rd::kIconOrderNormal},     {kReverseIcon, rd::kIconOrderReverse},
+                 {kSlowIcon, rd::kIconSpeedSlow},         {kFastIcon, rd::kIconSpeedFast},
+                 {kAutoSlowIcon, rd::kIconSpeedAutoSlow}, {kAutoFastIcon, rd::kIconSpeedAutoFast}};
+    for (auto& row : rows) {
+        for (const auto& i : icons) {
+            if (row.control == i.control) row.icon = i.icon;
+        }
+    }
+    return rows;
+}
+constexpr auto kPlacements = MakePlacements();
 
 constexpr port::DialogTemplate kLayoutTemplate{layout_page::kTemplate, kPageDesignWidth, kPageDesignHeight, kControls,
                                                std::size(kControls)};

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/resources.h"
 #include "ui/core/page_services.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/paper/layout_page.h"
@@ -37,6 +38,17 @@ TEST(PrintSpeed, PositionsAndTexts) {
     EXPECT_EQ(SpeedText(15), 4965u) << "no slider position, but a text";
     EXPECT_EQ(SpeedText(20), 4967u);
     EXPECT_FALSE(SpeedText(11));
+}
+
+// The eight icon controls hold their icons from the resource library once
+// the page is up, at half their natural size at 96 dpi.
+TEST_F(LayoutPage, TheIconControlsShowTheirIcons) {
+    auto& page = Open();
+    for (port::ControlId id : {1262u, 1198u, 1184u, 1185u, 1244u, 1245u, 1246u, 1247u}) {
+        ASSERT_NE(page.State(id), nullptr) << id;
+        ASSERT_NE(page.State(id)->icon, nullptr) << "icon control " << id << " is empty";
+        EXPECT_EQ(port::IconSize(page.State(id)->icon), (port::Size{32, 32})) << id;
+    }
 }
 
 TEST_F(LayoutPage, TheSliderAndTheAutomaticChoice) {

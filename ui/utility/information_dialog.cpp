@@ -15,6 +15,8 @@
 #include "platform/text.h"
 #include "ui/core/page_services.h"
 #include "ui/core/property_sheet_context.h"
+#include "ui/core/screen_dpi.h"
+#include "ui/paper/dialog_layout.h"
 #include "ui/utility/printer_query.h"
 #include "ui/utility/printer_report.h"
 
@@ -47,6 +49,8 @@ constexpr port::ControlTemplate kControls[] = {
     {id::kCancel, ControlKind::Button, 258, 96, 80, 24, u"Cancel"},
 };
 constexpr port::DialogTemplate kTemplate{id::kTemplate, 352, 130, kControls, std::size(kControls)};
+constexpr auto kPlacements = PlacementsOf(kControls);
+constexpr DialogLayout kLayout{352, 130, kPlacements.data(), kPlacements.size()};
 
 std::u16string DefaultPath() {
     std::u16string folder = port::DocumentsFolder();
@@ -63,6 +67,8 @@ public:
 
     void Initialise(port::Dialog& dialog) override {
         dialog_ = &dialog;
+        std::int32_t status = 0;
+        ApplyDialogLayout(CurrentScreenDpi(), &dialog, &kLayout, &status);
         dialog.SetText(port::kWindow, LoadText(ctx_.model, kTitle));
         dialog.SetText(id::kOk, LoadText(ctx_.model, kTextOk));
         dialog.SetChecked(id::kPrint, true);

@@ -9,6 +9,8 @@
 #include "platform/modal_dialog.h"
 #include "ui/core/page_services.h"
 #include "ui/core/property_sheet_context.h"
+#include "ui/core/screen_dpi.h"
+#include "ui/paper/dialog_layout.h"
 #include "ui/utility/status_library.h"
 #include "ui/utility/text_fill.h"
 
@@ -98,6 +100,8 @@ constexpr port::ControlTemplate kControls[] = {
     {kStop, port::ControlKind::Button, 116, 100, 88, 24, u"Cancel"},
 };
 constexpr port::DialogTemplate kWaitTemplate{wait::kTemplate, 320, 134, kControls, std::size(kControls)};
+constexpr auto kPlacements = PlacementsOf(kControls);
+constexpr DialogLayout kWaitLayout{320, 134, kPlacements.data(), kPlacements.size()};
 
 class PrinterWaitDialog : public port::DialogController {
 public:
@@ -111,6 +115,8 @@ public:
 
     void Initialise(port::Dialog& dialog) override {
         dialog_ = &dialog;
+        std::int32_t status = 0;
+        ApplyDialogLayout(CurrentScreenDpi(), &dialog, &kWaitLayout, &status);
         const ControlText texts[] = {{kMessage, variant_.message}, {kStop, kTextStop}};
         SetControlTexts(dialog, texts);
         std::u16string title = LoadText(ctx_.model, kTextTitle);

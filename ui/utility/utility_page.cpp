@@ -176,13 +176,25 @@ public:
         }
     }
 
-    // Owner-drawn buttons: the normal picture stretched over the button.
-    void Draw(port::ControlId id, port::Canvas& canvas) override {
+    // Owner-drawn buttons: the normal or, held down, the pressed picture
+    // stretched over the button, and a dotted focus rectangle inside it
+    // while it has the focus.
+    void DrawItem(port::ControlId id, port::Canvas& canvas, const DrawState& state) override {
         for (const auto& b : kButtons) {
             if (b.button != id || !ctx_) continue;
-            if (auto picture = port::LoadBitmapResource(ctx_->resources, b.bitmapNormal)) {
-                const port::Size size = canvas.Extent();
+            const port::Size size = canvas.Extent();
+            if (auto picture =
+                    port::LoadBitmapResource(ctx_->resources, state.pressed ? b.bitmapPressed : b.bitmapNormal)) {
                 canvas.StretchBitmap(*picture, {0, 0, size.width, size.height});
+            }
+            if (state.focused) {
+                constexpr std::int32_t inset = 3;
+                const port::Pen dotted{{0, 0, 0}, 1, true};
+                const std::int32_t l = inset, t = inset, r = size.width - 1 - inset, bottom = size.height - 1 - inset;
+                canvas.Line({l, t}, {r, t}, dotted);
+                canvas.Line({l, bottom}, {r, bottom}, dotted);
+                canvas.Line({l, t}, {l, bottom}, dotted);
+                canvas.Line({r, t}, {r, bottom}, dotted);
             }
         }
     }

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "outside/printer/page_output.h"
 #include "outside/printer/tests/simulator_process.h"
 #include "platform/image_codec.h"
+#include "tests/support/bin_dir.h"
 #include "tests/support/run_ktr.h"
 #include "tests/support/temp_store.h"
 
@@ -353,6 +355,29 @@ TEST_F(WaitingPrint, DevicePortsAreWrittenInPlaceAndTheirFailuresNamed) {
     ASSERT_EQ(row.size(), 9u) << Ktr({"jobs"}).out;
     EXPECT_EQ(row[4], "1/1");
     EXPECT_EQ(std::to_string(received.size()), row[5]);
+}
+
+// On a terminal the waiting line is rewritten in place, and ended before
+// the next line.
+TEST_F(WaitingPrint, OnATerminalTheWaitingLineIsRewrittenInPlace) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to give ktr a terminal";
+    Fault("paper-out");
+    std::string command = (ktr::test::BinDir() / "ktr").string();
+    for (const auto& a : print_) command += " " + a;
+    const auto out = folder_ / "terminal.out";
+    const std::string shell = "timeout 120 script -qec '" + command + "' /dev/null > " + out.string() + " 2>&1";
+    int code = -1;
+    std::thread terminal([&] { code = std::system(shell.c_str()); });
+    const bool waiting = Eventually([&] { return ReadFileText(out).find("waiting: ") != std::string::npos; });
+    Fault("clear");
+    terminal.join();
+    ASSERT_TRUE(waiting) << ReadFileText(out);
+    EXPECT_EQ(code, 0);
+    const auto text = ReadFileText(out);
+    EXPECT_NE(text.find("\rwaiting: the printer is stopped: paper out (load paper; Ctrl+C cancels)\x1b[K\r\nprinted 5 "
+                        "pages as job 1"),
+              std::string::npos)
+        << text;
 }
 
 } // namespace

@@ -181,13 +181,18 @@ bool HeadlessDialog::DeliverPosted(std::chrono::milliseconds wait) {
 }
 
 port::Dib HeadlessDialog::Paint(ControlId id, std::vector<port::DrawnText>* texts) {
+    return Paint(id, port::DialogController::DrawState{}, texts);
+}
+
+port::Dib HeadlessDialog::Paint(ControlId id, const port::DialogController::DrawState& state,
+                                std::vector<port::DrawnText>* texts) {
     const ControlState* c = Find(id);
     if (!c) return {};
     port::Dib dib = port::MakeDib(c->rect.width(), c->rect.height());
     // A control starts out in the dialog's face colour.
     port::DibCanvas canvas(dib);
     canvas.FillRect({0, 0, dib.width, dib.height}, {240, 240, 240});
-    if (controller_) controller_->Draw(id, canvas);
+    if (controller_) controller_->DrawItem(id, canvas, state);
     if (texts) *texts = canvas.texts();
     return dib;
 }

@@ -86,6 +86,9 @@ public:
     // Paints an owner-drawn control into a bitmap of its size; the texts
     // drawn are in `texts` when given.
     port::Dib Paint(port::ControlId id, std::vector<port::DrawnText>* texts = nullptr);
+    // The same in a given state (held down, holding the focus).
+    port::Dib Paint(port::ControlId id, const port::DialogController::DrawState& state,
+                    std::vector<port::DrawnText>* texts = nullptr);
     // The same, written as a PNG file.
     bool PaintPng(port::ControlId id, const std::string& path);
 

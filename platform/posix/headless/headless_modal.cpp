@@ -43,6 +43,9 @@ public:
     void Spin(port::ControlId id, std::int32_t step) override { inner_.Spin(id, step); }
     void Scroll(port::ControlId id, std::int32_t position) override { inner_.Scroll(id, position); }
     void Draw(port::ControlId id, port::Canvas& canvas) override { inner_.Draw(id, canvas); }
+    void DrawItem(port::ControlId id, port::Canvas& canvas, const DrawState& state) override {
+        inner_.DrawItem(id, canvas, state);
+    }
     std::int32_t Apply() override { return inner_.Apply(); }
     void Help() override { inner_.Help(); }
     void ContextHelp(port::ControlId id) override { inner_.ContextHelp(id); }

@@ -170,6 +170,14 @@ TEST_F(CommandLine, EveryPrinterCommandUsesTheDefaultPrinter) {
         unsetenv("KTR_PRINTER");
     }
     EXPECT_NE(Ok({"settings", "-d", "Other"}).find("\nCopies : 7\n"), std::string::npos);
+    // ktr jobs: the default printer's, unless told otherwise.
+    Ok({"print", image_, "-q"});
+    Ok({"print", image_, "-d", "Other", "-q"});
+    EXPECT_EQ(Count(Ok({"jobs"}), " Label "), 1u);
+    EXPECT_EQ(Count(Ok({"jobs"}), " Other "), 0u);
+    EXPECT_EQ(Count(Ok({"jobs", "-d", "Other"}), " Other "), 1u);
+    const std::string all = Ok({"jobs", "--all"});
+    EXPECT_EQ(Count(all, " Label ") + Count(all, " Other "), 2u) << all;
     EXPECT_EQ(Ktr({"settings", "Label", "--printer", "Other"}).code, 2) << "a printer given twice";
 
     // Without a default, a command that needs a printer says how to name one.

@@ -331,12 +331,15 @@ TEST_F(PrintTool, JobsAreFilteredByPrinterAndStatePurgedAndCancelledAll) {
         std::vector<std::string> documents; // of the rows listed, in order
     };
     const Case cases[] = {
-        {{"jobs"}, {"a.png", "a.png, bad.png", "open job", "a.png"}}, // printers by name, jobs by number
+        {{"jobs", "--all"}, {"a.png", "a.png, bad.png", "open job", "a.png"}}, // printers by name, jobs by number
         {{"jobs", "Keep"}, {"a.png", "a.png, bad.png", "open job"}},
-        {{"jobs", "--state", "printed"}, {"a.png", "a.png"}},
+        // Keep, the first printer 'ktr printer add' added, is the default.
+        {{"jobs"}, {"a.png", "a.png, bad.png", "open job"}},
+        {{"jobs", "-d", "Label"}, {"a.png"}},
+        {{"jobs", "--all", "--state", "printed"}, {"a.png", "a.png"}},
         {{"jobs", "Keep", "--state", "failed"}, {"a.png, bad.png"}},
-        {{"jobs", "--state", "printing"}, {"open job"}},
-        {{"jobs", "--state", "waiting"}, {}},
+        {{"jobs", "--all", "--state", "printing"}, {"open job"}},
+        {{"jobs", "--all", "--state", "waiting"}, {}},
     };
     for (const auto& c : cases) {
         run = Ktr(c.args);
@@ -374,7 +377,7 @@ TEST_F(PrintTool, JobsAreFilteredByPrinterAndStatePurgedAndCancelledAll) {
     EXPECT_EQ(run.out, "removed 3 finished jobs\n");
     EXPECT_FALSE(std::filesystem::exists(kept));
     EXPECT_EQ(Ktr({"jobs", "Keep"}).out, "no jobs\n");
-    run = Ktr({"jobs"});
+    run = Ktr({"jobs", "--all"});
     EXPECT_NE(run.out.find("Label"), std::string::npos) << run.out;
     EXPECT_TRUE(std::filesystem::exists(portPath()));
 }

@@ -201,6 +201,17 @@ TEST_F(ColourDialogs, EmulationTargetListsAndTheirValues) {
     ASSERT_TRUE(again.Click(et::kOk));
     EXPECT_EQ(std::vector<int>(dm_.colourBlock.matchingParams, dm_.colourBlock.matchingParams + 3),
               (std::vector<int>{4, 3, 2}));
+
+    // Colour modes 1004 and 1005 set the matching value 4, which the list
+    // does not hold: it is non-zero, so the curve list is enabled.
+    for (const std::uint8_t gamma : {std::uint8_t{0}, std::uint8_t{1}}) {
+        dm_.colourBlock.matchingParams[0] = gamma;
+        dm_.colourBlock.matchingParams[1] = 1;
+        dm_.colourBlock.matchingParams[2] = 4;
+        auto& mode = OpenTarget();
+        EXPECT_TRUE(mode.IsEnabled(et::kCurve)) << int{gamma};
+        EXPECT_TRUE(mode.IsEnabled(et::kCurveLabel)) << int{gamma};
+    }
 }
 
 } // namespace

@@ -142,6 +142,13 @@ TEST_F(ColourPage, BlackOnlyShowsTheBitmapUnprocessed) {
     const auto bitmap = port::LoadBitmapResource(CurrentSheet()->resources, rd::kBitmapSamplePicture);
     ASSERT_TRUE(bitmap.has_value());
     ExpectSamePixels(page.Paint(kPreview), *bitmap);
+    // Black-only printing shows the picture without colour.
+    for (std::int32_t y = 0; y < bitmap->height; y += 3) {
+        for (std::int32_t x = 0; x < bitmap->width; x += 3) {
+            const port::Colour c = bitmap->Pixel(x, y);
+            ASSERT_TRUE(c.red == c.green && c.green == c.blue) << "bitmap 395 has colour at " << x << "," << y;
+        }
+    }
 
     ASSERT_TRUE(page.Click(kSepia));
     EXPECT_EQ(Colour().toneSelect, 4);

@@ -4,7 +4,9 @@
 
 #include "platform/dib_canvas.h"
 #include "platform/posix/headless/headless_dialog.h"
+#include "platform/posix/headless/headless_host.h"
 #include "platform/resources.h"
+#include "platform/screen.h"
 #include "ui/core/printer_settings.h"
 #include "ui/utility/setting_dialogs.h"
 #include "ui/utility/tests/utility_fixture.h"
@@ -131,6 +133,37 @@ TEST_F(UtilityPageTest, SpecialSettingsDialogShowsItsThreeSettingsAndSendsKosure
     EXPECT_EQ((*second)[0] & 0x01, 0x01); // level 9020
 }
 
+// At 144 dpi the page and the dialogs it opens are rescaled from their
+// 96-dpi designs: the page 487 x 357 becomes 731 x 536, the sleep timer's
+// client area 330 x 224 becomes 495 x 336 and the cut position's 380 x 234
+// becomes 570 x 351, each dialog with its frame around.
+TEST_F(UtilityPageTest, AtHighResolutionThePageAndItsDialogsAreRescaled) {
+    headless::SetScreenResolution(port::Resolution{144, 144});
+    ASSERT_TRUE(OpenSheet(kLabel));
+    ASSERT_TRUE(settings().WriteDword(pd::APUI_DWBUTTONFLG, 0x40 | 0x100));
+    auto page = Open(false);
+    EXPECT_EQ(page->windowSize(), (port::Size{731, 536}));
+    const port::Size frame = headless::HeadlessDialog::kFrame;
+    const struct {
+        port::ControlId button;
+        std::uint32_t dialog;
+        port::ControlId close;
+        port::Size client;
+    } cases[] = {{1080, 279, 6003, {495, 336}}, {1084, 375, 9002, {570, 351}}};
+    for (const auto& c : cases) {
+        port::Size shown{};
+        headless::SetModalDriver([&](headless::HeadlessDialog& d, std::uint32_t id) {
+            if (id != c.dialog) return;
+            shown = d.windowSize();
+            d.Click(c.close);
+        });
+        page->Click(c.button);
+        EXPECT_EQ(shown, (port::Size{c.client.width + frame.width, c.client.height + frame.height})) << c.dialog;
+    }
+    headless::SetModalDriver({});
+    headless::SetScreenResolution(std::nullopt);
+}
+
 // The dialogs the page opens name every label and group they show, and
 // give each control its context help, from the model's texts.
 TEST_F(UtilityPageTest, SettingDialogsShowTheirCaptionsAndContextHelp) {
@@ -226,6 +259,16 @@ TEST_F(UtilityPageTest, EachButtonsPicturesHaveTheirOwnNumbers) {
             for (std::int32_t x = 0; x < painted.width; x += 3)
                 ASSERT_TRUE(painted.Pixel(x, y) == expected.Pixel(x, y));
         }
+        // Held down: the pressed picture; with the focus: a focus rectangle.
+        const auto pressed = port::LoadBitmapResource(ctx().resources, c.pressed);
+        ASSERT_TRUE(pressed.has_value());
+        const port::Dib down = page->Paint(c.button, {true, false});
+        port::Dib downExpected = port::MakeDib(down.width, down.height);
+        port::DibCanvas downCanvas(downExpected);
+        downCanvas.StretchBitmap(*pressed, {0, 0, down.width, down.height});
+        EXPECT_TRUE(down.Pixel(down.width / 2, down.height / 2) == downExpected.Pixel(down.width / 2, down.height / 2));
+        const port::Dib focused = page->Paint(c.button, {false, true});
+        EXPECT_TRUE(focused.Pixel(3, 3) == (port::Colour{0, 0, 0})) << "the focus rectangle's corner";
     }
 }
 
