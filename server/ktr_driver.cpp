@@ -1,12 +1,14 @@
 #include "server/ktr_driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "outside/render/render.h"
@@ -127,6 +129,33 @@ bool StartSession(pappl_job_t* job, PrinterContext& context, const pappl_pr_opti
     };
     out.devMode = dm;
     out.options = jobOptions;
+    // PAPPL is the queue: a printer that stops in the middle of a job (paper
+    // out, cover open) or stops answering keeps the job waiting, saying why,
+    // until it goes on or the job is cancelled.
+    // The handler runs inside the printer's document calls: it asks the
+    // printer through its port, not the store.
+    port::SetPortWaitHandler(
+        handle, [job, portName = FirstPortOf(handle), asked = std::chrono::steady_clock::time_point{}, ready = false,
+                 why = std::string()](const port::PortWait& wait, std::string& reason) mutable {
+            if (papplJobIsCanceled(job)) {
+                reason = "cancelled";
+                return port::PortFault::Cancelled;
+            }
+            constexpr auto kAskEvery = std::chrono::seconds(2);
+            if (std::chrono::steady_clock::now() - asked >= kAskEvery) {
+                asked = std::chrono::steady_clock::now();
+                const PrinterStatus status = ReadPortStatus(portName);
+                ready = status.canPrint;
+                why = ready ? std::string("the printer takes no data") : status.message;
+                papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Waiting: %s.", why.c_str());
+                papplJobSetMessage(job, "waiting: %s", why.c_str());
+            }
+            // A printer that says it is ready but takes nothing is given the
+            // port's own time.
+            if (ready && wait.waited >= wait.bound) return port::PortFault::NoAnswer;
+            reason = why;
+            return port::PortFault::None;
+        });
     if (!out.session.Begin(out.printer.get(), dm, jobOptions, error)) {
         out.failure = error;
         return false;
@@ -138,6 +167,36 @@ void Fail(pappl_job_t* job, const std::string& why) {
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", why.c_str());
     papplJobSetMessage(job, "%s", why.c_str());
 }
+
+// PAPPL 1.3.1 can start one job on two threads at once (seen after a
+// Release-Job while another job was queued): the first to claim a job
+// prints it, the other leaves it alone, so no page is printed twice and no
+// job's data is shared.
+class JobClaim {
+public:
+    explicit JobClaim(pappl_job_t* job) : job_(job) {
+        std::lock_guard lock(Mutex());
+        claimed_ = Claimed().insert(job).second;
+    }
+    ~JobClaim() {
+        if (!claimed_) return;
+        std::lock_guard lock(Mutex());
+        Claimed().erase(job_);
+    }
+    explicit operator bool() const { return claimed_; }
+
+private:
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::set<pappl_job_t*>& Claimed() {
+        static std::set<pappl_job_t*> claimed;
+        return claimed;
+    }
+    pappl_job_t* job_;
+    bool claimed_ = false;
+};
 
 // A job closed without a document has no file to read.
 const char* DocumentFile(pappl_job_t* job) {
@@ -301,6 +360,11 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> PageRanges(pappl_job_t* job
 }
 
 bool PdfFilter(pappl_job_t* job, pappl_device_t*, void*) {
+    JobClaim claim(job);
+    if (!claim) {
+        papplLogJob(job, PAPPL_LOGLEVEL_WARN, "The job is being printed already.");
+        return true;
+    }
     pappl_printer_t* printer = papplJobGetPrinter(job);
     PrinterContext* context = ContextOf(printer);
     if (context == nullptr) {
@@ -358,6 +422,11 @@ bool PdfFilter(pappl_job_t* job, pappl_device_t*, void*) {
 // printed through the raster callbacks above.
 
 bool ImageFilter(pappl_job_t* job, pappl_device_t* device, void*) {
+    JobClaim claim(job);
+    if (!claim) {
+        papplLogJob(job, PAPPL_LOGLEVEL_WARN, "The job is being printed already.");
+        return true;
+    }
     port::Image image;
     std::string error;
     const char* file = DocumentFile(job);
@@ -379,6 +448,11 @@ bool ImageFilter(pappl_job_t* job, pappl_device_t* device, void*) {
 
 // The printer's own command stream, sent as it is through the spooler.
 bool RawFilter(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
+    JobClaim claim(job);
+    if (!claim) {
+        papplLogJob(job, PAPPL_LOGLEVEL_WARN, "The job is being printed already.");
+        return true;
+    }
     PrinterContext* context = ContextOf(papplJobGetPrinter(job));
     if (context == nullptr) return false;
     tool::OpenedPrinter printer(Utf16(context->name), port::PrinterAccess::Use);

@@ -68,15 +68,25 @@ void Decode(const gs::StatusRecord& record, PrinterStatus& out) {
 
 } // namespace
 
-PrinterStatus ReadPrinterStatus(port::PrinterHandle printer) {
-    PrinterStatus status;
+std::string FirstPortOf(port::PrinterHandle printer) {
     port::PrinterInfo2 info;
-    if (printer == nullptr || !port::GetPrinterInfo(printer, info)) {
+    if (printer == nullptr || !port::GetPrinterInfo(printer, info)) return {};
+    return port::SplitPortList(info.portName).front();
+}
+
+PrinterStatus ReadPrinterStatus(port::PrinterHandle printer) {
+    const std::string portName = FirstPortOf(printer);
+    if (portName.empty()) {
+        PrinterStatus status;
         status.message = "the printer is not in the store";
         status.reasons = PAPPL_PREASON_OTHER;
         return status;
     }
-    const std::string portName = port::SplitPortList(info.portName).front();
+    return ReadPortStatus(portName);
+}
+
+PrinterStatus ReadPortStatus(const std::string& portName) {
+    PrinterStatus status;
     if (portName.rfind("socket://", 0) != 0) {
         // A file port always takes a document and has no state to tell.
         status.answers = status.canPrint = true;

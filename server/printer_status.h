@@ -22,6 +22,11 @@ struct PrinterStatus {
 };
 
 PrinterStatus ReadPrinterStatus(port::PrinterHandle printer);
+// The same for the printer's first port (the store is not asked: usable
+// while a document of the printer is being written).
+PrinterStatus ReadPortStatus(const std::string& portName);
+// The printer's first port; empty when it cannot be read.
+std::string FirstPortOf(port::PrinterHandle printer);
 // The reading turned into the printer's reasons and supplies.
 void ApplyPrinterStatus(pappl_printer_t* printer, const PrinterStatus& status);
 

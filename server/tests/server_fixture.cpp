@@ -69,6 +69,44 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& fold
     return run;
 }
 
+RunningProgram StartProgram(const std::vector<std::string>& args, const fs::path& folder, const std::string& name) {
+    RunningProgram program;
+    program.outFile = folder / (name + ".stdout");
+    program.errFile = folder / (name + ".stderr");
+    program.pid = fork();
+    if (program.pid == 0) {
+        const int out = open(program.outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(program.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || chdir(folder.c_str()) != 0) _exit(126);
+        dup2(out, 1);
+        dup2(err, 2);
+        dup2(in, 0);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return program;
+}
+
+void StopProgram(RunningProgram& program, std::chrono::seconds limit) {
+    if (program.pid <= 0) return;
+    kill(program.pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(program.pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(program.pid, SIGKILL);
+            waitpid(program.pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    program.pid = -1;
+}
+
 int FreeLoopbackPort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -227,7 +265,46 @@ void WritePwgRaster(const fs::path& path, const std::string& media, int dpi, con
     close(fd);
 }
 
+bool ServerTest::StartCupsd() {
+    const fs::path root = folder() / "cups";
+    for (const char* sub : {"conf", "spool", "cache", "state", "log", "tmp"}) fs::create_directories(root / sub);
+    // cupsd runs its filters as "lp" when started by root: they must reach
+    // their spool and temporary folders.
+    fs::permissions(folder(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(root / "tmp", fs::perms::all | fs::perms::sticky_bit);
+    for (const char* sub : {"", "conf", "spool", "cache", "state", "log"}) {
+        fs::permissions(root / sub, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    }
+    cupsPort_ = FreeLoopbackPort();
+    std::ofstream(root / "conf" / "cupsd.conf") << "Listen 127.0.0.1:" << cupsPort_ << R"(
+LogLevel warn
+Browsing No
+DefaultAuthType None
+WebInterface No
+<Location />
+  Order allow,deny
+  Allow from 127.0.0.1
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+)";
+    const std::string r = root.string();
+    std::ofstream(root / "conf" / "cups-files.conf")
+        << "ServerRoot " << r << "/conf\nRequestRoot " << r << "/spool\nCacheDir " << r << "/cache\nStateDir " << r
+        << "/state\nTempDir " << r << "/tmp\nAccessLog " << r << "/log/access_log\nErrorLog " << r
+        << "/log/error_log\nPageLog " << r << "/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
+        << "FileDevice No\nUser lp\nGroup lp\nSystemGroup root\n";
+    cupsd_ = StartProgram({"/usr/sbin/cupsd", "-f", "-c", r + "/conf/cupsd.conf", "-s", r + "/conf/cups-files.conf"},
+                          folder(), "cupsd");
+    return WaitForPort(cupsPort_, 10s);
+}
+
 void ServerTest::TearDown() {
+    StopProgram(cupsd_);
     StopServer();
     if (HasFailure()) {
         // The server's own account of what happened, without the DNS-SD noise.
@@ -238,31 +315,50 @@ void ServerTest::TearDown() {
         }
         std::cerr << "--- server log (last lines) ---\n" << kept.substr(kept.size() > 6000 ? kept.size() - 6000 : 0);
     }
-    for (auto& s : simulators_) InterruptKtr(s->process);
+    for (auto& s : simulators_) {
+        if (s->process.pid > 0) InterruptKtr(s->process);
+    }
 }
 
-Simulator& ServerTest::AddSimulatedPrinter(const std::string& name) {
+Simulator& ServerTest::AddSimulatedPrinter(const std::string& name, bool switchedOn) {
     auto simulator = std::make_unique<Simulator>();
     simulator->output = folder() / ("printer-" + name);
     fs::create_directories(simulator->output / "state");
-    simulator->process = StartKtr(folder(), "simulator-" + name,
-                                  {"printer", "simulate", "--listen", "127.0.0.1:0", "--output",
-                                   simulator->output.string(), "--state", (simulator->output / "state").string()});
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string log = ReadFileText(simulator->process.errFile);
-        const auto at = log.find("listening on ");
-        if (at != std::string::npos && log.find('\n', at) != std::string::npos) {
-            simulator->address = log.substr(at + 13, log.find('\n', at) - at - 13);
-            break;
-        }
-        std::this_thread::sleep_for(20ms);
+    if (switchedOn) {
+        StartSimulator(*simulator);
+    } else {
+        simulator->address = "127.0.0.1:" + std::to_string(FreeLoopbackPort());
     }
-    EXPECT_FALSE(simulator->address.empty()) << ReadFileText(simulator->process.errFile);
     const auto added = RunKtr(folder(), {"printer", "add", name, "--port", "socket://" + simulator->address});
     EXPECT_EQ(added.code, 0) << added.err;
     simulators_.push_back(std::move(simulator));
     return *simulators_.back();
+}
+
+void ServerTest::StartSimulator(Simulator& simulator) {
+    const std::string listen = simulator.address.empty() ? "127.0.0.1:0" : simulator.address;
+    const std::string name = "simulator-" + simulator.output.filename().string();
+    simulator.process = StartKtr(folder(), name,
+                                 {"printer", "simulate", "--listen", listen, "--output", simulator.output.string(),
+                                  "--state", (simulator.output / "state").string()});
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    std::string address;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string log = ReadFileText(simulator.process.errFile);
+        const auto at = log.find("listening on ");
+        if (at != std::string::npos && log.find('\n', at) != std::string::npos) {
+            address = log.substr(at + 13, log.find('\n', at) - at - 13);
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_FALSE(address.empty()) << ReadFileText(simulator.process.errFile);
+    simulator.address = address;
+}
+
+void ServerTest::Fault(const Simulator& simulator, const std::string& kind) {
+    const auto run = RunKtr(folder(), {"printer", "fault", simulator.address, kind});
+    EXPECT_EQ(run.code, 0) << run.err;
 }
 
 bool ServerTest::StartServer(const std::vector<std::string>& extra) {

@@ -25,6 +25,16 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::filesystem::path& folder,
                       std::chrono::seconds limit, const std::vector<std::string>& environment = {});
 
+// A program left running, its output in NAME.stdout and NAME.stderr.
+struct RunningProgram {
+    int pid = -1;
+    std::filesystem::path outFile, errFile;
+};
+RunningProgram StartProgram(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                            const std::string& name);
+// SIGTERM, then waits for it (SIGKILL after `limit`).
+void StopProgram(RunningProgram& program, std::chrono::seconds limit = std::chrono::seconds(10));
+
 // A free TCP port on 127.0.0.1 (bound and released).
 int FreeLoopbackPort();
 // Waits until something accepts connections on 127.0.0.1:port.
@@ -53,8 +63,12 @@ class ServerTest : public ::testing::Test {
 protected:
     void TearDown() override;
 
-    // Starts a simulator and adds a printer on it to the store.
-    Simulator& AddSimulatedPrinter(const std::string& name);
+    // Adds a printer on a simulator to the store; the simulator is started
+    // unless `switchedOn` is false (then on a free port, by StartSimulator).
+    Simulator& AddSimulatedPrinter(const std::string& name, bool switchedOn = true);
+    void StartSimulator(Simulator& simulator);
+    // `ktr printer fault ADDRESS KIND` on the simulator.
+    void Fault(const Simulator& simulator, const std::string& kind);
     // Starts `ktr server` on a free port; false when it did not come up.
     bool StartServer(const std::vector<std::string>& extra = {});
     void StopServer();
@@ -65,6 +79,11 @@ protected:
     // state `state` (9 completed, 8 aborted).
     ProgramRun PrintAndWait(const std::string& printer, const std::string& file, const std::string& format,
                             int state = 9);
+    // A private cupsd on a free loopback port, its configuration and spool
+    // in the test's folder; false when it did not come up.
+    bool StartCupsd();
+    // The environment that points CUPS's commands at it.
+    std::string CupsServer() const { return "CUPS_SERVER=127.0.0.1:" + std::to_string(cupsPort_); }
     // One attribute of the printer's, as ipptool prints it ("" when absent).
     std::string PrinterAttribute(const std::string& printer, const std::string& name);
 
@@ -74,6 +93,8 @@ protected:
     std::vector<std::unique_ptr<Simulator>> simulators_;
     RunningKtr server_;
     int port_ = 0;
+    RunningProgram cupsd_;
+    int cupsPort_ = 0;
 };
 
 } // namespace ktr::test

@@ -260,6 +260,10 @@ TEST_F(CommandLine, SettingsReachEveryPageAndKeepTheirRules) {
         {{"page-order=reverse"}, {"Page order : Reverse"}},
         {{"speed-auto=off", "speed=3"}, {"Print speed : 8 cm/s "}},
         {{"speed-auto=on"}, {"Print speed : Automatic"}},
+        {{"stored-form=on", "form-mode=register", "form-register-file=" + (folder_ / "box.ofe").string(),
+          "form-name=Box"},
+         {"Stored form : On", "Stored form mode : Register", "Form name : Box"}},
+        {{"stored-form=off"}, {"Stored form : Off"}},
     };
     for (const auto& c : cases) {
         auto args = std::vector<std::string>{"settings", "--set"};
@@ -277,6 +281,9 @@ TEST_F(CommandLine, SettingsReachEveryPageAndKeepTheirRules) {
          {"tone cannot be set with these settings (it is unavailable on the colour page)"}},
         {{"cut=off", "cut-before=on"}, {"cut-before cannot be set with these settings"}},
         {{"colour-mode=9"}, {"colour-mode is one of 1 'Driver Matching'"}},
+        // The stored form page's own check on apply, with its message.
+        {{"stored-form=on", "form-mode=print", "form-file=" + (folder_ / "none.ofe").string()},
+         {"the page refuses these settings: The stored form settings cannot be applied."}},
         // Pages per sheet only where the printer offers the layout.
         {{"pages-per-sheet=2"}, {"pages-per-sheet cannot be set with these settings"}},
     };

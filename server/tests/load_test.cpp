@@ -1,0 +1,52 @@
+// Several printers at once: four printers, four clients printing ten jobs
+// each at the same time; every page reaches its own printer, once.
+#include <future>
+#include <regex>
+#include <thread>
+
+#include "outside/render/sample_label.h"
+#include "server/tests/server_fixture.h"
+
+namespace ktr::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Load : public ServerTest {};
+
+TEST_F(Load, FourClientsOnFourPrintersPrintEveryPageOnce) {
+    constexpr int kPrinters = 4, kJobs = 10;
+    std::vector<Simulator*> printers;
+    for (int i = 0; i < kPrinters; ++i) printers.push_back(&AddSimulatedPrinter("Label" + std::to_string(i)));
+    ASSERT_TRUE(StartServer()) << ReadFileText(server_.errFile);
+    std::string error;
+    ASSERT_TRUE(port::EncodePng((folder() / "label.png").string(), render::DrawSampleLabel(480, 240), error)) << error;
+    // Each client prints its ten jobs one after another, as fast as the
+    // server takes them; the four clients run at once.
+    std::vector<std::future<int>> clients;
+    for (int i = 0; i < kPrinters; ++i) {
+        clients.push_back(std::async(std::launch::async, [this, i] {
+            int failures = 0;
+            for (int j = 0; j < kJobs; ++j) {
+                const auto run = Ipptool({"-d", "filetype=image/png", "-f", "label.png",
+                                          PrinterUri("Label" + std::to_string(i)), "print-job.test"});
+                if (run.code != 0) ++failures;
+            }
+            return failures;
+        }));
+    }
+    for (auto& c : clients) EXPECT_EQ(c.get(), 0);
+    for (Simulator* printer : printers) {
+        EXPECT_TRUE(printer->WaitForPages(kJobs, 60s)) << printer->Log();
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(printer->Pages().size(), static_cast<std::size_t>(kJobs)) << printer->Log();
+        // Ten jobs of one page each, every one done.
+        const std::string log = printer->Log();
+        const std::regex job(R"(job \d+ \(print\): 1 page, .*; done)");
+        EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), job), std::sregex_iterator()), kJobs)
+            << log;
+    }
+}
+
+} // namespace
+} // namespace ktr::test
