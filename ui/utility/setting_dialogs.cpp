@@ -328,11 +328,16 @@ public:
             dialog.Show(id, false);
             dialog.Enable(id, false);
         }
+        // When the printer's settings cannot be read, the boxes stay as the
+        // template has them.
         const auto start = StartSpecialSettings(dialog_, ctx_);
-        if (start) {
-            choice_ = start->choice;
-            tearOff_ = start->tearOff;
+        if (!start) {
+            EnableLevels();
+            dialog.SetText(port::kWindow, LoadText(ctx_.model, kSpecialTitle));
+            return;
         }
+        choice_ = start->choice;
+        tearOff_ = start->tearOff;
         dialog.SetChecked(xd::kYobiFuto, choice_.yobiFuto);
         dialog.SetChecked(xd::kFanFold, choice_.fanFold);
         dialog.SetChecked(xd::kMute, choice_.mute);

@@ -232,6 +232,29 @@ TEST_F(UtilityPageTest, ButtonsArePaintedWithTheirPictures) {
     }
 }
 
+// A printer whose special settings cannot be read (printing to a file):
+// the dialog opens with its boxes as the template has them, none checked.
+TEST_F(UtilityPageTest, AFailedSpecialSettingsStartLeavesTheTemplatesBoxes) {
+    ASSERT_TRUE(AddInstalled(u"Filed", u"FILE:"));
+    ASSERT_TRUE(OpenSheet(u"Filed"));
+    ASSERT_TRUE(settings().WriteDword(pd::APUI_DWBUTTONFLG, 0x2000));
+    auto page = Open(false);
+    bool opened = false;
+    std::vector<port::ControlId> checked;
+    headless::SetModalDriver([&](headless::HeadlessDialog& d, std::uint32_t id) {
+        if (id != special_dialog::kTemplate) return;
+        opened = true;
+        for (const port::ControlId box : {special_dialog::kYobiFuto, special_dialog::kFanFold, special_dialog::kKosure,
+                                          special_dialog::kLevel1, special_dialog::kLevel2, special_dialog::kLevel3}) {
+            if (d.IsChecked(box)) checked.push_back(box);
+        }
+        d.Click(special_dialog::kClose);
+    });
+    ASSERT_TRUE(page->Click(1082));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(checked, std::vector<port::ControlId>{});
+}
+
 // The button pictures carry their numbers in the resource library: each
 // button is painted with its normal picture, and its pressed one is there.
 TEST_F(UtilityPageTest, EachButtonsPicturesHaveTheirOwnNumbers) {
