@@ -59,7 +59,9 @@ KTR_EXPORT std::int32_t NVQReadPort(void* handle, void* buffer, std::uint32_t si
     if (monitor) return result == Read::Partial ? 0 : 1;
     return n == 0 ? -1 : 1;
 } catch (...) {
-    return 0;
+    // A monitor's reader reads 0 as "keep reading": its failure is -1.
+    const auto* h = static_cast<const PortHandle*>(handle);
+    return h && h->mode == ktr::pc::kModeMonitor ? -1 : 0;
 }
 
 KTR_EXPORT std::int32_t NVQWritePort(void* handle, const void* data, std::uint32_t length, std::uint32_t* written) try {
