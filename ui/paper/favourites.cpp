@@ -135,9 +135,11 @@ bool RemoveFavourite(Favourites& f, std::size_t slot) {
     return true;
 }
 
-bool FavouritePaperAvailable(const DevMode& settings, bool smallMargin) {
+bool FavouritePaperAvailable(const DevMode& settings, bool smallMargin, bool continuousLabelExempt) {
     PaperRecord paper = settings.currentPaper;
     if (HasNarrowSide(paper)) paper.notPrintable = 1;
+    if (!continuousLabelExempt && paper.paperKind == paper_list::kKindContinuousLabel)
+        return smallMargin || paper.notPrintable == 0;
     return PaperSelectable(paper, smallMargin);
 }
 

@@ -110,6 +110,8 @@ ApplyResult ApplyFavourite(DevMode& dm, std::uint32_t position, const Favourites
 
 // True when the favourite's paper can be printed here (the small-margin
 // setting is on, or the paper is printable, or it is of kind 8 or 9).
-bool FavouritePaperAvailable(const DevMode& settings, bool smallMargin);
+// The paper page's drop-down exempts kinds 8 and 9; the manager exempts
+// kind 8 only (`continuousLabelExempt` false).
+bool FavouritePaperAvailable(const DevMode& settings, bool smallMargin, bool continuousLabelExempt = true);
 
 } // namespace ktr

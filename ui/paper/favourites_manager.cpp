@@ -156,7 +156,7 @@ private:
             return;
         }
         ShowSettings(slot.settings);
-        const bool available = FavouritePaperAvailable(slot.settings, smallMargin_);
+        const bool available = FavouritePaperAvailable(slot.settings, smallMargin_, false);
         for (auto id : {kSave, kDelete, kRename, kOk}) dialog_->Enable(id, available);
     }
 

@@ -74,6 +74,31 @@ TEST_F(Manager, SavesTheCurrentSettingsUnderANewName) {
     EXPECT_EQ(page.Text(paper::kSettingsName), u"Mylabels");
 }
 
+// A favourite on continuous labels (kind 9) with a side narrower than
+// 2.7 mm: the drop-down exempts kind 9, the manager does not, and leaves
+// it to be looked at only.
+TEST_F(Manager, AContinuousLabelFavouriteWithNarrowSidesIsNotAvailableInTheManager) {
+    ASSERT_TRUE(settings().WriteDword(pd::APUI_ENTRYSETMAXNUM, 10));
+    std::string error;
+    auto f = ReadFavourites(settings(), error);
+    ASSERT_TRUE(f) << error;
+    DevMode dm = Default();
+    dm.currentPaper.paperKind = 9;
+    dm.currentPaper.leftMargin = dm.currentPaper.rightMargin = 10;
+    ASSERT_TRUE(AddFavourite(*f, dm, u"Tape"));
+    ASSERT_TRUE(WriteFavouritesWithCount(settings(), f->count, f->block));
+    EXPECT_TRUE(FavouritePaperAvailable(dm, false)) << "the drop-down's rule";
+    auto& page = OpenPreferences();
+    bool okEnabled = true;
+    ScriptModalDialogs({[&](headless::HeadlessDialog& d) {
+        ASSERT_TRUE(d.Pick(kEntries, 2));
+        okEnabled = d.IsEnabled(kOk) || d.IsEnabled(kSave) || d.IsEnabled(kDelete);
+        d.Click(kCancel);
+    }});
+    ASSERT_TRUE(page.Click(paper::kManageFavourites));
+    EXPECT_FALSE(okEnabled);
+}
+
 TEST_F(Manager, TheEleventhFavouriteIsRefused) {
     Store(10);
     auto& page = OpenPreferences();
