@@ -29,6 +29,9 @@
 #include "outside/pc/zrt45pc.h"
 #include "outside/printer/printer_replies.h"
 #include "outside/printer/simulator_server.h"
+#include "platform/modal_dialog.h"
+#include "platform/posix/headless/headless_dialog.h"
+#include "platform/posix/headless/headless_host.h"
 #include "platform/posted_message.h"
 #include "platform/spooler.h"
 #include "ui/core/model_handle.h"
@@ -39,6 +42,7 @@ extern "C" std::uintptr_t OpenCCPD(void* pageWindow, void* printer, const ktr::P
                                    const ktr::ccpd::CallbackRecord* callbacks);
 extern "C" std::int32_t SetCCPDPaperTypeInfo(std::uintptr_t handle, std::uint32_t count, std::uint32_t features,
                                              const void* info);
+extern "C" std::int32_t DispCCPD(std::uintptr_t handle, ktr::ccpd::DialogState* state, std::uint32_t);
 extern "C" std::int32_t CloseCCPD(std::uintptr_t handle);
 
 namespace {
@@ -355,6 +359,32 @@ TEST_F(ExportGuard, TheRemainingEngineCommandAndCustomPaperEntryPointsKeepAFaile
         Inside([&] { return SetCCPDPaperTypeInfo(session, 1, 0, info.data()); });
         CloseCCPD(session);
     });
+
+    // The dialog on a list of the custom-size entry alone, cancelled as
+    // soon as it shows.
+    headless::SetModalDriver(
+        [](headless::HeadlessDialog& dialog, std::uint32_t) { port::EndModalDialog(dialog, port::kCommandCancel); });
+    std::vector<std::int32_t> limits(ccpd::kPaperTypeBlocks * ccpd::kPaperTypeBlockValues, 0);
+    limits[0] = 1; // one paper class
+    std::vector<PaperRecord> room(8);
+    room[0].paperNumber = kUserDefinedPaper;
+    ccpd::DialogState state{};
+    state.papers = room.data();
+    state.paperCount = 1;
+    state.presetCount = 1;
+    state.userMax = 4;
+    state.currentPaper = kUserDefinedPaper;
+    EXPECT_GT(Sweep("DispCCPD",
+                    [&] {
+                        const std::uintptr_t session = OpenCCPD(nullptr, nullptr, &current, &callbacks);
+                        if (!session) return;
+                        if (SetCCPDPaperTypeInfo(session, 1, ccpd::kAllFeatures, limits.data()) == 1) {
+                            Inside([&] { return DispCCPD(session, &state, 0); });
+                        }
+                        CloseCCPD(session);
+                    }),
+              0);
+    headless::SetModalDriver(nullptr);
 }
 
 TEST_F(ExportGuard, TheInterfaceEntryPointsKeepAFailedAllocationInside) {
