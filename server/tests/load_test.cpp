@@ -1,5 +1,6 @@
 // Several printers at once: four printers, four clients printing ten jobs
 // each at the same time; every page reaches its own printer, once.
+#include <algorithm>
 #include <future>
 #include <regex>
 #include <thread>
@@ -36,8 +37,12 @@ TEST_F(Load, FourClientsOnFourPrintersPrintEveryPageOnce) {
         }));
     }
     for (auto& c : clients) EXPECT_EQ(c.get(), 0);
+    // One bound for all: under the sanitizers on a small machine the four
+    // simulators take their pages slowly.
+    const auto deadline = std::chrono::steady_clock::now() + 240s;
     for (Simulator* printer : printers) {
-        EXPECT_TRUE(printer->WaitForPages(kJobs, 60s)) << printer->Log();
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+        EXPECT_TRUE(printer->WaitForPages(kJobs, std::max(left, std::chrono::seconds(1)))) << printer->Log();
         std::this_thread::sleep_for(200ms);
         EXPECT_EQ(printer->Pages().size(), static_cast<std::size_t>(kJobs)) << printer->Log();
         // Ten jobs of one page each, every one done.
