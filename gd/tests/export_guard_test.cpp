@@ -156,7 +156,9 @@ struct Entry {
 void SweepEach(const std::vector<Entry>& entries) {
     for (const Entry& e : entries) {
         const int failures = Sweep(e.name, [&] { Inside(e.call); });
-        if (e.allocates) EXPECT_GT(failures, 0) << e.name << " allocated nothing";
+        if (e.allocates) {
+            EXPECT_GT(failures, 0) << e.name << " allocated nothing";
+        }
     }
 }
 
