@@ -41,7 +41,9 @@ std::unique_ptr<PdfDocument> PdfDocument::Load(std::span<const std::uint8_t> byt
                 std::filesystem::path(LibraryFileName(kPopplerLibrary)).string() + ") is missing";
         return nullptr;
     }
-    return std::unique_ptr<PdfDocument>(load(bytes.data(), bytes.size(), &error));
+    std::unique_ptr<PdfDocument> document(load(bytes.data(), bytes.size(), &error));
+    if (!document && error.empty()) error = "the PDF file cannot be read";
+    return document;
 }
 
 } // namespace ktr::port

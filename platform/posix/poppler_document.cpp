@@ -221,12 +221,20 @@ std::unique_ptr<PdfDocument> LoadWithPoppler(std::span<const std::uint8_t> bytes
 
 extern "C" KTR_POPPLER_API ktr::port::PdfDocument* KtrPopplerLoad(const std::uint8_t* bytes, std::size_t size,
                                                                   std::string* error) {
+    if (!error) return nullptr;
+    // The reason is text too: when even that cannot be made, the caller
+    // still gets the null document and gives a general reason.
+    const auto tell = [error](const char* what, const char* detail) noexcept {
+        try {
+            *error = std::string(what) + detail;
+        } catch (...) {}
+    };
     try {
         return ktr::port::LoadWithPoppler({bytes, size}, *error).release();
     } catch (const std::exception& e) {
-        *error = std::string("the PDF file cannot be read: ") + e.what();
+        tell("the PDF file cannot be read: ", e.what());
     } catch (...) {
-        *error = "the PDF file cannot be read";
+        tell("the PDF file cannot be read", "");
     }
     return nullptr;
 }
