@@ -55,6 +55,13 @@ TEST_F(IppClients, EachDocumentFormatReachesThePrinter) {
 // Every test passes or is skipped, but for the expectations listed in
 // docs/printer-application.md.
 TEST_F(IppClients, IppEverywhereSuitePasses) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // Some 40 full A4 and Letter pages at 600 dpi take minutes under the
+    // sanitizers; the server's paths are run there by the other cases.
+    GTEST_SKIP() << "the suite's 600 dpi pages are too slow under the sanitizers";
+#endif
+#endif
     AddSimulatedPrinter("Label");
     ASSERT_TRUE(StartServer()) << ReadFileText(server_.errFile);
     const port::Image label = render::DrawSampleLabel(960, 480);
