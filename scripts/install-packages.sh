@@ -5,8 +5,9 @@
 #   bash scripts/install-packages.sh main   # building the libraries and ktr
 #   bash scripts/install-packages.sh bench  # the peers the benchmark scripts time
 #                                           # (../shared/bench/peer.sh, scripts/pdf-bench.sh)
-#   bash scripts/install-packages.sh        # everything: also the tests,
+#   bash scripts/install-packages.sh tests  # the test command: also the tests,
 #                                           # sanitizer, fuzzing and Windows builds
+#   bash scripts/install-packages.sh        # everything: the tests and the bench peers
 set -euo pipefail
 
 # Building the libraries and the tool (the main job).
@@ -32,14 +33,15 @@ test_packages=(
 # The benchmarks' peers: Gutenprint's library, and CUPS with Gutenprint.
 bench_packages=(
   libgutenprint-dev                   # ../shared/bench/peer.sh
-  cups cups-filters printer-driver-gutenprint poppler-utils valgrind   # scripts/pdf-bench.sh, instruction counts
+  cups cups-filters printer-driver-gutenprint poppler-utils time valgrind   # scripts/pdf-bench.sh, instruction counts
 )
 
 case "${1:-all}" in
   main) packages=("${main_packages[@]}") ;;
   bench) packages=("${main_packages[@]}" "${bench_packages[@]}") ;;
+  tests) packages=("${main_packages[@]}" "${test_packages[@]}") ;;
   all) packages=("${main_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
-  *) echo "usage: $0 [main|bench|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [main|bench|tests|all]" >&2; exit 2 ;;
 esac
 
 missing=()

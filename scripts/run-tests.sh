@@ -16,7 +16,7 @@
 # themselves, from any working folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-packages.sh
+bash scripts/install-packages.sh tests
 jobs=$(nproc)
 stage() { printf '\n=== %s ===\n' "$*"; }
 top=$(pwd)
