@@ -315,7 +315,9 @@ TEST_F(ExportGuard, TheDeviceInformationQueriesKeepAFailedAllocationInside) {
     const std::uint64_t model = DifmMapper(difm::kMapperKind, u"Prismalane KTR-9100E");
     ASSERT_NE(model, 0u);
     for (const auto& [name, query] : queries) {
-        Sweep(name, [&] { Inside([&] { query(model); }); });
+        // clang 14 cannot capture a structured binding: a plain reference.
+        const auto& run = query;
+        Sweep(name, [&] { Inside([&] { run(model); }); });
     }
     DifmUnMapper(difm::kMapperKind, model);
 }
