@@ -39,7 +39,7 @@ struct DialogLayout {
 // The placements that put each control of a template where the template
 // has it (no icons): the layout of a dialog designed as its template.
 template <std::size_t N>
-constexpr std::array<ControlPlacement, N> PlacementsOf(const port::ControlTemplate (&controls)[N]) {
+constexpr std::array<ControlPlacement, N> PlacementsOf(const std::array<port::ControlTemplate, N>& controls) {
     std::array<ControlPlacement, N> rows{};
     for (std::size_t i = 0; i < N; ++i) {
         const port::ControlTemplate& c = controls[i];
@@ -54,18 +54,8 @@ constexpr std::array<ControlPlacement, N> PlacementsOf(const port::ControlTempla
 }
 
 template <std::size_t N>
-constexpr std::array<ControlPlacement, N> PlacementsOf(const std::array<port::ControlTemplate, N>& controls) {
-    std::array<ControlPlacement, N> rows{};
-    for (std::size_t i = 0; i < N; ++i) {
-        const port::ControlTemplate& c = controls[i];
-        rows[i] = {c.id,
-                   static_cast<std::uint32_t>(c.left),
-                   static_cast<std::uint32_t>(c.top),
-                   static_cast<std::uint32_t>(c.width),
-                   static_cast<std::uint32_t>(c.height),
-                   0};
-    }
-    return rows;
+constexpr std::array<ControlPlacement, N> PlacementsOf(const port::ControlTemplate (&controls)[N]) {
+    return PlacementsOf(std::to_array(controls));
 }
 
 // The rows in use of a table filled from its start (the rest are zero).
