@@ -158,7 +158,7 @@ Outcome Alignment(PropertySheetContext& ctx) {
     return PrintAlignmentPattern(nullptr, ctx);
 }
 
-void Work(std::string printer, std::string key) {
+void Work(const std::string& printer, const std::string& key) {
     State& s = Shared();
     tool::UtilityPrompts prompts;
     prompts.message = OnMessage;
@@ -166,7 +166,7 @@ void Work(std::string printer, std::string key) {
     Outcome outcome = Outcome::Failed;
     std::string report;
     {
-        tool::UtilitySession session(std::move(prompts));
+        tool::UtilitySession session(prompts);
         std::string error;
         if (!session.Open(FromUtf8(printer), error)) {
             Say("The printer cannot be reached: " + error + ".");
@@ -213,6 +213,7 @@ std::vector<std::pair<std::int32_t, std::string_view>> ButtonsOf(std::uint32_t s
     default: answers = {port::kChoseOk}; break;
     }
     std::vector<std::pair<std::int32_t, std::string_view>> buttons;
+    buttons.reserve(answers.size());
     for (const std::int32_t a : answers) buttons.emplace_back(a, LabelOf(a));
     return buttons;
 }

@@ -110,7 +110,8 @@ UtilitySession::UtilitySession(std::string_view command, bool confirm)
     headless::SetModalTimeout(std::chrono::minutes(30));
 }
 
-UtilitySession::UtilitySession(UtilityPrompts prompts) : command_("server"), declined_(std::make_shared<bool>(false)) {
+UtilitySession::UtilitySession(const UtilityPrompts& prompts)
+    : command_("server"), declined_(std::make_shared<bool>(false)) {
     auto declined = declined_;
     headless::SetMessageBoxHandler([ask = prompts.message, declined](const headless::ShownMessage& m) {
         const std::int32_t answer = ask(Line(m.text), m.style);

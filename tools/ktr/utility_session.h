@@ -35,7 +35,7 @@ public:
     UtilitySession(std::string_view command, bool confirm);
     // The same session with its questions and waits handed to `prompts`.
     // The handlers are process-wide: one session at a time.
-    explicit UtilitySession(UtilityPrompts prompts);
+    explicit UtilitySession(const UtilityPrompts& prompts);
     ~UtilitySession();
     UtilitySession(const UtilitySession&) = delete;
     UtilitySession& operator=(const UtilitySession&) = delete;
