@@ -370,12 +370,44 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t BinaryNextRow
 }
 #endif
 
+#if KTR_BYTE_PERMUTATION
+// Without VBMI, AVX2 takes the shares of sixteen entries a step in 16-bit
+// lanes as BinarySteps does, and sums them there (at most 63 in magnitude).
+__attribute__((target("avx2"))) inline __m256i Avx2Steps(const std::uint8_t* index, std::int16_t permille) {
+    const __m256i i = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(index)));
+    const __m256i negative = _mm256_cmpgt_epi16(i, _mm256_set1_epi16(127));
+    const __m256i magnitude = _mm256_xor_si256(i, _mm256_and_si256(negative, _mm256_set1_epi16(255)));
+    const __m256i product = _mm256_mullo_epi16(magnitude, _mm256_set1_epi16(permille));
+    const __m256i steps = _mm256_srli_epi16(_mm256_mulhi_epu16(product, _mm256_set1_epi16(static_cast<std::int16_t>(std::uint16_t{33555}))), 9);
+    return _mm256_sub_epi16(_mm256_xor_si256(steps, negative), negative);
+}
+
+template <int kStep>
+__attribute__((target("avx2"))) std::size_t BinaryNextRowAvx2(const std::uint8_t* index, std::int32_t* row,
+                                                              std::uint32_t width) {
+    const NextRowSources<kStep, std::uint8_t> r(index, row);
+    std::size_t i = 0;
+    for (; i + 16 <= r.Count(width); i += 16) {
+        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(Avx2Steps(r.below + i, kBelowPermille),
+                                                              Avx2Steps(r.oneBack + i, kBackOnePermille)),
+                                             Avx2Steps(r.twoBack + i, kBackTwoPermille));
+        const __m256i low = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(sum));
+        const __m256i high = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(sum, 1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.out + i), _mm256_slli_epi32(low, 12));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.out + i + 8), _mm256_slli_epi32(high, 12));
+    }
+    return i;
+}
+#endif
+
 void BinaryNextRow(const std::uint8_t* index, std::int32_t* row, std::uint32_t width, bool leftToRight) {
     std::size_t done = 0;
 #if KTR_BYTE_PERMUTATION
     if (Avx512Vbmi())
         done = leftToRight ? BinaryNextRowByPermutation<1>(index, row, width)
                            : BinaryNextRowByPermutation<-1>(index, row, width);
+    else if (Avx2())
+        done = leftToRight ? BinaryNextRowAvx2<1>(index, row, width) : BinaryNextRowAvx2<-1>(index, row, width);
 #endif
     BinaryNextRowFrom(index, row, width, leftToRight, done);
 }
