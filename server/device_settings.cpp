@@ -186,8 +186,8 @@ void AddVendorAttributes(ipp_t* attrs, const DevMode& dm) {
             ippAddInteger(attrs, IPP_TAG_PRINTER, IPP_TAG_INTEGER, def.c_str(), std::stoi(value));
             break;
         case Syntax::Keyword:
-            ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, supported.c_str(), static_cast<int>(v.keywords.size()),
-                          nullptr, v.keywords.data());
+            ippAddStrings(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, supported.c_str(),
+                          static_cast<int>(v.keywords.size()), nullptr, v.keywords.data());
             ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, def.c_str(), nullptr, value.c_str());
             break;
         }
@@ -216,10 +216,10 @@ Defaults PapplDefaults(pappl_printer_t* printer, const PrinterCatalog& catalog) 
     papplPrinterGetDriverData(printer, &data);
     if (catalog.PaperByName(data.media_default.size_name) != nullptr) out["media"] = data.media_default.size_name;
     if (data.media_default.type[0] != '\0') out["media-type"] = data.media_default.type;
-    out["print-color-mode"] = data.color_default == PAPPL_COLOR_MODE_MONOCHROME ||
-                                      data.color_default == PAPPL_COLOR_MODE_BI_LEVEL
-                                  ? "monochrome"
-                                  : "color";
+    out["print-color-mode"] =
+        data.color_default == PAPPL_COLOR_MODE_MONOCHROME || data.color_default == PAPPL_COLOR_MODE_BI_LEVEL
+            ? "monochrome"
+            : "color";
     out["print-quality"] = data.quality_default == IPP_QUALITY_HIGH ? "high" : "normal";
     out["printer-resolution"] = std::to_string(data.x_default >= kFine ? kFine : kNormal);
     out["orientation-requested"] = data.orient_default == IPP_ORIENT_LANDSCAPE ? "landscape" : "portrait";

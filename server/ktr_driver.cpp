@@ -632,8 +632,8 @@ bool FillDriverData(const std::string& name, pappl_pr_driver_data_t* data, ipp_t
     data->has_supplies = true;
     data->orient_default = dm.dmOrientation == kLandscapeOrientation ? IPP_ORIENT_LANDSCAPE : IPP_ORIENT_PORTRAIT;
     data->color_supported = PAPPL_COLOR_MODE_COLOR | PAPPL_COLOR_MODE_MONOCHROME;
-    data->color_default = DefaultsOf(dm, c).at("print-color-mode") == "monochrome" ? PAPPL_COLOR_MODE_MONOCHROME
-                                                                                    : PAPPL_COLOR_MODE_COLOR;
+    data->color_default =
+        DefaultsOf(dm, c).at("print-color-mode") == "monochrome" ? PAPPL_COLOR_MODE_MONOCHROME : PAPPL_COLOR_MODE_COLOR;
     data->content_default = PAPPL_CONTENT_AUTO;
     data->quality_default = dm.dmYResolution >= kFine ? IPP_QUALITY_HIGH : IPP_QUALITY_NORMAL;
     data->scaling_default = PAPPL_SCALING_AUTO;

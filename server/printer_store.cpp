@@ -66,7 +66,8 @@ void SyncDefaults(pappl_printer_t* printer, void*) {
     tool::OpenedPrinter handle(FromUtf8(name), port::PrinterAccess::Administer);
     DevMode dm{};
     if (!handle || !ReadStoredDevMode(handle.get(), dm)) {
-        papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "The defaults cannot be stored: the printer is not in the store.");
+        papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR,
+                        "The defaults cannot be stored: the printer is not in the store.");
         return;
     }
     std::vector<SettingChange> changes;
@@ -192,8 +193,8 @@ void OnSystemEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t*, papp
         papplLog(papplPrinterGetSystem(printer), PAPPL_LOGLEVEL_INFO, "Removed printer '%s' from the store.",
                  name.c_str());
     } else {
-        papplLog(papplPrinterGetSystem(printer), PAPPL_LOGLEVEL_ERROR, "Printer '%s' cannot be removed from the store: %s",
-                 name.c_str(), error.c_str());
+        papplLog(papplPrinterGetSystem(printer), PAPPL_LOGLEVEL_ERROR,
+                 "Printer '%s' cannot be removed from the store: %s", name.c_str(), error.c_str());
     }
 }
 

@@ -14,8 +14,7 @@ namespace ktr::server {
 // and later.
 void OnPrinterCreated(pappl_printer_t* printer, void* data);
 // PAPPL's event callback: a deleted printer leaves the store.
-void OnSystemEvent(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event,
-                   void* data);
+void OnSystemEvent(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event, void* data);
 // PAPPL's save callback, run after its configuration changed: defaults
 // changed in PAPPL are written to the store (or, refused, put back).
 bool SaveDefaults(pappl_system_t* system, void* data);
