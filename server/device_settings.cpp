@@ -18,7 +18,7 @@ constexpr std::int32_t kBalanceLow = -50, kBalanceHigh = 50;
 constexpr std::int32_t kGammaFirst = 1, kGammaLast = 3;
 constexpr std::int32_t kCountLow = 1, kCountHigh = 9999;
 constexpr std::int32_t kBlackOnlyTone = 255, kLastTone = 7;
-constexpr std::int32_t kDitherMethod = 1, kDiffusionMethod = 3;
+constexpr std::int32_t kDitherMethod = 1;
 constexpr std::int16_t kLandscape = 2;
 constexpr int kFine = 1200, kNormal = 600;
 

@@ -720,6 +720,12 @@ bool DriverCallback(pappl_system_t*, const char* driverName, const char* deviceU
         papplLog(nullptr, PAPPL_LOGLEVEL_ERROR, "The device '%s' is no printer of the store and no port.", uri.c_str());
         return false;
     }
+    // One PAPPL printer per store printer: two would print and be deleted
+    // as one.
+    if (!name.empty() && IsServed(name)) {
+        papplLog(nullptr, PAPPL_LOGLEVEL_ERROR, "The printer '%s' of the store is served already.", name.c_str());
+        return false;
+    }
     std::string error;
     if (!FillDriverData(name, data, attrs, error)) {
         papplLog(nullptr, PAPPL_LOGLEVEL_ERROR, "The printer '%s' cannot be served: %s", name.c_str(), error.c_str());

@@ -137,6 +137,7 @@ bool CheckValues(pappl_client_t* client, pappl_printer_t* printer, ipp_t* reques
         checked.push_back(std::move(c));
     }
     std::vector<SettingChange> changes;
+    changes.reserve(checked.size());
     for (const auto& c : checked) changes.push_back(c.change);
     std::string refused;
     if (EditSettings(name, handle.get(), changes, dm, error, refused)) return true;
