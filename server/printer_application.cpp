@@ -173,7 +173,7 @@ int RunServer(const ServerOptions& options) {
     papplSystemSetEventCallback(system, OnSystemEvent, nullptr);
     papplSystemSetSaveCallback(system, SaveDefaults, nullptr);
     if (auth.empty()) papplSystemSetAuthCallback(system, "Basic", CheckRequest, nullptr);
-    AddWebPages(system);
+    AddWebPages(system, spool.path());
 
     int served = 0;
     for (const auto& name : *printers) {
@@ -191,6 +191,7 @@ int RunServer(const ServerOptions& options) {
     std::cerr << "ktr server: serving " << served << (served == 1 ? " printer" : " printers") << " on "
               << (host.find(':') != std::string::npos ? "[" + host + "]" : host) << ":" << portNumber << std::endl;
     papplSystemRun(system);
+    StopWebPages();
     papplSystemDelete(system);
     std::cerr << "ktr server: stopped" << std::endl;
     return 0;
