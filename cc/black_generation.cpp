@@ -27,18 +27,19 @@ struct GrayTerms {
     return static_cast<int>(t.curves[i] >> (8 * curve) & 255);
 }
 
-// 0 for v <= 0, else v truncated; the comparison picks the value before the
-// conversion, so that the loop has no branch.
-[[gnu::always_inline]] inline int Truncate(double v) { return static_cast<int>(std::max(0.0, v)); }
-
 // Colour plus its share of the gray component, then the add-back curve
-// weighted by how far the colour is from the strongest one.
+// weighted by how far the colour is from the strongest one. For inks, gray
+// and curves of 0..255 no term is negative: rx and a are at most 1, so
+// (rx - 1) * a + 1 is not, and q = black / g is not. So the sum is never
+// below 0 and needs no floor, and (at most 255 + 255 * 256) it is truncated
+// and then held to 255, which gives what holding it to 255.0 first gives,
+// in integer lanes.
 [[gnu::always_inline]] inline int AddBack(int x1, double rx, int g, double a, double q, int addBack) {
     // Truncation; never negative (rx, g and a are not), so the remainder
     // by 256 is the low byte, without the sign handling a % would cost.
     const int share = static_cast<int>(rx * g * a) & 255;
     const double inner = std::min(255, x1 + share);
-    return Truncate(std::min(255.0, inner + addBack * ((rx - 1.0) * a + 1.0 + q)));
+    return std::min(255, static_cast<int>(inner + addBack * ((rx - 1.0) * a + 1.0 + q)));
 }
 
 // The chromatic rule in two steps for pixel i of a pass. Every operation
@@ -69,7 +70,7 @@ struct GrayTerms {
     return {AddBack(c1, t.ratio[0][i], g, a, q, CurveOf(t, 0, i)),
             AddBack(m1, t.ratio[1][i], g, a, q, CurveOf(t, 1, i)),
             AddBack(y1, t.ratio[2][i], g, a, q, CurveOf(t, 2, i)),
-            Truncate(std::min(255.0, g * a + CurveOf(t, 3, i) * (1.0 - a)))};
+            std::min(255, static_cast<int>(g * a + CurveOf(t, 3, i) * (1.0 - a)))}; // neither term below 0
 }
 
 KTR_WIDE_VECTOR_CLONES(void, ChromaticChunk,
