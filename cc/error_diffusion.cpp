@@ -180,8 +180,7 @@ KTR_WIDE_VECTOR_CLONES(void, LineFlags,
 // the guard entries of its errors cleared (pixels passed over clear theirs
 // as the line goes, see QuietErrors).
 template <typename Error>
-void StartPlane(Error* errors, LineScratch& scratch, int slot, const DiffusedPlane& p, int shift,
-                std::uint32_t width) {
+void StartPlane(Error* errors, LineScratch& scratch, int slot, const DiffusedPlane& p, int shift, std::uint32_t width) {
     for (int g = 0; g < kErrorRowGuard; ++g) errors[g] = errors[std::size_t(width) + kErrorRowGuard + g] = 0;
     StartBases(p, shift, scratch.bases[slot], width);
 }
@@ -378,7 +377,8 @@ __attribute__((target("avx2"))) inline __m256i Avx2Steps(const std::uint8_t* ind
     const __m256i negative = _mm256_cmpgt_epi16(i, _mm256_set1_epi16(127));
     const __m256i magnitude = _mm256_xor_si256(i, _mm256_and_si256(negative, _mm256_set1_epi16(255)));
     const __m256i product = _mm256_mullo_epi16(magnitude, _mm256_set1_epi16(permille));
-    const __m256i steps = _mm256_srli_epi16(_mm256_mulhi_epu16(product, _mm256_set1_epi16(static_cast<std::int16_t>(std::uint16_t{33555}))), 9);
+    const __m256i steps = _mm256_srli_epi16(
+        _mm256_mulhi_epu16(product, _mm256_set1_epi16(static_cast<std::int16_t>(std::uint16_t{33555}))), 9);
     return _mm256_sub_epi16(_mm256_xor_si256(steps, negative), negative);
 }
 
@@ -388,9 +388,9 @@ __attribute__((target("avx2"))) std::size_t BinaryNextRowAvx2(const std::uint8_t
     const NextRowSources<kStep, std::uint8_t> r(index, row);
     std::size_t i = 0;
     for (; i + 16 <= r.Count(width); i += 16) {
-        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(Avx2Steps(r.below + i, kBelowPermille),
-                                                              Avx2Steps(r.oneBack + i, kBackOnePermille)),
-                                             Avx2Steps(r.twoBack + i, kBackTwoPermille));
+        const __m256i sum = _mm256_add_epi16(
+            _mm256_add_epi16(Avx2Steps(r.below + i, kBelowPermille), Avx2Steps(r.oneBack + i, kBackOnePermille)),
+            Avx2Steps(r.twoBack + i, kBackTwoPermille));
         const __m256i low = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(sum));
         const __m256i high = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(sum, 1));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.out + i), _mm256_slli_epi32(low, 12));
@@ -485,7 +485,10 @@ template <int kStep>
 class JointPlanePair {
 public:
     JointPlanePair(const JointPlanes& p, LineScratch& scratch, std::uint32_t width, int shift)
-        : ink_{p.amount[0], p.duty[0], p.amount[1], p.duty[1]}, rowC_(p.row[0]), rowM_(p.row[1]), outC_(p.out[0]),
+        : ink_{p.amount[0], p.duty[0], p.amount[1], p.duty[1]},
+          rowC_(p.row[0]),
+          rowM_(p.row[1]),
+          outC_(p.out[0]),
           outM_(p.out[1]) {
         for (int k = 0; k < 2; ++k)
             StartPlane(scratch.errors[k], scratch, k, {p.amount[k], p.duty[k], p.row[k], p.out[k]}, shift, width);
