@@ -342,7 +342,13 @@ bool DrivePrinterSheet(const std::string& folder, const std::string& printer, co
         ad::kDetail, dd::kTemplate, static_cast<int>(dd::kSlider), static_cast<int>(dd::kClose), "detail-alignment",
         {}};
     const DialogCase cases[] = {
-        {1080, sd::kTemplate, static_cast<int>(sd::kFirst), static_cast<int>(sd::kCancel), "sleep-timer", {}},
+        {1080,
+         sd::kTemplate,
+         static_cast<int>(sd::kFirst),
+         static_cast<int>(sd::kCancel),
+         "sleep-timer",
+         {},
+         {{sd::kFirst, 3}, {sd::kSecond, 3}}},
         {1084, cd::kTemplate, static_cast<int>(cd::kStopSlider), static_cast<int>(cd::kClose), "cut-position", {}},
         // 1333 and 1279's neighbours show only for printers that have them.
         {1082, xd::kTemplate, static_cast<int>(xd::kKosure), static_cast<int>(xd::kClose), "special-settings", {}},
