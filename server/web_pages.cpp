@@ -43,7 +43,7 @@ const char* TrackingText(Tracking tracking) {
 
 void Escaped(pappl_client_t* client, const std::string& text) { papplClientHTMLEscape(client, text.c_str(), 0); }
 
-std::string StoreName(pappl_printer_t* printer) { return PrinterNameOf(papplPrinterGetDeviceURI(printer)); }
+std::string StoreName(pappl_printer_t* printer) { return StoreNameOf(printer); }
 
 std::string PathOf(pappl_printer_t* printer, const char* subpath) {
     char path[512];
