@@ -163,6 +163,42 @@ std::mutex& EditMutex() {
 
 } // namespace
 
+const char* VendorStrings() {
+    return R"("ktr-grayscale" = "Grayscale";
+"ktr-tone" = "Gray tone";
+"ktr-tone.black" = "Black";
+"ktr-tone.tone-1" = "Tone 1";
+"ktr-tone.tone-2" = "Tone 2";
+"ktr-tone.tone-3" = "Tone 3";
+"ktr-tone.tone-4" = "Tone 4";
+"ktr-tone.tone-5" = "Tone 5";
+"ktr-tone.tone-6" = "Tone 6";
+"ktr-tone.tone-7" = "Tone 7";
+"ktr-cyan-balance" = "Cyan balance";
+"ktr-magenta-balance" = "Magenta balance";
+"ktr-yellow-balance" = "Yellow balance";
+"ktr-black-balance" = "Black balance";
+"ktr-density" = "Density";
+"ktr-contrast" = "Contrast";
+"ktr-gamma" = "Gamma";
+"ktr-sharpness" = "Sharpness";
+"ktr-sharpness.off" = "Off";
+"ktr-sharpness.low" = "Low";
+"ktr-sharpness.medium" = "Medium";
+"ktr-sharpness.high" = "High";
+"ktr-vivid" = "Vivid colors";
+"ktr-halftoning" = "Halftoning";
+"ktr-halftoning.dither" = "Dither";
+"ktr-halftoning.diffusion" = "Error diffusion";
+"ktr-cut" = "Auto cutter";
+"ktr-cut.off" = "Off";
+"ktr-cut.end" = "Cut after the last label";
+"ktr-cut.every-page" = "Cut at the end of every page";
+"ktr-cut.every-n" = "Cut every N labels";
+"ktr-cut-count" = "Labels between cuts";
+)";
+}
+
 std::vector<const char*> VendorNames() {
     std::vector<const char*> names;
     for (const auto& v : Vendors()) names.push_back(v.name);
@@ -344,6 +380,34 @@ bool WordsFor(const std::string& name, const std::string& value, const DevMode& 
         return false;
     }
     return true;
+}
+
+void SortChanges(std::vector<SettingChange>& changes) {
+    static const char* const kStandard[] = {
+        "media",         "media-type",         "label-mode",           "print-color-mode",
+        "print-quality", "printer-resolution", "orientation-requested"};
+    const auto rank = [](std::string name) {
+        // A request's attribute names: xxx-default, media-col-default,
+        // label-mode-configured.
+        const std::string suffix = "-default";
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            name.resize(name.size() - suffix.size());
+        if (name == "media-col") name = "media";
+        if (name == "label-mode-configured") name = "label-mode";
+        std::size_t r = 0;
+        for (const char* s : kStandard) {
+            if (name == s) return r;
+            ++r;
+        }
+        for (const auto& v : Vendors()) {
+            if (name == v.name) return r;
+            ++r;
+        }
+        return r;
+    };
+    std::stable_sort(changes.begin(), changes.end(), [&](const SettingChange& a, const SettingChange& b) {
+        return rank(a.attribute) < rank(b.attribute);
+    });
 }
 
 bool EditSettings(const std::string& printerName, port::PrinterHandle printer,

@@ -17,6 +17,10 @@
 
 namespace ktr::server {
 
+// The vendor attributes' names and their values' names as the web
+// interface shows them (a strings file for `papplSystemAddStringsData`).
+const char* VendorStrings();
+
 // The vendor attributes' names, for PAPPL's driver data.
 std::vector<const char*> VendorNames();
 bool IsVendorAttribute(const std::string& name);
@@ -47,6 +51,11 @@ struct SettingChange {
 // VALUE cannot be one of NAME's.
 bool WordsFor(const std::string& name, const std::string& value, const DevMode& dm, const PrinterCatalog& catalog,
               std::vector<std::string>& words, std::string& error);
+
+// Puts changes in the order they are applied: paper, media and the cutter
+// first, then the vendor attributes in the order of the pages (grayscale
+// before its tone, the cut choice before its count).
+void SortChanges(std::vector<SettingChange>& changes);
 
 // Applies `changes` to `dm` through the same edit as `ktr settings --set`
 // (one edit at a time: the pages run in one headless host). False with
