@@ -163,42 +163,6 @@ std::mutex& EditMutex() {
 
 } // namespace
 
-const char* VendorStrings() {
-    return R"("ktr-grayscale" = "Grayscale";
-"ktr-tone" = "Gray tone";
-"ktr-tone.black" = "Black";
-"ktr-tone.tone-1" = "Tone 1";
-"ktr-tone.tone-2" = "Tone 2";
-"ktr-tone.tone-3" = "Tone 3";
-"ktr-tone.tone-4" = "Tone 4";
-"ktr-tone.tone-5" = "Tone 5";
-"ktr-tone.tone-6" = "Tone 6";
-"ktr-tone.tone-7" = "Tone 7";
-"ktr-cyan-balance" = "Cyan balance";
-"ktr-magenta-balance" = "Magenta balance";
-"ktr-yellow-balance" = "Yellow balance";
-"ktr-black-balance" = "Black balance";
-"ktr-density" = "Density";
-"ktr-contrast" = "Contrast";
-"ktr-gamma" = "Gamma";
-"ktr-sharpness" = "Sharpness";
-"ktr-sharpness.off" = "Off";
-"ktr-sharpness.low" = "Low";
-"ktr-sharpness.medium" = "Medium";
-"ktr-sharpness.high" = "High";
-"ktr-vivid" = "Vivid colors";
-"ktr-halftoning" = "Halftoning";
-"ktr-halftoning.dither" = "Dither";
-"ktr-halftoning.diffusion" = "Error diffusion";
-"ktr-cut" = "Auto cutter";
-"ktr-cut.off" = "Off";
-"ktr-cut.end" = "Cut after the last label";
-"ktr-cut.every-page" = "Cut at the end of every page";
-"ktr-cut.every-n" = "Cut every N labels";
-"ktr-cut-count" = "Labels between cuts";
-)";
-}
-
 std::vector<const char*> VendorNames() {
     std::vector<const char*> names;
     for (const auto& v : Vendors()) names.push_back(v.name);

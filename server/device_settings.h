@@ -17,10 +17,6 @@
 
 namespace ktr::server {
 
-// The vendor attributes' names and their values' names as the web
-// interface shows them (a strings file for `papplSystemAddStringsData`).
-const char* VendorStrings();
-
 // The vendor attributes' names, for PAPPL's driver data.
 std::vector<const char*> VendorNames();
 bool IsVendorAttribute(const std::string& name);

@@ -858,7 +858,6 @@ void RegisterDriver(pappl_system_t* system, const std::string& spoolFolder, papp
         {kDriverName, kDriverDescription, "MFG:Prismalane;MDL:KTR-9100E;", nullptr},
     };
     papplSystemSetPrinterDrivers(system, 1, drivers, nullptr, createCallback, DriverCallback, nullptr);
-    papplSystemAddStringsData(system, "/ktr-en.strings", "en", VendorStrings());
     papplSystemAddMIMEFilter(system, "application/pdf", kDriverFormat, PdfFilter, nullptr);
     papplSystemAddMIMEFilter(system, "image/png", kDriverFormat, ImageFilter, nullptr);
     papplSystemAddMIMEFilter(system, "image/jpeg", kDriverFormat, ImageFilter, nullptr);

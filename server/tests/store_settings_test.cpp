@@ -180,8 +180,7 @@ TEST_F(StoreSettings, PrintersAddedAndDeletedByIppAreThoseOfTheStore) {
 }
 
 // The same through the web interface: Add Printer with a network printer,
-// the Printing Defaults page (the vendor attributes shown by name), Delete
-// Printer.
+// the Printing Defaults page (with the vendor attributes), Delete Printer.
 TEST_F(StoreSettings, TheWebInterfaceAddsDeletesAndSetsDefaultsInTheStore) {
     AddSimulatedPrinter("Label");
     Simulator& other = StartLoneSimulator("Web");
@@ -193,8 +192,8 @@ TEST_F(StoreSettings, TheWebInterfaceAddsDeletesAndSetsDefaultsInTheStore) {
     EXPECT_NE(shown.out.find("Ports:         socket://" + other.address + "\n"), std::string::npos) << shown.out;
 
     answer = Curl("/Web/printing");
-    EXPECT_NE(answer.body.find("<th>Density:</th>"), std::string::npos) << answer.body;
-    EXPECT_NE(answer.body.find("Cut every N labels"), std::string::npos) << answer.body;
+    EXPECT_NE(answer.body.find("name=\"ktr-density\""), std::string::npos) << answer.body;
+    EXPECT_NE(answer.body.find("value=\"every-n\""), std::string::npos) << answer.body;
     answer = Submit("/Web/printing", "ktr-density=15&ktr-cut=every-n&ktr-cut-count=3");
     EXPECT_EQ(answer.status, 200) << answer.body;
     EXPECT_TRUE(WaitForSetting("Web", "Density : 15")) << Settings("Web") << ReadFileText(server_.errFile);
