@@ -24,6 +24,8 @@ pdf=$(realpath "${4:-$here/samples/label-100x50.pdf}")
 cores=$(nproc --all)
 server_cores=${SERVER_CORES:-0-3}
 other_cores=${OTHER_CORES:-4-$((cores - 1))}
+# This script and what it starts keep off the server's cores.
+taskset -cp "$other_cores" $$ >/dev/null
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -48,7 +50,8 @@ done
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 taskset -c "$server_cores" "$ktr" server --listen "127.0.0.1:$port" 2>"$work/server.log" &
-pids+=($!)
+server=$!
+pids+=($server)
 for _ in $(seq 200); do grep -q 'ktr server: serving' "$work/server.log" && break; sleep 0.05; done
 grep -q 'ktr server: serving 4 printers' "$work/server.log" || { cat "$work/server.log" >&2; exit 1; }
 
@@ -75,10 +78,12 @@ printers() { # OP N: the operation on the first N printers
   done
 }
 
+# The server's CPU time so far, in clock ticks (user + system).
+cpu() { awk '{print $14 + $15}' "/proc/$server/stat"; }
 completed() { grep -c '\] Completed, ' "$work/server.log" || true; }
 # One round on the first N printers: prints the seconds it took.
 round() {
-  local n=$1 before target start clients=()
+  local n=$1 before target start ticks clients=()
   before=$(completed)
   target=$((before + n * jobs))
   printers pause "$n"
@@ -92,6 +97,7 @@ round() {
   done
   wait "${clients[@]}"
   start=$(date +%s.%N)
+  ticks=$(cpu)
   printers resume "$n"
   while [ "$(completed)" -lt "$target" ]; do
     if grep -q '\] Aborted, ' "$work/server.log"; then
@@ -101,7 +107,8 @@ round() {
     fi
     sleep 0.02
   done
-  awk -v start="$start" -v end="$(date +%s.%N)" 'BEGIN { printf "%.3f\n", end - start }'
+  awk -v start="$start" -v end="$(date +%s.%N)" -v ticks=$(($(cpu) - ticks)) -v hz="$(getconf CLK_TCK)" \
+    'BEGIN { printf "%.3f %.3f\n", end - start, ticks / hz }'
 }
 med() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 
@@ -113,13 +120,16 @@ for _ in $(seq "$runs"); do
   round 1 >>"$work/one"
   round 4 >>"$work/four"
 done
-one=$(med <"$work/one")
-four=$(med <"$work/four")
+one=$(cut -d' ' -f1 "$work/one" | med)
+four=$(cut -d' ' -f1 "$work/four" | med)
+one_cpu=$(cut -d' ' -f2 "$work/one" | med)
+four_cpu=$(cut -d' ' -f2 "$work/four" | med)
 echo "machine: $(nproc --all) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo "server on cores $server_cores; simulators and clients on $other_cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "$(basename "$pdf"), $jobs one-page jobs a printer, median of $runs rounds:"
-awk -v one="$one" -v four="$four" -v jobs="$jobs" 'BEGIN {
+awk -v one="$one" -v four="$four" -v c1="$one_cpu" -v c4="$four_cpu" -v jobs="$jobs" 'BEGIN {
   r1 = jobs / one; r4 = 4 * jobs / four
-  printf "  one printer:   %6.2f s  %6.2f jobs/s\n", one, r1
-  printf "  four printers: %6.2f s  %6.2f jobs/s  (%.2f x one printer)\n", four, r4, r4 / r1
+  printf "  one printer:   %6.2f s  %6.2f jobs/s  server CPU %5.1f ms a job\n", one, r1, 1000 * c1 / jobs
+  printf "  four printers: %6.2f s  %6.2f jobs/s  server CPU %5.1f ms a job  (%.2f x one printer)\n", four, r4,
+    1000 * c4 / (4 * jobs), r4 / r1
 }'
