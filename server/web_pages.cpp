@@ -43,7 +43,7 @@ const char* TrackingText(Tracking tracking) {
 
 void Escaped(pappl_client_t* client, const std::string& text) { papplClientHTMLEscape(client, text.c_str(), 0); }
 
-std::string StoreName(pappl_printer_t* printer) { return PrinterNameOf(papplPrinterGetDeviceURI(printer)); }
+std::string StoreName(pappl_printer_t* printer) { return StoreNameOf(printer); }
 
 std::string PathOf(pappl_printer_t* printer, const char* subpath) {
     char path[512];
@@ -392,7 +392,7 @@ bool MaintenancePage(pappl_client_t* client, void* data) {
     for (const auto& op : WebOperations()) {
         papplClientHTMLPuts(client, "<tr><th>");
         if (busy) {
-            papplClientHTMLPuts(client, "<input type=\"submit\" disabled value=\"");
+            papplClientHTMLPuts(client, "<input type=\"submit\" disabled style=\"opacity:.4;cursor:default\" value=\"");
             Escaped(client, std::string(op.title));
             papplClientHTMLPuts(client, "\">");
         } else {
@@ -493,7 +493,9 @@ bool JobPage(pappl_client_t* client, void* data) {
     const bool ended = state >= IPP_JSTATE_CANCELED;
     const JobPreview preview = ended ? PreviewOf(id) : JobPreview{};
     const std::string title = "Job " + std::to_string(id);
-    papplClientHTMLPrinterHeader(client, printer, title.c_str(), ended ? 0 : kBusyRefreshSeconds, nullptr, nullptr);
+    // The copy is closed a moment after the job ends.
+    const bool drawn = ended && (!preview.kept || preview.complete);
+    papplClientHTMLPrinterHeader(client, printer, title.c_str(), drawn ? 0 : kBusyRefreshSeconds, nullptr, nullptr);
     papplClientHTMLPuts(client,
                         "<div class=\"row\"><div class=\"col-12\"><table class=\"form\"><tbody><tr><th>"
                         "Name:</th><td>");
@@ -513,7 +515,7 @@ bool JobPage(pappl_client_t* client, void* data) {
                           papplJobGetImpressionsCompleted(job), TimeText(papplJobGetTimeCreated(job)).c_str(),
                           TimeText(papplJobGetTimeCompleted(job)).c_str());
     papplClientHTMLPuts(client, "<h2 class=\"title\">As it will look on the label</h2>");
-    if (!ended) {
+    if (!drawn) {
         papplClientHTMLPuts(client, "<p>The job is not finished; its labels are drawn once it has been sent.</p>");
     } else if (!preview.kept) {
         papplClientHTMLPrintf(client,

@@ -249,14 +249,14 @@ TEST_F(WebPages, ThePagesInHeadlessChromium) {
         {"status", "/Label/ktr-status"}, {"papers", "/Label/ktr-media"},  {"defaults", "/Label/printing"},
         {"maintenance", page},           {"job", "/Label/ktr-job?job=1"},
     };
-    // One browser per page, all at once; each stops loading after 3 s
+    // One browser per page, all at once; each stops loading after 6 s
     // (the pages are small and local; the time bound keeps a page that
     // refreshes itself from holding the browser).
     std::string script;
     for (const auto& [name, path] : pages) {
         script +=
             "chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --disable-background-networking "
-            "--no-first-run --timeout=3000 --window-size=1000,1300 --user-data-dir=chromium-" +
+            "--no-first-run --timeout=6000 --window-size=1000,1300 --user-data-dir=chromium-" +
             std::string(name) + " --screenshot=" + name + ".png '" + Url(path) + "' >/dev/null 2>&1 &\n";
     }
     script += "wait\n";

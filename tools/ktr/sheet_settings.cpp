@@ -200,7 +200,13 @@ bool SetOn(headless::HeadlessDialog& d, const SheetSetting& s, std::string_view 
     case Kind::Number:
     case Kind::Text: {
         if (!usable(s.control)) return false;
-        const std::u16string typed = FromUtf8(value);
+        // A number is typed as a person would type it: in decimals, without
+        // leading zeros (the field takes only as many characters as its
+        // largest value has, and no "0x").
+        std::int64_t number = 0;
+        const std::u16string typed = s.kind == Kind::Number && ParseInteger(value, s.low, s.high, number)
+                                         ? FromUtf8(std::to_string(number))
+                                         : FromUtf8(value);
         d.Type(s.control, typed);
         d.LeaveField(s.control);
         if (s.kind == Kind::Number && d.Text(s.control) != typed) {
@@ -247,8 +253,10 @@ bool CheckSheetValue(std::string_view key, std::string_view value, std::string& 
 }
 
 bool ApplySheetSettings(DocumentSheet& sheet, const std::vector<Assignment>& assignments,
-                        std::vector<std::string>& notes, std::string& error) {
-    for (const Assignment& assignment : assignments) {
+                        std::vector<std::string>& notes, std::string& error, std::size_t* refused) {
+    if (refused) *refused = assignments.size();
+    for (std::size_t index = 0; index < assignments.size(); ++index) {
+        const Assignment& assignment = assignments[index];
         // Named, not bound: a lambda below uses the value, and clang before
         // 16 cannot capture a structured binding.
         const std::string_view key = assignment.first, value = assignment.second;
@@ -281,7 +289,10 @@ bool ApplySheetSettings(DocumentSheet& sheet, const std::vector<Assignment>& ass
             error = std::string(key) + " cannot be set: this printer's settings have no " + PageName(s.page);
         }
         for (auto& m : sheet.TakeMessages()) notes.push_back(std::move(m));
-        if (!ok) return false;
+        if (!ok) {
+            if (refused) *refused = index;
+            return false;
+        }
     }
     const bool applied = sheet.Apply();
     auto messages = sheet.TakeMessages();
