@@ -209,6 +209,9 @@ public:
     void ContextHelp(port::ControlId id) override {
         if (dialog_) ShowControlHelp(*dialog_, id, PaperPageHelpTexts());
     }
+    void ContextMenu(port::ControlId id, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, id, at, PaperPageHelpTexts());
+    }
 
 private:
     DevMode& Working() { return ctx_->working; }

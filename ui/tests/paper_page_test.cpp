@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/resources.h"
 #include "ui/core/property_sheet_context.h"
+#include "ui/core/screen_dpi.h"
 #include "ui/paper/about_box.h"
 #include "ui/paper/custom_size_record.h"
 #include "ui/paper/cut_page.h"
@@ -343,6 +344,47 @@ TEST_F(PaperPage, ButtonsOpenTheSettingsListAndTheAboutBox) {
     const auto clipboard = port::ClipboardText();
     ASSERT_TRUE(clipboard);
     EXPECT_NE(clipboard->find(u"Paper size : Die-cut label 100 x 50 mm\r\n"), std::u16string::npos);
+}
+
+// The settings list shows a 16 x 16 picture (at 96 dpi) of the resource
+// library beside each row, and its item column holds "Rotate 180 degrees"
+// beside its picture; the value column takes the rest less 2 pixels.
+TEST_F(PaperPage, TheSettingsListShowsRowPicturesAndFitsItsItems) {
+    ASSERT_EQ(StartDocumentSheet(), 1);
+    const struct { std::int32_t dpi, icon; } screens[] = {{96, 16}, {144, 24}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.dpi);
+        headless::SetScreenResolution(port::Resolution{screen.dpi, screen.dpi});
+        RefreshScreenDpi();
+        ScriptModalDialogs({[&](headless::HeadlessDialog& dialog) {
+            const auto* list = dialog.State(settings_list::kList);
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->rowImages.size(), 18u);
+            for (const port::Size size : list->rowImages) {
+                EXPECT_EQ(size.width, screen.icon);
+                EXPECT_EQ(size.height, screen.icon);
+            }
+            ASSERT_EQ(list->rowImage.size(), list->rows.size());
+            bool rotateShown = false;
+            for (std::size_t i = 0; i < list->rows.size(); ++i) {
+                EXPECT_GE(list->rowImage[i], 0) << i;
+                EXPECT_LT(list->rowImage[i], 18) << i;
+                rotateShown |= list->rows[i][0] == u"Rotate 180 degrees";
+            }
+            EXPECT_TRUE(rotateShown);
+            ASSERT_EQ(list->columns.size(), 2u);
+            EXPECT_GE(list->columns[0].width,
+                      screen.icon + dialog.TextWidth(settings_list::kList, u"Rotate 180 degrees"));
+            EXPECT_GE(list->columns[0].width, 95);
+            EXPECT_EQ(list->columns[1].width,
+                      dialog.ClientRect(settings_list::kList).width() - list->columns[0].width - 2);
+            EXPECT_TRUE(dialog.Click(settings_list::kOk));
+        }});
+        RunSettingsListDialog(nullptr, Working());
+        EXPECT_EQ(headless::TakeModalDialogs(), (std::vector<std::uint32_t>{396}));
+    }
+    headless::SetScreenResolution(std::nullopt);
+    RefreshScreenDpi();
 }
 
 TEST_F(PaperPage, TooltipsSummariseThePaperAndNameTheFavourite) {

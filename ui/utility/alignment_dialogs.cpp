@@ -273,6 +273,9 @@ public:
     void ContextHelp(port::ControlId id) override {
         if (dialog_) ShowControlHelp(*dialog_, id, kAlignHelpTexts);
     }
+    void ContextMenu(port::ControlId id, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, id, at, kAlignHelpTexts);
+    }
 
     void Command(port::ControlId id, port::Notification what) override {
         if (const auto entry = EntryOf(id, &ad::Entry::edit)) {
@@ -587,6 +590,9 @@ public:
 
     void ContextHelp(port::ControlId id) override {
         if (dialog_) ShowControlHelp(*dialog_, id, kDetailHelpTexts);
+    }
+    void ContextMenu(port::ControlId id, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, id, at, kDetailHelpTexts);
     }
 
     void Command(port::ControlId id, port::Notification what) override {

@@ -130,6 +130,9 @@ public:
     void ContextHelp(port::ControlId control) override {
         if (dialog_) ShowControlHelp(*dialog_, control, kHelpTexts);
     }
+    void ContextMenu(port::ControlId control, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, control, at, kHelpTexts);
+    }
 
     void Command(port::ControlId control, port::Notification what) override {
         if (control == id::kList && what == port::Notification::SelectionChanged) {
