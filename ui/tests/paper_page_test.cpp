@@ -6,6 +6,7 @@
 #include "platform/clipboard.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
+#include "ui/core/page_services.h"
 #include "ui/core/property_sheet_context.h"
 #include "ui/core/screen_dpi.h"
 #include "ui/paper/about_box.h"
@@ -120,13 +121,27 @@ TEST_F(PaperPage, ANarrowPaperIsMarkedAndFallsBackToTheFirst) {
     EXPECT_EQ(Items(allowed, kPaper).back(), u"Narrow") << "with the small-margin setting";
 
     // The setting goes off while the page holds the narrow paper: coming
-    // back to the page runs the defaults button's action.
+    // back to the page runs the defaults button's action, which takes the
+    // default paper (not the list's first) and the default copies, and
+    // names the settings anew.
     ASSERT_TRUE(allowed.Pick(kPaper, static_cast<std::int32_t>(papers.size() - 1)));
     ASSERT_EQ(Working().dmPaperSize, 340);
+    ASSERT_NE(papers[0].paperNumber, 301u);
+    Working().dmCopies = 3;
     SpecialSetting(0x10);
     allowed.Activate();
-    EXPECT_NE(Working().dmPaperSize, 340);
+    EXPECT_EQ(Working().dmPaperSize, 301);
+    EXPECT_EQ(Working().currentPaper.paperNumber, 301u);
+    EXPECT_EQ(allowed.SelectedItem(kPaper), PaperIndex(301));
+    EXPECT_EQ(Working().dmCopies, 1);
+    EXPECT_EQ(FieldText(Working().entrySetName), LoadUiText(4714));
+    EXPECT_TRUE(allowed.changed());
     EXPECT_EQ(Items(allowed, kPaper).back(), u"[-]arrow");
+
+    // Coming back with the flag unchanged keeps the paper chosen.
+    ASSERT_TRUE(allowed.Pick(kPaper, PaperIndex(300)));
+    allowed.Activate();
+    EXPECT_EQ(Working().dmPaperSize, 300);
 }
 
 TEST_F(PaperPage, RotationIsForcedForKind132Only) {
