@@ -211,11 +211,13 @@ void FillSettingsList(port::Dialog& dialog, port::ControlId list, std::uint64_t 
                       const DevMode& dm, std::span<const MediaRecord> media, bool scalingAvailable, bool firstTime) {
     const auto rows = SettingsRows(model, dm, media, scalingAvailable, SettingsView::List);
     std::vector<std::u16string> items;
+    items.reserve(rows.size());
     for (const auto& row : rows) items.push_back(LoadText(model, row.item));
     if (firstTime) {
         const ScreenDpi dpi = CurrentScreenDpi();
         const port::Size iconSize{ScaleToScreen(dpi.x, kRowIconSize), ScaleToScreen(dpi.y, kRowIconSize)};
         std::vector<port::IconHandle> icons;
+        icons.reserve(std::size(rd::kSettingsListIcons));
         for (std::uint32_t id : rd::kSettingsListIcons)
             icons.push_back(port::LoadIconResource(resources, id, iconSize));
         dialog.SetRowImages(list, icons);
