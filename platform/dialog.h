@@ -120,6 +120,9 @@ public:
     virtual void SetRowImages(ControlId id, std::span<const IconHandle> icons) = 0;
     // The picture of a row: an index of SetRowImages, -1 for none.
     virtual void SetRowImage(ControlId id, std::int32_t row, std::int32_t image) = 0;
+    // A list view column's width, once the rows are in (and the list
+    // shows the scroll bar they need).
+    virtual void SetColumnWidth(ControlId id, std::int32_t column, std::int32_t width) = 0;
     // The width in pixels of `text` in the control's font.
     virtual std::int32_t TextWidth(ControlId id, std::u16string_view text) const = 0;
 

@@ -338,6 +338,9 @@ void Win32Dialog::SetRowImage(ControlId id, std::int32_t row, std::int32_t image
     item.iImage = image < 0 ? I_IMAGENONE : image;
     ::SendMessageW(Item(id), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
+void Win32Dialog::SetColumnWidth(ControlId id, std::int32_t column, std::int32_t width) {
+    ListView_SetColumnWidth(Item(id), column, width);
+}
 std::int32_t Win32Dialog::TextWidth(ControlId id, std::u16string_view text) const {
     HWND item = Item(id);
     HDC dc = ::GetDC(item);

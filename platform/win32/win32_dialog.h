@@ -60,6 +60,7 @@ public:
     WindowHandle MessageWindow() override { return window_; }
     void SetRowImages(ControlId id, std::span<const IconHandle> icons) override;
     void SetRowImage(ControlId id, std::int32_t row, std::int32_t image) override;
+    void SetColumnWidth(ControlId id, std::int32_t column, std::int32_t width) override;
     std::int32_t TextWidth(ControlId id, std::u16string_view text) const override;
     void ShowHelpPopupAt(Point screen, std::u16string_view text) override;
 

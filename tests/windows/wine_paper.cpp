@@ -27,8 +27,8 @@ using namespace ktr;
 using namespace ktr::wine;
 
 // The settings list's 18 pictures of 16 x 16 pixels (at 96 dpi), one
-// beside every row, and an item column that holds "Rotate 180 degrees"
-// beside its picture.
+// beside every row, an item column that holds "Rotate 180 degrees" beside
+// its picture, and the columns within the list (no scroll bar across).
 bool RowPicturesAndItemsShown(HWND list, int rows) {
     HIMAGELIST images = ListView_GetImageList(list, LVSIL_SMALL);
     int width = 0, height = 0;
@@ -49,7 +49,10 @@ bool RowPicturesAndItemsShown(HWND list, int rows) {
         static_cast<int>(::SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"Rotate 180 degrees")));
     const int column = ListView_GetColumnWidth(list, 0);
     std::printf("paper dialogs: settings list item column %d pixels, \"Rotate 180 degrees\" %d\n", column, text);
-    return ok && Check(text > 0 && column >= 16 + text, "the settings list's item column cuts \"Rotate 180 degrees\"");
+    const bool across = (::GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL) != 0;
+    return ok &&
+           Check(text > 0 && column >= 16 + text, "the settings list's item column cuts \"Rotate 180 degrees\"") &&
+           Check(!across, "the settings list's columns are wider than the list");
 }
 
 // What a click opens runs its own message loop: a thread timer fires inside

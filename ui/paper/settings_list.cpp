@@ -213,6 +213,7 @@ void FillSettingsList(port::Dialog& dialog, port::ControlId list, std::uint64_t 
     std::vector<std::u16string> items;
     items.reserve(rows.size());
     for (const auto& row : rows) items.push_back(LoadText(model, row.item));
+    std::int32_t itemWidth = 0;
     if (firstTime) {
         const ScreenDpi dpi = CurrentScreenDpi();
         const port::Size iconSize{ScaleToScreen(dpi.x, kRowIconSize), ScaleToScreen(dpi.y, kRowIconSize)};
@@ -228,7 +229,7 @@ void FillSettingsList(port::Dialog& dialog, port::ControlId list, std::uint64_t 
         std::int32_t longest = 0;
         for (const auto& item : items) longest = std::max(longest, dialog.TextWidth(list, item));
         const std::int32_t fitted = iconSize.width + longest + ScaleToScreen(dpi.x, kItemPadding);
-        const std::int32_t itemWidth = std::max(kListItemWidth, std::min(fitted, width / 2));
+        itemWidth = std::max(kListItemWidth, std::min(fitted, width / 2));
         dialog.SetColumns(list, {{LoadText(model, kItemHeader), itemWidth},
                                  {LoadText(model, kValueHeader), std::max(0, width - itemWidth - kListColumnGap)}});
     }
@@ -236,6 +237,12 @@ void FillSettingsList(port::Dialog& dialog, port::ControlId list, std::uint64_t 
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::int32_t row = dialog.AddRow(list, {items[i], rows[i].value});
         dialog.SetRowImage(list, row, RowPictureOf(rows[i].item));
+    }
+    // The rows may have brought a vertical scroll bar: the value column
+    // ends at its edge instead of reaching under it.
+    if (firstTime) {
+        const std::int32_t width = dialog.ClientRect(list).width();
+        dialog.SetColumnWidth(list, 1, std::max(0, width - itemWidth - kListColumnGap));
     }
 }
 

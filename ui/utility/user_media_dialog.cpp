@@ -117,7 +117,7 @@ public:
         std::int32_t status = 0;
         ApplyDialogLayout(CurrentScreenDpi(), &dialog, &kLayout, &status);
         dialog.SetText(port::kWindow, LoadText(ctx_.model, kTitle));
-        dialog.SetColumns(id::kList, {{LoadText(ctx_.model, kColumnTitle), 222}});
+        dialog.SetColumns(id::kList, {{LoadText(ctx_.model, kColumnTitle), dialog.ClientRect(id::kList).width()}});
         for (std::uint32_t text : kKindTexts) dialog.AddItem(id::kKind, LoadText(ctx_.model, text));
         for (const auto& row : id::kLevels) {
             dialog.SetEditFilter(row.edit, port::EditFilter::Digits);

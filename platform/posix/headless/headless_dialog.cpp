@@ -329,6 +329,12 @@ void HeadlessDialog::SetRowImage(ControlId id, std::int32_t row, std::int32_t im
     if (!c || row < 0 || static_cast<std::size_t>(row) >= c->rows.size()) return;
     c->rowImage[static_cast<std::size_t>(row)] = image;
 }
+void HeadlessDialog::SetColumnWidth(ControlId id, std::int32_t column, std::int32_t width) {
+    auto* c = Find(id);
+    if (c && column >= 0 && static_cast<std::size_t>(column) < c->columns.size()) {
+        c->columns[static_cast<std::size_t>(column)].width = width;
+    }
+}
 std::int32_t HeadlessDialog::TextWidth(ControlId, std::u16string_view text) const {
     constexpr std::int32_t kAverageCharacter = 6;
     const port::Resolution dpi = port::ScreenResolution().value_or(port::Resolution{});

@@ -201,6 +201,7 @@ public:
     port::WindowHandle MessageWindow() override { return posted_.handle(); }
     void SetRowImages(port::ControlId id, std::span<const port::IconHandle> icons) override;
     void SetRowImage(port::ControlId id, std::int32_t row, std::int32_t image) override;
+    void SetColumnWidth(port::ControlId id, std::int32_t column, std::int32_t width) override;
     // An average character of the dialog font: 6 pixels at 96 dpi.
     std::int32_t TextWidth(port::ControlId id, std::u16string_view text) const override;
     void ShowHelpPopupAt(port::Point screen, std::u16string_view text) override {
