@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,16 +28,42 @@ inline Inks SimpleBlack(int c1, int m1, int y1, int g, const std::uint8_t* ucabg
             ucabg[768 + g]};
 }
 
-// The quotient of the chromatic rule that depends on the gray component
-// only, computed once per job: q = black / g (0 for g = 0).
+// Quotients x / d of small integers from one division by d: x / d for
+// every x of 0..255 and d of 1..255 is exactly the correctly rounded
+// quotient the division gives. The reciprocal is split into a head of 45
+// significant bits, whose products with x and d are exact, and the rest
+// (1 - d * head, exact as it is near 1, over d), so that x * head + x * rest
+// is the quotient to far more than double precision, and x / d, periodic in
+// binary, is never that close to a rounding boundary. One division and a
+// few products for the three colour ratios of a pixel instead of three
+// divisions (and none for the ratio to 255).
+struct Reciprocal {
+    double head, rest;
+};
+
+constexpr Reciprocal ReciprocalOf(double d) {
+    const double inverse = 1.0 / d;
+    const double head = std::bit_cast<double>(std::bit_cast<std::uint64_t>(inverse) & ~std::uint64_t{0xFF});
+    return {head, (1.0 - d * head) * inverse};
+}
+
+constexpr double Times(double x, const Reciprocal& r) { return x * r.head + x * r.rest; }
+
+inline constexpr Reciprocal kReciprocal255 = ReciprocalOf(255.0);
+
+// What the chromatic rule looks up by the gray component g, computed once
+// per job: the quotient q = black / g (0 for g = 0), and the four curves'
+// values in one word (cyan's add-back in the low byte, then magenta's,
+// yellow's and black), read by one load a pixel.
 struct ChromaticQuotients {
     double q[256];
+    std::uint32_t curves[256];
 };
 
 void BuildChromaticQuotients(const std::uint8_t* ucabg, ChromaticQuotients& out);
 
 // The chromatic rule (floating point); c1, m1, y1 not all equal.
-Inks ChromaticBlack(int c1, int m1, int y1, int g, const std::uint8_t* ucabg, const ChromaticQuotients& quotients);
+Inks ChromaticBlack(int c1, int m1, int y1, int g, const ChromaticQuotients& quotients);
 
 // Many pixels for the chromatic rule, as parallel arrays: on entry c, m, y
 // hold c1, m1, y1 and k the gray component; on return they hold the inks.
@@ -50,13 +77,12 @@ struct ChromaticPixels {
 // The chromatic rule over `count` pixels (none with c1, m1, y1 all equal),
 // in a loop the compiler vectorises; each pixel gets exactly the result of
 // ChromaticBlack.
-void ChromaticBlackRow(const ChromaticPixels& pixels, std::size_t count, const std::uint8_t* ucabg,
-                       const ChromaticQuotients& quotients);
+void ChromaticBlackRow(const ChromaticPixels& pixels, std::size_t count, const ChromaticQuotients& quotients);
 
 // Both rules over `count` pixels held as for ChromaticBlackRow: the simple
 // rule where `neutral` is nonzero, the chromatic one elsewhere; each pixel
 // gets exactly the result of SimpleBlack or ChromaticBlack.
 void BlackGenerationRow(const ChromaticPixels& pixels, const std::int32_t* neutral, std::size_t count,
-                        const std::uint8_t* ucabg, const ChromaticQuotients& quotients);
+                        const ChromaticQuotients& quotients);
 
 } // namespace ktr::cc

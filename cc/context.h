@@ -72,6 +72,7 @@ struct Mcc4Context {
     bool substituteInSeparation = false;
     bool eightBitOutput = false;
     cc::SeparationFn separate = nullptr;
+    bool separationWritesEveryDuty = false; // else the duty line is cleared before each line
     cc::HalftoneFn halftone = nullptr;
 
     // Tables (read-only, shared).

@@ -442,26 +442,28 @@ public:
     }
 
     [[gnu::always_inline]] unsigned Decide(LineScratch& s, std::ptrdiff_t x, std::uint8_t flags) {
-        std::int32_t accC = s.bases[0][x] + cc_.due;
-        std::int32_t accM = s.bases[1][x] + cm_.due;
-        const std::int32_t sum = accC + accM;
+        const std::int64_t accC = s.bases[0][x] + cc_.due;
+        const std::int64_t accM = s.bases[1][x] + cm_.due;
         // Both dots from the upper threshold on; one from the lower, where
         // it is due: to the smaller when it is due too, else to the larger,
-        // cyan counting as the smaller on a tie.
+        // cyan counting as the smaller on a tie. In sign bits, magenta gets
+        // the one dot when "magenta is the smaller" and "one of the two is
+        // not due" differ.
+        const std::int64_t sum = accC + accM;
         const bool both = sum >= kBothDotsThreshold;
         const bool one = sum >= kDotThreshold;
-        const bool magentaSmaller = accM < accC;
-        const std::int32_t smaller = magentaSmaller ? accM : accC;
-        const bool toCyan = magentaSmaller != (smaller >= kDotThreshold);
-        const bool dotC = both | (one & toCyan);
-        const bool dotM = both | (one & !toCyan);
-        accC -= dotC ? kFullDot : 0;
-        accM -= dotM ? kFullDot : 0;
-        const std::int32_t remC = accC % kErrorUnit;
-        const std::int32_t remM = accM % kErrorUnit;
-        // Where a plane has no ink its fraction travels only as remainder.
-        Spread(cc_, s.errors[0][x + kErrorRowGuard], accC - (flags & NoInk(0) ? remC : 0), remC);
-        Spread(cm_, s.errors[1][x + kErrorRowGuard], accM - (flags & NoInk(1) ? remM : 0), remM);
+        const bool toMagenta = ((accM - accC) ^ ((accC - kDotThreshold) | (accM - kDotThreshold))) < 0;
+        const bool dotC = both | (one & !toMagenta);
+        const bool dotM = both | (one & toMagenta);
+        const std::int64_t c = accC - (dotC ? kFullDot : 0);
+        const std::int64_t m = accM - (dotM ? kFullDot : 0);
+        if (flags & (NoInk(0) | NoInk(1))) [[unlikely]] {
+            Settle(cc_, s.errors[0][x + kErrorRowGuard], c, flags & NoInk(0));
+            Settle(cm_, s.errors[1][x + kErrorRowGuard], m, flags & NoInk(1));
+        } else {
+            Spread(cc_, s.errors[0][x + kErrorRowGuard], c);
+            Spread(cm_, s.errors[1][x + kErrorRowGuard], m);
+        }
         return unsigned(dotC) | unsigned(dotM) << 1;
     }
 
@@ -473,16 +475,42 @@ public:
     }
 
 private:
-    static void Spread(Carry& c, std::int32_t& error, std::int32_t e, std::int32_t remainder) {
-        error = e;
-        c.Pass(PercentOf(e)(kFineNext), remainder);
+    // What a joint plane carries along the line, as Carry, in 64 bits so
+    // that the share's multiply takes it as it is.
+    struct WideCarry {
+        std::int64_t due = 0;
+        std::int64_t f1 = 0;
+        bool Clear() const { return (due | f1) == 0; }
+    };
+
+    // 49 % of e, truncated toward zero, as PercentOf: the floor by multiply
+    // and shift, plus one for a negative e.
+    static constexpr std::int64_t kNextMagic = kFineNext * (((std::int64_t{1} << 37) + 99) / 100);
+    static std::int64_t NextShare(std::int64_t e) {
+        return ((e * kNextMagic) >> 37) + static_cast<std::int64_t>(static_cast<std::uint64_t>(e) >> 63);
+    }
+
+    // A plane with ink passes its whole error on.
+    static void Spread(WideCarry& c, std::int32_t& error, std::int64_t e) {
+        error = static_cast<std::int32_t>(e);
+        c.due = NextShare(e) + c.f1;
+        c.f1 = e % kErrorUnit;
+    }
+
+    // Where a plane has no ink its fraction travels only as remainder.
+    static void Settle(WideCarry& c, std::int32_t& error, std::int64_t acc, bool noInk) {
+        const std::int64_t remainder = acc % kErrorUnit;
+        const std::int64_t e = acc - (noInk ? remainder : 0);
+        error = static_cast<std::int32_t>(e);
+        c.due = NextShare(e) + c.f1;
+        c.f1 = remainder;
     }
 
     std::int32_t* rowC_;
     std::int32_t* rowM_;
     std::uint8_t* outC_;
     std::uint8_t* outM_;
-    Carry cc_, cm_;
+    WideCarry cc_, cm_;
 };
 
 // One line of diffusion over independent planes in one pass: each plane's

@@ -32,7 +32,7 @@ void MatchColours(Mcc4Context& ctx) {
 bool ConvertRgb(Mcc4Context& ctx, const std::uint8_t* in) {
     const std::uint32_t flags = ctx.deviceFlags;
     std::uint8_t* rgb = ctx.rgb.data();
-    std::memset(ctx.duty.data(), 0, 4 * std::size_t(ctx.width));
+    if (!ctx.separationWritesEveryDuty) std::memset(ctx.duty.data(), 0, 4 * std::size_t(ctx.width));
     ctx.unpack(in, rgb, ctx.width);
     if (flags & kMcc4DeviceLogInput) ctx.inputLog.StoreRgb(ctx.line.index, rgb);
     if (flags & kMcc4DeviceDumpRgb) DumpRgbPlanes(ctx.diagnosticRoot, rgb, ctx.width);
@@ -61,8 +61,9 @@ std::int32_t Execute(Mcc4Context& ctx, const std::uint8_t* in, std::uint8_t* out
         CopyEightBitPlanes(ctx, out);
     else
         ctx.halftone(ctx, out);
-    std::memset(ctx.rgb.data(), 0, 3 * std::size_t(ctx.width));
-    std::memset(ctx.ink.data(), 0, 4 * std::size_t(ctx.width));
+    // Nothing is cleared after the line: the next one's unpacking writes the
+    // whole RGB line, and every separation and the CMYK input write every
+    // ink of the planes they use.
     return 1;
 }
 

@@ -23,6 +23,7 @@ constexpr std::uint32_t kDiagnosticFlags =
 
 bool ChooseSeparation(Mcc4Context& ctx) {
     const ColourBlock& cb = ctx.params->colour;
+    ctx.separationWritesEveryDuty = false;
     if (cb.planeCount == kMcc4PlanesBlack) {
         ctx.separate = &SeparateGray;
         return true;
@@ -39,6 +40,9 @@ bool ChooseSeparation(Mcc4Context& ctx) {
         mode = BlackMode::Simple;
     const bool inkLimit = !(cb.processFlags & kMcc4ProcessSimpleBlack);
     ctx.separate = ColourSeparation(mode, inkLimit, cb.substitutionOn != 0);
+    // Without substitution nothing but the separation's last row pass sets a
+    // duty, and that pass writes them all.
+    ctx.separationWritesEveryDuty = cb.substitutionOn == 0;
     return true;
 }
 

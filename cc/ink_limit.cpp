@@ -6,9 +6,10 @@
 
 namespace ktr::cc {
 
-// x * limit / max(total, limit) for inks of 0..255 (a total of at most 1020),
-// in double: both operands are exact and far below 2^26, so the correctly
-// rounded quotient never reaches the next integer and truncation gives the
+// x * limit / max(total, limit) for inks of 0..255 (a total of at most 1020)
+// in single precision: both operands are exact, and where the quotient is
+// not an integer it is at least 1 / 1020 below the next one, far more than
+// the rounding of a quotient below 256 (2^-17), so truncation gives the
 // integer quotient. Beneath the limit the divisor is the limit itself and
 // the quotient exactly x, which lets the loop run without a branch.
 KTR_WIDE_VECTOR_CLONES(void, LimitTotalInkRow,
@@ -16,11 +17,11 @@ KTR_WIDE_VECTOR_CLONES(void, LimitTotalInkRow,
                         std::int32_t* __restrict k, std::size_t count),
                        (c, m, y, k, count)) {
     for (std::size_t i = 0; i < count; ++i) {
-        const double divisor = std::max(c[i] + m[i] + y[i] + k[i], kTotalInkLimit);
-        c[i] = static_cast<std::int32_t>(double(c[i] * kTotalInkLimit) / divisor);
-        m[i] = static_cast<std::int32_t>(double(m[i] * kTotalInkLimit) / divisor);
-        y[i] = static_cast<std::int32_t>(double(y[i] * kTotalInkLimit) / divisor);
-        k[i] = static_cast<std::int32_t>(double(k[i] * kTotalInkLimit) / divisor);
+        const float divisor = static_cast<float>(std::max(c[i] + m[i] + y[i] + k[i], kTotalInkLimit));
+        c[i] = static_cast<std::int32_t>(static_cast<float>(c[i] * kTotalInkLimit) / divisor);
+        m[i] = static_cast<std::int32_t>(static_cast<float>(m[i] * kTotalInkLimit) / divisor);
+        y[i] = static_cast<std::int32_t>(static_cast<float>(y[i] * kTotalInkLimit) / divisor);
+        k[i] = static_cast<std::int32_t>(static_cast<float>(k[i] * kTotalInkLimit) / divisor);
     }
 }
 

@@ -33,7 +33,7 @@ Inks Separate(const Mcc4Context& ctx, std::uint8_t r, std::uint8_t g, std::uint8
     } else if (kMode == BlackMode::Simple || neutral) {
         v = SimpleBlack(u.c, u.m, u.y, u.k, ctx.ucabg);
     } else {
-        v = ChromaticBlack(u.c, u.m, u.y, u.k, ctx.ucabg, ctx.chromatic);
+        v = ChromaticBlack(u.c, u.m, u.y, u.k, ctx.chromatic);
     }
     return ToneAndLimit<kInkLimit>(ctx, v);
 }
@@ -199,7 +199,7 @@ void SeparateWholeRow(Mcc4Context& ctx) {
     const ChromaticPixels inks = ctx.ChromaticQueue();
     std::int32_t* neutral = ctx.NeutralRow();
     RemoveGrayRow(CurvesOf(ctx), ctx.rgb.data(), w, inks, neutral);
-    BlackGenerationRow(inks, neutral, w, ctx.ucabg, ctx.chromatic);
+    BlackGenerationRow(inks, neutral, w, ctx.chromatic);
     ToneCurvesRow(ctx.trc, inks, w);
     if constexpr (kInkLimit) LimitTotalInkRow(inks.c, inks.m, inks.y, inks.k, w);
     const SeparatedLine out{{ctx.InkPlane(0), ctx.InkPlane(1), ctx.InkPlane(2), ctx.InkPlane(3)},
@@ -277,7 +277,7 @@ void SeparateColourAuto(Mcc4Context& ctx) {
             x = out.PutRun(x, r, g, b, last) - 1;
         }
     }
-    ChromaticBlackRow(queued, queuedCount, ctx.ucabg, ctx.chromatic);
+    ChromaticBlackRow(queued, queuedCount, ctx.chromatic);
     ToneCurvesRow(ctx.trc, queued, queuedCount);
     if constexpr (kInkLimit) LimitTotalInkRow(queued.c, queued.m, queued.y, queued.k, queuedCount);
     for (std::uint32_t s = 0; s < queuedCount; ++s) {

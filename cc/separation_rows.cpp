@@ -64,12 +64,20 @@ template <bool kKeepFixedDuty, typename T>
         anyC |= c, anyM |= m, anyY |= y, anyK |= k;
         const std::uint8_t mixed = mask((c != 0) + (m != 0) + (y != 0) + (k != 0) >= 2);
         auto write = static_cast<std::uint8_t>(~white);
-        if constexpr (kKeepFixedDuty)
+        if constexpr (kKeepFixedDuty) {
             write = static_cast<std::uint8_t>(write & (blackPixel | mask((d0[x] | d1[x] | d2[x] | d3[x]) == 0)));
-        d0[x] = select(write, select(mixed, m0, s0), d0[x]);
-        d1[x] = select(write, select(mixed, m1, s1), d1[x]);
-        d2[x] = select(write, select(mixed, m2, s2), d2[x]);
-        d3[x] = select(write, select(mixed, m3, s3), d3[x]);
+            d0[x] = select(write, select(mixed, m0, s0), d0[x]);
+            d1[x] = select(write, select(mixed, m1, s1), d1[x]);
+            d2[x] = select(write, select(mixed, m2, s2), d2[x]);
+            d3[x] = select(write, select(mixed, m3, s3), d3[x]);
+        } else {
+            // Every duty of the line, white's 0: the line is not cleared
+            // before.
+            d0[x] = select(write, select(mixed, m0, s0), 0);
+            d1[x] = select(write, select(mixed, m1, s1), 0);
+            d2[x] = select(write, select(mixed, m2, s2), 0);
+            d3[x] = select(write, select(mixed, m3, s3), 0);
+        }
     }
     return (anyC ? 1u : 0u) | (anyM ? 2u : 0u) | (anyY ? 4u : 0u) | (anyK ? 8u : 0u);
 }

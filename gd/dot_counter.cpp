@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace ktr::gd {
@@ -39,7 +40,16 @@ void CountDots(const std::uint8_t* band, std::size_t bytesPerLine, std::size_t l
         std::fill(lanes.begin(), lanes.end(), 0);
         for (std::size_t line = first; line < last; ++line) {
             const std::uint8_t* row = band + line * bytesPerLine;
-            for (std::size_t byte = 0; byte < bytes; ++byte) lanes[byte] += kSpread[row[byte]];
+            // Eight bytes without a dot, common on labels, are passed over
+            // at once.
+            std::size_t byte = 0;
+            for (; byte + 8 <= bytes; byte += 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, row + byte, sizeof word);
+                if (word == 0) continue;
+                for (std::size_t k = byte; k < byte + 8; ++k) lanes[k] += kSpread[row[k]];
+            }
+            for (; byte < bytes; ++byte) lanes[byte] += kSpread[row[byte]];
         }
         for (std::size_t byte = 0; byte < bytes; ++byte) {
             if (lanes[byte] == 0) continue;

@@ -50,6 +50,18 @@ public:
     virtual void Show(ControlId id, bool shown) = 0;
     virtual bool IsShown(ControlId id) const = 0;
 
+    // Typing limits, the keyboard focus and the selection in edit controls.
+    // The most characters a person can type or paste into an edit; texts
+    // the program sets are not cut.
+    virtual void SetTextLimit(ControlId id, std::int32_t characters) = 0;
+    // Moves the keyboard focus to a control as tabbing to it would (an
+    // edit's whole text selected); the edit or combo box that loses it and
+    // the one that gains it tell the controller.
+    virtual void SetFocus(ControlId id) = 0;
+    // Selects the characters from `first` up to `last` of an edit's text
+    // (-1: to its end), the caret after them.
+    virtual void SelectText(ControlId id, std::int32_t first, std::int32_t last) = 0;
+
     // Combo boxes and list boxes: items and the selection (-1 for none).
     virtual void ClearItems(ControlId id) = 0;
     virtual std::int32_t AddItem(ControlId id, std::u16string_view text) = 0;

@@ -16,6 +16,7 @@ enum class Notification {
     EditChanged,      // the text of an edit control changed
     SelectionChanged, // a combo box or list picked another item
     FocusLost,
+    FocusGained, // an edit or combo box took the keyboard focus
 };
 
 // What the system tells a dialog's window: the machine going to sleep or

@@ -14,6 +14,7 @@
 #include "outside/render/render.h"
 #include "outside/render/sample_label.h"
 #include "platform/text.h"
+#include "server/job_preview.h"
 #include "server/job_settings.h"
 #include "server/printer_catalog.h"
 #include "server/printer_status.h"
@@ -156,6 +157,7 @@ bool StartSession(pappl_job_t* job, PrinterContext& context, const pappl_pr_opti
             reason = why;
             return port::PortFault::None;
         });
+    KeepSentStream(job, handle);
     if (!out.session.Begin(out.printer.get(), dm, jobOptions, error)) {
         out.failure = error;
         return false;
@@ -465,6 +467,7 @@ bool RawFilter(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
         return false;
     }
     const char* name = papplJobGetName(job);
+    KeepSentStream(job, printer.get());
     const std::uint32_t id = port::StartDocument(printer.get(), Utf16(name ? name : "Command stream"), u"RAW");
     bool ok = id != 0;
     char buffer[65536];

@@ -167,7 +167,7 @@ int RunServer(const ServerOptions& options) {
     if (loopback) papplSystemSetHostName(system, host == "::1" ? "localhost" : host.c_str());
     papplSystemSetFooterHTML(system, "KTR-9100E driver package");
     RegisterDriver(system, spool.path());
-    AddWebPages(system);
+    AddWebPages(system, spool.path());
 
     int served = 0;
     for (const auto& name : *printers) {
@@ -186,6 +186,7 @@ int RunServer(const ServerOptions& options) {
     std::cerr << "ktr server: serving " << served << (served == 1 ? " printer" : " printers") << " on "
               << (host.find(':') != std::string::npos ? "[" + host + "]" : host) << ":" << portNumber << std::endl;
     papplSystemRun(system);
+    StopWebPages();
     papplSystemDelete(system);
     std::cerr << "ktr server: stopped" << std::endl;
     return 0;

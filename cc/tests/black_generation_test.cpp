@@ -39,6 +39,21 @@ Inks ChromaticBlackRef(int c1, int m1, int y1, int g, const std::uint8_t* ucabg,
             AddBackRef(y1, ry, g, a, q, ucabg[512 + g]), TruncateRef(std::min(255.0, g * a + black * (1.0 - a)))};
 }
 
+// The quotients the rule takes from one reciprocal are the divisions' own,
+// for every byte over every divisor the rule meets (the strongest ink, 1 to
+// 255, and 255 itself).
+TEST(Reciprocal, GivesTheDivisionsQuotientForEveryByte) {
+    int mismatches = 0;
+    for (int d = 1; d < 256 && mismatches < 10; ++d) {
+        const Reciprocal r = ReciprocalOf(d);
+        for (int x = 0; x < 256; ++x) {
+            if (Times(x, r) != double(x) / d && ++mismatches < 10)
+                ADD_FAILURE() << x << " / " << d << " gives " << Times(x, r) << ", not " << double(x) / d;
+        }
+    }
+    for (int x = 0; x < 256; ++x) EXPECT_EQ(Times(x, kReciprocal255), x / 255.0) << x;
+}
+
 // Pixels as c1, m1, y1, g; none with c1 = m1 = y1.
 using Pixel = std::array<int, 4>;
 
@@ -67,13 +82,13 @@ void ExpectRowMatches(const std::vector<Pixel>& pixels, const std::uint8_t* ucab
     BuildChromaticQuotients(ucabg, quotients);
     std::vector<std::int32_t> c, m, y, k;
     for (const Pixel& p : pixels) c.push_back(p[0]), m.push_back(p[1]), y.push_back(p[2]), k.push_back(p[3]);
-    ChromaticBlackRow({c.data(), m.data(), y.data(), k.data()}, pixels.size(), ucabg, quotients);
+    ChromaticBlackRow({c.data(), m.data(), y.data(), k.data()}, pixels.size(), quotients);
     int mismatches = 0;
     for (std::size_t i = 0; i < pixels.size() && mismatches < 10; ++i) {
         const Pixel& p = pixels[i];
         const Inks want = ChromaticBlackRef(p[0], p[1], p[2], p[3], ucabg, quotients);
         const Inks got{c[i], m[i], y[i], k[i]};
-        const Inks single = ChromaticBlack(p[0], p[1], p[2], p[3], ucabg, quotients);
+        const Inks single = ChromaticBlack(p[0], p[1], p[2], p[3], quotients);
         const bool same = got.c == want.c && got.m == want.m && got.y == want.y && got.k == want.k &&
                           single.c == want.c && single.m == want.m && single.y == want.y && single.k == want.k;
         if (!same) {
@@ -119,7 +134,7 @@ TEST(BlackGenerationRow, EachPixelByItsRule) {
     BuildChromaticQuotients(ucabg, quotients);
     std::vector<std::int32_t> c, m, y, k;
     for (const Pixel& p : pixels) c.push_back(p[0]), m.push_back(p[1]), y.push_back(p[2]), k.push_back(p[3]);
-    BlackGenerationRow({c.data(), m.data(), y.data(), k.data()}, neutral.data(), pixels.size(), ucabg, quotients);
+    BlackGenerationRow({c.data(), m.data(), y.data(), k.data()}, neutral.data(), pixels.size(), quotients);
     int mismatches = 0;
     for (std::size_t i = 0; i < pixels.size() && mismatches < 10; ++i) {
         const Pixel& p = pixels[i];

@@ -23,8 +23,9 @@ inline void ClearBit(std::uint8_t* row, std::uint32_t bit) {
 
 // One row of three-byte pixels as four-byte ones, the fourth ignored.
 // Where the processor can, whole groups of pixels go by byte shuffles:
-// sixteen a step with AVX-512 VBMI, four with SSSE3 (a step reads sixteen
-// bytes, so it stops six pixels before the end). The rest go one at a time:
+// sixteen a step with AVX-512 VBMI, eight with AVX2 (two groups of four in
+// the two halves of a register) and four with SSSE3 (a group reads sixteen
+// bytes, so those loops stop ten and six pixels before the end). The rest go one at a time:
 // on a little-endian machine each pixel as one 32-bit word read over its
 // three bytes and the next (the last pixel, which has none after it, byte
 // by byte).
@@ -53,11 +54,27 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ExpandByPermu
     return x;
 }
 
+__attribute__((target("avx2"))) std::size_t ExpandByWideShuffle(const std::uint8_t* __restrict rgb,
+                                                                std::uint8_t* __restrict out, std::uint32_t width) {
+    const __m256i spread =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpread<4>.data())));
+    const __m256i ignored = _mm256_set1_epi32(static_cast<int>(std::uint32_t{kIgnoredByte} << 24));
+    std::size_t x = 0;
+    for (; x + 10 <= width; x += 8) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * x));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * x + 12));
+        const __m256i in = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kColourPixelBytes * x),
+                            _mm256_or_si256(_mm256_shuffle_epi8(in, spread), ignored));
+    }
+    return x;
+}
+
 __attribute__((target("ssse3"))) std::size_t ExpandByShuffle(const std::uint8_t* __restrict rgb,
-                                                             std::uint8_t* __restrict out, std::uint32_t width) {
+                                                             std::uint8_t* __restrict out, std::uint32_t width,
+                                                             std::size_t x) {
     const __m128i spread = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpread<4>.data()));
     const __m128i ignored = _mm_set1_epi32(static_cast<int>(std::uint32_t{kIgnoredByte} << 24));
-    std::size_t x = 0;
     for (; x + 6 <= width; x += 4) {
         const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * x));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kColourPixelBytes * x),
@@ -72,8 +89,9 @@ void ExpandToFourBytes(const std::uint8_t* __restrict rgb, std::uint8_t* __restr
 #if KTR_BYTE_PERMUTATION
     if (cc::Avx512Vbmi())
         x = ExpandByPermutation(rgb, out, width);
-    else if (cc::Ssse3())
-        x = ExpandByShuffle(rgb, out, width);
+    else if (cc::Avx2())
+        x = ExpandByWideShuffle(rgb, out, width);
+    if (cc::Ssse3()) x = ExpandByShuffle(rgb, out, width, x);
 #endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint32_t kIgnoredTop = std::uint32_t{kIgnoredByte} << 24;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/posix/document_copy.h"
 #include "platform/posix/last_error.h"
 #include "platform/posix/names.h"
 #include "platform/posix/ports.h"
@@ -372,6 +373,11 @@ std::optional<std::uint32_t> PurgeJobs(PrinterHandle printer) {
     return static_cast<std::uint32_t>(outputs.size());
 }
 
+void posix::SetDocumentCopy(PrinterHandle printer, posix::DocumentCopy copy) {
+    auto p = FindPrinter(printer);
+    if (p) p->documentCopy = std::move(copy);
+}
+
 void SetPortWaitHandler(PrinterHandle printer, PortWaitHandler handler) {
     auto p = FindPrinter(printer);
     if (p) p->waitHandler = std::move(handler);
@@ -528,6 +534,7 @@ bool WriteDocument(PrinterHandle printer, const void* data, std::uint32_t size, 
         return false;
     }
     if (document.waiting) SetWaiting(*p, document, "");
+    if (p->documentCopy) p->documentCopy({static_cast<const std::uint8_t*>(data), size});
     document.written += size;
     if (written) *written = size;
     return true;

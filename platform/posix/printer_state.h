@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 
 #include "platform/posix/ports.h"
@@ -33,6 +35,7 @@ struct PrinterState {
     PrinterAccess access = PrinterAccess::Use;
     std::unique_ptr<OpenDocument> document;
     PortWaitHandler waitHandler;
+    std::function<void(std::span<const std::uint8_t>)> documentCopy; // SetDocumentCopy
     // The printer-data unit open on the handle (BeginPrinterDataUnit):
     // its transaction, how deeply units are nested, and whether an inner
     // one ended uncommitted. Declared after `db`, so it ends first.

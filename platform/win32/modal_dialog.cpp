@@ -34,15 +34,6 @@ struct ModalBinding {
     ScrollBarBrushes scrollBars;
 };
 
-Notification NotificationOfCode(UINT code) {
-    switch (code) {
-    case EN_CHANGE: return Notification::EditChanged;
-    case CBN_SELCHANGE: return Notification::SelectionChanged;
-    case EN_KILLFOCUS: return Notification::FocusLost;
-    default: return Notification::Clicked;
-    }
-}
-
 bool IsScrollBar(HWND control) {
     wchar_t kind[16] = {};
     ::GetClassNameW(control, kind, 16);
@@ -107,7 +98,7 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         ::SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(binding));
         binding->dialog = std::make_unique<Win32Dialog>(window);
         binding->controller.Initialise(*binding->dialog);
-        return TRUE;
+        return binding->dialog->TakeFocusMoved() ? FALSE : TRUE;
     }
     if (HandleClipboardRequest(window, message, wParam)) return TRUE;
     auto* binding = reinterpret_cast<ModalBinding*>(::GetWindowLongPtrW(window, DWLP_USER));
@@ -127,7 +118,11 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     if (!binding || !binding->dialog) return FALSE;
     DialogController& controller = binding->controller;
     switch (message) {
-    case WM_COMMAND: controller.Command(LOWORD(wParam), NotificationOfCode(HIWORD(wParam))); return TRUE;
+    case WM_COMMAND:
+        if (const auto what = NotificationOf(HIWORD(wParam), reinterpret_cast<HWND>(lParam))) {
+            controller.Command(LOWORD(wParam), *what);
+        }
+        return TRUE;
     case WM_SYSCOMMAND:
         // The window's own items of the system menu; the system's commands
         // (0xF000 and up) take their usual course.

@@ -49,15 +49,6 @@ LRESULT CALLBACK FilterProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM 
     return ::DefSubclassProc(edit, message, wParam, lParam);
 }
 
-Notification NotificationOf(UINT code) {
-    switch (code) {
-    case EN_CHANGE: return Notification::EditChanged;
-    case CBN_SELCHANGE: return Notification::SelectionChanged;
-    case EN_KILLFOCUS: return Notification::FocusLost;
-    default: return Notification::Clicked;
-    }
-}
-
 HANDLE ActivationContext() {
     static HANDLE context = [] {
         ACTCTXW actctx{};
@@ -77,6 +68,29 @@ UINT CALLBACK PageCallback(HWND, UINT message, PROPSHEETPAGEW* page) {
 }
 
 } // namespace
+
+std::optional<Notification> NotificationOf(UINT code, HWND control) {
+    wchar_t kind[16] = {};
+    if (control) ::GetClassNameW(control, kind, 16);
+    if (::lstrcmpiW(kind, WC_EDITW) == 0) {
+        switch (code) {
+        case EN_CHANGE: return Notification::EditChanged;
+        case EN_SETFOCUS: return Notification::FocusGained;
+        case EN_KILLFOCUS: return Notification::FocusLost;
+        default: return std::nullopt;
+        }
+    }
+    if (::lstrcmpiW(kind, WC_COMBOBOXW) == 0) {
+        if (code == CBN_SETFOCUS) return Notification::FocusGained;
+        if (code == CBN_KILLFOCUS) return Notification::FocusLost;
+    }
+    switch (code) {
+    case EN_CHANGE: return Notification::EditChanged;
+    case CBN_SELCHANGE: return Notification::SelectionChanged;
+    case EN_KILLFOCUS: return Notification::FocusLost;
+    default: return Notification::Clicked;
+    }
+}
 
 HMODULE ThisModule() {
     HMODULE module = nullptr;
@@ -113,6 +127,20 @@ void Win32Dialog::Enable(ControlId id, bool enabled) { ::EnableWindow(Item(id), 
 bool Win32Dialog::IsEnabled(ControlId id) const { return ::IsWindowEnabled(Item(id)); }
 void Win32Dialog::Show(ControlId id, bool shown) { ::ShowWindow(Item(id), shown ? SW_SHOW : SW_HIDE); }
 bool Win32Dialog::IsShown(ControlId id) const { return ::IsWindowVisible(Item(id)); }
+void Win32Dialog::SetTextLimit(ControlId id, std::int32_t characters) {
+    ::SendMessageW(Item(id), EM_SETLIMITTEXT, static_cast<WPARAM>(characters > 0 ? characters : 0), 0);
+}
+// The dialog manager's own move, which keeps the default button right and
+// selects an edit's whole text, as the Tab key does.
+void Win32Dialog::SetFocus(ControlId id) {
+    HWND item = Item(id);
+    if (!item) return;
+    focusMoved_ = true;
+    ::SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
+}
+void Win32Dialog::SelectText(ControlId id, std::int32_t first, std::int32_t last) {
+    ::SendMessageW(Item(id), EM_SETSEL, static_cast<WPARAM>(first), static_cast<LPARAM>(last));
+}
 void Win32Dialog::ClearItems(ControlId id) { ::SendMessageW(Item(id), CB_RESETCONTENT, 0, 0); }
 std::int32_t Win32Dialog::AddItem(ControlId id, std::u16string_view text) {
     std::u16string t(text);
@@ -388,7 +416,7 @@ INT_PTR CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         binding->dialog = std::make_unique<Win32Dialog>(window);
         if (binding->page.makeController) binding->controller = binding->page.makeController();
         if (binding->controller) binding->controller->Initialise(*binding->dialog);
-        return TRUE;
+        return binding->dialog->TakeFocusMoved() ? FALSE : TRUE;
     }
     if (message == WM_MEASUREITEM) {
         // Owner-drawn drop-downs are measured while the page is created,
@@ -408,7 +436,11 @@ INT_PTR CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     if (!controller) return FALSE;
     switch (message) {
-    case WM_COMMAND: controller->Command(LOWORD(wParam), NotificationOf(HIWORD(wParam))); return TRUE;
+    case WM_COMMAND:
+        if (const auto what = NotificationOf(HIWORD(wParam), reinterpret_cast<HWND>(lParam))) {
+            controller->Command(LOWORD(wParam), *what);
+        }
+        return TRUE;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         switch (header->code) {

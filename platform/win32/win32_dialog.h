@@ -5,6 +5,8 @@
 #include "platform/win32/windows_api.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/dialog.h"
 #include "platform/dialog_controller.h"
@@ -27,6 +29,9 @@ public:
     bool IsEnabled(ControlId id) const override;
     void Show(ControlId id, bool shown) override;
     bool IsShown(ControlId id) const override;
+    void SetTextLimit(ControlId id, std::int32_t characters) override;
+    void SetFocus(ControlId id) override;
+    void SelectText(ControlId id, std::int32_t first, std::int32_t last) override;
     void ClearItems(ControlId id) override;
     std::int32_t AddItem(ControlId id, std::u16string_view text) override;
     void SetItemIcon(ControlId id, std::int32_t index, IconHandle icon) override;
@@ -64,13 +69,22 @@ public:
     std::int32_t TextWidth(ControlId id, std::u16string_view text) const override;
     void ShowHelpPopupAt(Point screen, std::u16string_view text) override;
 
+    // Whether the controller has put the focus somewhere since the last
+    // question: WM_INITDIALOG then leaves the focus where it is.
+    bool TakeFocusMoved() { return std::exchange(focusMoved_, false); }
+
 private:
     HWND Item(ControlId id) const { return id == kWindow ? window_ : ::GetDlgItem(window_, static_cast<int>(id)); }
 
     HWND window_;
     HWND tooltip_ = nullptr;
     std::unique_ptr<Win32Dialog> parent_;
+    bool focusMoved_ = false;
 };
+
+// What a control's WM_COMMAND code means to the controller; nothing for an
+// edit's notices that no controller takes (updates, scrolling, its limit).
+std::optional<Notification> NotificationOf(UINT code, HWND control);
 
 // The window a dialog port stands for; null for none.
 HWND WindowOf(Dialog* dialog);

@@ -251,6 +251,7 @@ struct DialogCase {
     int marker, close;
     const char* picture;
     std::vector<int> unset;
+    std::vector<std::pair<int, int>> limits = {}; // edit boxes and the characters they take
 };
 
 // Clicks `c.button` and drives the dialog it opens: a picture, its texts
@@ -270,6 +271,14 @@ bool OpenFromPage(HWND sheet, HWND page, HMODULE ui, const std::string& shots, c
         const std::string what = tag + " dialog " + std::to_string(c.dialog);
         ok &= Check(SaveWindow(dialog, shots + "\\" + tag + "-" + c.picture + ".bmp"), "cannot save a picture");
         ok &= TextsShown(dialog, what, c.unset);
+        for (const auto& [edit, characters] : c.limits) {
+            const auto taken = ::SendDlgItemMessageW(dialog, edit, EM_GETLIMITTEXT, 0, 0);
+            if (taken != characters) {
+                std::fprintf(stderr, "ktr_wine_host: %s: edit %d takes %ld characters, not %d\n", what.c_str(), edit,
+                             static_cast<long>(taken), characters);
+                ok = false;
+            }
+        }
         if (inside) ok &= inside(dialog);
         ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(c.close, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(dialog, c.close)));
@@ -476,18 +485,33 @@ bool DrivePrinterSheet(const std::string& folder, const std::string& printer, co
     namespace md = media_dialog;
     namespace id = information_dialog;
     const DialogCase cases[] = {
-        {1080, sd::kTemplate, static_cast<int>(sd::kFirst), static_cast<int>(sd::kCancel), "sleep-timer", {}},
+        {1080,
+         sd::kTemplate,
+         static_cast<int>(sd::kFirst),
+         static_cast<int>(sd::kCancel),
+         "sleep-timer",
+         {},
+         {{sd::kFirst, 3}, {sd::kSecond, 3}}},
         {1084, cd::kTemplate, static_cast<int>(cd::kStopSlider), static_cast<int>(cd::kClose), "cut-position", {}},
         // 1333 and 1279's neighbours show only for printers that have them.
         {1082, xd::kTemplate, static_cast<int>(xd::kKosure), static_cast<int>(xd::kClose), "special-settings", {}},
         {1078, id::kTemplate, static_cast<int>(id::kPath), static_cast<int>(id::kCancel), "printer-information", {}},
-        {1092, md::kTemplate, static_cast<int>(md::kList), static_cast<int>(md::kClose), "user-media", {}},
+        // The name takes 31 characters, each level 3.
+        {1092,
+         md::kTemplate,
+         static_cast<int>(md::kList),
+         static_cast<int>(md::kClose),
+         "user-media",
+         {},
+         {{md::kName, 31}, {md::kLevels[0].edit, 3}, {md::kLevels[7].edit, 3}}},
+        // Each colour 3 characters, the name 31.
         {1089,
          registration::kTemplate,
          static_cast<int>(registration::kList),
          static_cast<int>(registration::kClose),
          "receipt-registration",
-         {}},
+         {},
+         {{registration::kName, 31}, {1257, 3}, {1258, 3}, {1259, 3}}},
     };
     for (const auto& c : cases) ok &= OpenFromPage(window, page, sheet.ui, shots, tag, c);
     // The head alignment through its steps to a set, then its detail

@@ -255,6 +255,17 @@ void CALLBACK AdjustmentTick(HWND, UINT, UINT_PTR timer, DWORD) {
         return;
     }
     ::KillTimer(nullptr, timer);
+    // Every value's edit box takes 3 characters; Defaults puts the focus
+    // on its own button, sent from the keyboard's side (the focus on an
+    // edit box first).
+    for (const auto& row : adjustment::kRows) {
+        sc.ok &= Check(::SendDlgItemMessageW(dialog, row.edit, EM_GETLIMITTEXT, 0, 0) == 3,
+                       "a value's edit box does not take 3 characters");
+    }
+    ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(dialog, adjustment::kRows[4].edit)),
+                   TRUE);
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(adjustment::kDefaults, 0), 0);
+    sc.ok &= Check(::GetFocus() == ::GetDlgItem(dialog, adjustment::kDefaults), "defaults left the focus elsewhere");
     HWND cyan = ::GetDlgItem(dialog, adjustment::kRows[0].slider);
     for (int i = 0; i < 12; ++i) {
         ::SendMessageW(dialog, WM_HSCROLL, SB_PAGELEFT, reinterpret_cast<LPARAM>(cyan));

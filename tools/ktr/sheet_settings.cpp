@@ -200,7 +200,13 @@ bool SetOn(headless::HeadlessDialog& d, const SheetSetting& s, std::string_view 
     case Kind::Number:
     case Kind::Text: {
         if (!usable(s.control)) return false;
-        const std::u16string typed = FromUtf8(value);
+        // A number is typed as a person would type it: in decimals, without
+        // leading zeros (the field takes only as many characters as its
+        // largest value has, and no "0x").
+        std::int64_t number = 0;
+        const std::u16string typed = s.kind == Kind::Number && ParseInteger(value, s.low, s.high, number)
+                                         ? FromUtf8(std::to_string(number))
+                                         : FromUtf8(value);
         d.Type(s.control, typed);
         d.LeaveField(s.control);
         if (s.kind == Kind::Number && d.Text(s.control) != typed) {

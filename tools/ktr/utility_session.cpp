@@ -110,6 +110,21 @@ UtilitySession::UtilitySession(std::string_view command, bool confirm)
     headless::SetModalTimeout(std::chrono::minutes(30));
 }
 
+UtilitySession::UtilitySession(const UtilityPrompts& prompts)
+    : command_("server"), declined_(std::make_shared<bool>(false)) {
+    auto declined = declined_;
+    headless::SetMessageBoxHandler([ask = prompts.message, declined](const headless::ShownMessage& m) {
+        const std::int32_t answer = ask(Line(m.text), m.style);
+        if (answer == port::kChoseNo || answer == port::kChoseCancel) *declined = true;
+        return answer;
+    });
+    headless::SetModalDriver([onWait = prompts.wait](headless::HeadlessDialog& dialog, std::uint32_t templateId) {
+        if (templateId != wait::kTemplate) return;
+        if (!onWait(Line(dialog.Text(wait::kMessage)), Line(dialog.Text(wait::kProgress)))) dialog.Click(wait::kStop);
+    });
+    headless::SetModalTimeout(std::chrono::minutes(30));
+}
+
 UtilitySession::~UtilitySession() {
     if (open_) {
         gInfo.Reason = PROPSHEETUI_REASON_DESTROY;

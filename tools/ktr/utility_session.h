@@ -4,6 +4,8 @@
 // progress lines.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,11 +16,26 @@ struct PropertySheetContext;
 
 namespace ktr::tool {
 
+// How a session's message boxes and wait dialogs reach a person other than
+// on the terminal (the printer application's web pages). Texts are one
+// line each.
+struct UtilityPrompts {
+    // A message box: its text and style (MB_ buttons); returns the button
+    // chosen (port::kChoseOk, ...).
+    std::function<std::int32_t(const std::string& text, std::uint32_t style)> message;
+    // Each tick of a wait dialog: its message and progress line; false
+    // stops the wait (its Stop button).
+    std::function<bool(const std::string& message, const std::string& progress)> wait;
+};
+
 class UtilitySession {
 public:
     // `command` names the tool's command in its lines; `confirm` answers the
     // questions Yes (or OK) instead of No (or Cancel).
     UtilitySession(std::string_view command, bool confirm);
+    // The same session with its questions and waits handed to `prompts`.
+    // The handlers are process-wide: one session at a time.
+    explicit UtilitySession(const UtilityPrompts& prompts);
     ~UtilitySession();
     UtilitySession(const UtilitySession&) = delete;
     UtilitySession& operator=(const UtilitySession&) = delete;

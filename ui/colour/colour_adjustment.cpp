@@ -9,12 +9,15 @@
 #include "ui/colour/colour_lists.h"
 #include "ui/colour/colour_page.h"
 #include "ui/colour/colour_preview.h"
+#include "ui/core/numeric_edit.h"
 
 namespace ktr {
 
 using namespace adjustment;
 
 namespace {
+
+constexpr std::int32_t kEditChars = 3; // what a value's edit box takes: "-50"
 
 std::u16string NumberText(std::int32_t value) { return FromUtf8(std::to_string(value)); }
 
@@ -54,6 +57,7 @@ public:
             dialog.AddItem(kSharpness, LoadText(model_, static_cast<std::uint32_t>(kFirstSharpnessText + i)));
         }
         for (const auto& row : kRows) {
+            dialog.SetTextLimit(row.edit, kEditChars);
             dialog.SetRange(row.updown, kLow, kHigh);
             dialog.SetRange(row.slider, kLow + kBarOffset, kHigh + kBarOffset);
         }
@@ -165,9 +169,9 @@ private:
         const std::int32_t value = std::clamp(read, kLow, kHigh);
         showing_ = true;
         if (value != read) {
-            dialog_->SetText(row.edit, NumberText(value));
+            ReplaceTyped(*dialog_, row.edit, NumberText(value));
         } else if (text != typed) {
-            dialog_->SetText(row.edit, text);
+            ReplaceTyped(*dialog_, row.edit, text);
         }
         dialog_->SetPosition(row.slider, value + kBarOffset);
         dialog_->SetPosition(row.updown, value);
@@ -193,6 +197,7 @@ private:
         c.vivid = 0;
         c.substitutionOn &= ~kOptionBits;
         ShowAll();
+        dialog_->SetFocus(kDefaults);
     }
 
     void Ok() {

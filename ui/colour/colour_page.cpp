@@ -339,6 +339,7 @@ private:
         for (const auto& radio : kToneRadios) dialog_->SetChecked(radio.id, false);
         NameCurrentSettings();
         dialog_->MarkChanged(true);
+        dialog_->SetFocus(kDefaults);
     }
 
     void Adjust() {

@@ -29,6 +29,7 @@ using namespace registration;
 namespace {
 
 constexpr port::Colour kButtonFace{240, 240, 240};
+constexpr std::int32_t kColourChars = 3; // a colour edit takes "255"
 constexpr std::int32_t kSevenPatches = 7;
 constexpr std::int32_t kTwentyFivePatches = 25;
 constexpr std::int32_t kChartSizes[] = {kSevenPatches, kTwentyFivePatches};
@@ -55,7 +56,9 @@ public:
             dialog.SetRange(row.updown, 0, kColourMax);
             dialog.SetRange(row.trackbar, 0, kColourMax);
             dialog.SetEditFilter(row.edit, port::EditFilter::Digits);
+            dialog.SetTextLimit(row.edit, kColourChars);
         }
+        dialog.SetTextLimit(kName, static_cast<std::int32_t>(kReceiptNameMaxTyped));
         dialog.ClearItems(kChartSize);
         for (std::size_t i = 0; i < std::size(kChartSizes); ++i)
             dialog.AddItem(kChartSize, FromUtf8(std::to_string(i + 1)));

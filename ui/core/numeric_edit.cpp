@@ -30,6 +30,12 @@ std::u16string IntegerOnLeave(std::u16string_view text) {
     return std::u16string(text);
 }
 
+void ReplaceTyped(port::Dialog& dialog, port::ControlId edit, std::u16string_view text) {
+    dialog.SetText(edit, text);
+    const auto end = static_cast<std::int32_t>(text.size());
+    dialog.SelectText(edit, end, end);
+}
+
 port::EditFilter DecimalFilterFor(port::ControlId control) {
     for (auto id : kLocaleDecimalControls) {
         if (id == control) return port::EditFilter::LocaleDecimal;

@@ -18,6 +18,11 @@ std::int32_t ReadInteger(std::u16string_view text);
 // lone "-" becomes "0".
 std::u16string IntegerOnLeave(std::u16string_view text);
 
+// Puts `text` in place of what a person is typing into `edit`, the caret
+// after it, so that typing goes on at its end (a new text alone would put
+// the caret before it).
+void ReplaceTyped(port::Dialog& dialog, port::ControlId edit, std::u16string_view text);
+
 // The filter of a decimal field: controls 1165 and 2001 also take the
 // locale's separator, the others only swallow Enter and Escape.
 port::EditFilter DecimalFilterFor(port::ControlId control);

@@ -66,6 +66,7 @@ public:
         dialog.SetText(port::kWindow, LoadUiText(kTitleText));
         SetControlTexts(dialog, kCaptions);
         AddTooltips(dialog, kHelpTexts);
+        dialog.SetTextLimit(kName, static_cast<std::int32_t>(kNameChars));
         std::string error;
         if (ctx_) stored_ = read_ = ReadFavourites(PrinterSettings(ctx_->printer), error);
         if (!ctx_ || !stored_) {
@@ -95,6 +96,9 @@ public:
         case kRename:
             renaming_ = true;
             dialog_->Enable(kName, true);
+            // The name to be typed over.
+            dialog_->SetFocus(kName);
+            dialog_->SelectText(kName, 0, -1);
             break;
         case kSave: Save(); break;
         case kDelete: Delete(); break;

@@ -91,6 +91,10 @@ public:
         LoadLayoutIcons(dpi, ctx_ ? ctx_->resources : nullptr, dialog_, &kLayout, &status);
         SetControlTexts(dialog, kCaptions);
         AddTooltips(dialog, kHelpTexts);
+        for (port::ControlId path : {kPrintPath, kRegisterPath}) {
+            dialog.SetTextLimit(path, static_cast<std::int32_t>(kPathChars));
+        }
+        dialog.SetTextLimit(kName, static_cast<std::int32_t>(kNameChars));
         if (!ctx_) return;
         snapshot_ = FieldsOf(Working());
         ShowFields();

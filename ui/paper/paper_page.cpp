@@ -98,6 +98,8 @@ public:
 
         dialog_->SetEditFilter(kCopies, port::EditFilter::Integer);
         dialog_->SetEditFilter(kScale, port::EditFilter::Decimal);
+        dialog_->SetTextLimit(kCopies, static_cast<std::int32_t>(kCopiesDigits));
+        dialog_->SetTextLimit(kScale, static_cast<std::int32_t>(kScaleDigits));
         dialog_->SetRange(kCopiesSpin, kMinCopies, maxCopies_);
         ShowSettings();
         if (!scalingAvailable_) {

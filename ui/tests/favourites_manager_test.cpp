@@ -166,7 +166,11 @@ TEST_F(Manager, RenamingTheWorkingFavouriteRenamesTheSettings) {
     ASSERT_TRUE(page.Pick(paper::kFavourites, 3)); // F2
     ScriptModalDialogs({[](headless::HeadlessDialog& d) {
         ASSERT_TRUE(d.Pick(kEntries, 3));
+        EXPECT_EQ(d.State(kName)->textLimit, 16);
         ASSERT_TRUE(d.Click(kRename));
+        EXPECT_EQ(d.focused(), kName) << "rename: the name to be typed over";
+        EXPECT_FALSE(d.Text(kName).empty());
+        EXPECT_EQ(d.SelectedText(kName), d.Text(kName));
         ASSERT_TRUE(d.Type(kName, u"Second"));
         ASSERT_TRUE(d.Click(kSave));
         ASSERT_TRUE(d.Click(kOk));

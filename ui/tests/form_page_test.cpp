@@ -66,6 +66,10 @@ TEST_F(FormPage, PrintModeShowsTheFormsNameAndInformation) {
     EXPECT_EQ(page.Text(kName), u"Sample") << "the stored form's own name";
     EXPECT_EQ(page.Text(kFunction), u"Use stored forms");
     EXPECT_TRUE(Texts().empty());
+    // The paths take up to 259 characters, the name 31.
+    EXPECT_EQ(page.State(kPrintPath)->textLimit, 259);
+    EXPECT_EQ(page.State(kRegisterPath)->textLimit, 259);
+    EXPECT_EQ(page.State(kName)->textLimit, 31);
 }
 
 TEST_F(FormPage, AFileThatIsNotAFormIsReported) {

@@ -193,6 +193,8 @@ TEST_F(PaperPage, WithoutScalingTheScalingControlsAreHidden) {
     EXPECT_FALSE(scaling.IsEnabled(kScale)) << "scaling is off";
     ASSERT_TRUE(scaling.Click(kScaling));
     EXPECT_TRUE(scaling.IsEnabled(kScale));
+    EXPECT_EQ(scaling.State(kScale)->textLimit, 3);
+    EXPECT_EQ(scaling.State(kCopies)->textLimit, 4);
     ASSERT_TRUE(scaling.Type(kScale, u"2500"));
     EXPECT_EQ(scaling.Text(kScale), u"250") << "three digits at most";
     ASSERT_TRUE(scaling.LeaveField(kScale));

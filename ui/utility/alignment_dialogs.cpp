@@ -47,7 +47,18 @@ constexpr std::int32_t kSliderSpan = 64, kDetailSliderSpan = 16, kExtendedSlider
 constexpr std::int32_t kDetailButtonLength = 1269; // dmPaperLength above it offers the detail alignment
 constexpr std::int32_t kDetailRequested = 100;     // 5110's end code when 5111 is to follow
 
+// What the readings' edit boxes take: 5110 "-32" (narrow pattern "-8");
+// 5111 "-8" (extended range "-127").
+constexpr std::int32_t kEditChars = 3, kNarrowEditChars = 2;
+constexpr std::int32_t kDetailEditChars = 2, kExtendedDetailEditChars = 4;
+
 std::u16string Number(std::int32_t n) { return FromUtf8(std::to_string(n)); }
+
+// The focus on an edit box, its whole text selected to be typed over.
+void FocusWithText(port::Dialog& dialog, port::ControlId edit) {
+    dialog.SetFocus(edit);
+    dialog.SelectText(edit, 0, -1);
+}
 
 // The initial reading: 0 moved into the range.
 std::int32_t StartReading(ReadingRange range) { return std::clamp(0, range.low, range.high); }
@@ -409,8 +420,10 @@ private:
             dialog_->SetChecked(e.radio, !current_);
             if (!current_) current_ = i;
         }
+        for (const auto& e : ad::kEntries) dialog_->SetTextLimit(e.edit, narrow_ ? kNarrowEditChars : kEditChars);
         dialog_->Enable(ad::kSlider, true);
         MakeCurrent(*current_);
+        FocusWithText(*dialog_, ad::kEntries[*current_].edit);
     }
 
     // Only the current entry's edit and up-down can be changed.
@@ -444,7 +457,7 @@ private:
         if (text.empty() || text == u"-") return;
         const std::int32_t value = std::clamp(ReadInteger(text), ranges_[entry].low, ranges_[entry].high);
         Reading(entry) = value;
-        if (Number(value) != text) dialog_->SetText(ad::kEntries[entry].edit, Number(value));
+        if (Number(value) != text) ReplaceTyped(*dialog_, ad::kEntries[entry].edit, Number(value));
         dialog_->SetPosition(ad::kEntries[entry].upDown, value);
         if (!extended_ && current_ == entry) dialog_->SetPosition(ad::kSlider, kSliderSpan / 2 - value);
     }
@@ -467,6 +480,7 @@ private:
         if (outcome == Outcome::Done) {
             printed_ = false;
             EnterStep(1);
+            dialog_->SetFocus(ad::kClose);
             const bool detail = ctx_.working.dmPaperLength > kDetailButtonLength;
             dialog_->Enable(ad::kDetail, detail);
             dialog_->Enable(ad::kDetailCaption, detail);
@@ -606,6 +620,7 @@ public:
     void Command(port::ControlId id, port::Notification what) override {
         if (const auto at = EditOf(id)) {
             if (what == port::Notification::EditChanged) Edited(at->first, at->second);
+            if (what == port::Notification::FocusGained) Focused(at->first, at->second);
             if (what == port::Notification::FocusLost) dialog_->SetText(id, IntegerOnLeave(dialog_->Text(id)));
             return;
         }
@@ -643,7 +658,7 @@ public:
         }
     }
 
-    // The slider drives the reading being edited.
+    // The slider drives the reading whose edit box has the focus.
     void Scroll(port::ControlId id, std::int32_t position) override {
         if (id != dd::kSlider || extended_ || !current_) return;
         Put(*current_, currentEdit_, kDetailSliderSpan / 2 - position);
@@ -717,8 +732,14 @@ private:
             }
             if (!current_) current_ = r;
         }
+        for (const auto& row : dd::kRows) {
+            for (port::ControlId edit : row.edits) {
+                dialog_->SetTextLimit(edit, extended_ ? kExtendedDetailEditChars : kDetailEditChars);
+            }
+        }
         dialog_->Enable(dd::kSlider, true);
         MakeCurrent(*current_);
+        FocusWithText(*dialog_, dd::kRows[*current_].edits[0]);
     }
 
     static std::span<const port::ControlId> PartOf(int step) {
@@ -750,19 +771,28 @@ private:
             dialog_->SetPosition(dd::kSlider, kDetailSliderSpan / 2 - value);
     }
 
+    // Focusing a reading's edit box (only the current row's can take it)
+    // makes that reading current: the mark on the picture and the slider
+    // follow.
+    void Focused(std::size_t row, std::size_t k) {
+        if (current_ != row) return;
+        currentEdit_ = k;
+        if (!extended_) dialog_->SetPosition(dd::kSlider, kDetailSliderSpan / 2 - values_[row][k]);
+        dialog_->Redraw(dd::kPicture);
+    }
+
     void Edited(std::size_t row, std::size_t k) {
-        if (current_ == row && currentEdit_ != k) {
-            currentEdit_ = k;
-            dialog_->Redraw(dd::kPicture);
-        }
         if (!printed_) return;
         const auto edit = dd::kRows[row].edits[k];
         const std::u16string text = dialog_->Text(edit);
         if (text.empty() || text == u"-") return;
         const std::int32_t value = std::clamp(ReadInteger(text), ranges_[row].low, ranges_[row].high);
         values_[row][k] = value;
-        if (Number(value) != text) dialog_->SetText(edit, Number(value));
+        if (Number(value) != text) ReplaceTyped(*dialog_, edit, Number(value));
         dialog_->SetPosition(dd::kRows[row].upDowns[k], value);
+        if (!extended_ && current_ == row && currentEdit_ == k) {
+            dialog_->SetPosition(dd::kSlider, kDetailSliderSpan / 2 - value);
+        }
     }
 
     void Print() {
@@ -782,6 +812,7 @@ private:
         if (SetDetailAlignment(dialog_, ctx_, Mean(0), Mean(1), Mean(2), &sendFailed) == Outcome::Done) {
             printed_ = false;
             EnterStep(1);
+            dialog_->SetFocus(dd::kClose);
         } else if (sendFailed) {
             port::EndModalDialog(*dialog_, port::kCommandCancel);
         }

@@ -62,6 +62,8 @@ constexpr ControlText kSleepHelpTexts[] = {
     {sd::kSecond, 5472}, {sd::kSecondSpin, 5472}, {sd::kOk, 5473},        {sd::kCancel, 5474},   {sd::kHelp, 5475},
 };
 
+constexpr std::int32_t kSleepEditChars = 3; // "720"
+
 class SleepTimerDialog : public port::DialogController {
 public:
     explicit SleepTimerDialog(PropertySheetContext& ctx) : ctx_(ctx) {}
@@ -77,8 +79,10 @@ public:
         if (!read) times = {sleep_timer::kFirstFallback, sleep_timer::kSecondFallback};
         dialog.SetRange(sd::kFirstSpin, sleep_timer::kFirstMin, sleep_timer::kFirstMax);
         dialog.SetRange(sd::kSecondSpin, sleep_timer::kSecondMin, sleep_timer::kSecondMax);
-        dialog.SetEditFilter(sd::kFirst, port::EditFilter::Integer);
-        dialog.SetEditFilter(sd::kSecond, port::EditFilter::Integer);
+        for (port::ControlId edit : {sd::kFirst, sd::kSecond}) {
+            dialog.SetEditFilter(edit, port::EditFilter::Integer);
+            dialog.SetTextLimit(edit, kSleepEditChars);
+        }
         Put(sd::kFirst, sd::kFirstSpin, static_cast<std::int32_t>(times[0]));
         Put(sd::kSecond, sd::kSecondSpin,
             static_cast<std::int32_t>(times[1] == 0 ? sleep_timer::kSecondMin : times[1]));
@@ -92,6 +96,7 @@ public:
     void Command(port::ControlId id, port::Notification what) override {
         if (id == sd::kFirst || id == sd::kSecond) {
             if (what == port::Notification::EditChanged) Clamp(id);
+            if (what == port::Notification::FocusGained) dialog_->SelectText(id, 0, -1);
             if (what == port::Notification::FocusLost) dialog_->SetText(id, IntegerOnLeave(dialog_->Text(id)));
             return;
         }
@@ -136,12 +141,13 @@ private:
         const bool first = edit == sd::kFirst;
         const std::int32_t high = static_cast<std::int32_t>(first ? sleep_timer::kFirstMax : sleep_timer::kSecondMax);
         const std::int32_t value = ReadInteger(dialog_->Text(edit));
-        if (value <= 0) {
-            Put(edit, first ? sd::kFirstSpin : sd::kSecondSpin, 1);
-        } else if (value > high) {
-            Put(edit, first ? sd::kFirstSpin : sd::kSecondSpin, high);
+        const port::ControlId spin = first ? sd::kFirstSpin : sd::kSecondSpin;
+        if (value <= 0 || value > high) {
+            const std::int32_t moved = value <= 0 ? 1 : high;
+            dialog_->SetPosition(spin, moved);
+            ReplaceTyped(*dialog_, edit, Number(moved));
         } else {
-            dialog_->SetPosition(first ? sd::kFirstSpin : sd::kSecondSpin, value);
+            dialog_->SetPosition(spin, value);
         }
     }
 

@@ -97,6 +97,8 @@ std::int32_t KindIndex(std::uint32_t kind) {
     return it == std::end(kKinds) ? 0 : static_cast<std::int32_t>(it - std::begin(kKinds));
 }
 
+constexpr std::int32_t kLevelChars = 3; // a level's edit takes "100"
+
 // A name as typed: blanks, ideographic spaces and tabs do not belong in it.
 std::u16string CleanName(std::u16string text) {
     std::erase_if(text, [](char16_t ch) { return ch == u' ' || ch == u'\u3000' || ch == u'\t'; });
@@ -119,8 +121,10 @@ public:
         dialog.SetText(port::kWindow, LoadText(ctx_.model, kTitle));
         dialog.SetColumns(id::kList, {{LoadText(ctx_.model, kColumnTitle), dialog.ClientRect(id::kList).width()}});
         for (std::uint32_t text : kKindTexts) dialog.AddItem(id::kKind, LoadText(ctx_.model, text));
+        dialog.SetTextLimit(id::kName, static_cast<std::int32_t>(kNameChars));
         for (const auto& row : id::kLevels) {
             dialog.SetEditFilter(row.edit, port::EditFilter::Digits);
+            dialog.SetTextLimit(row.edit, kLevelChars);
             dialog.SetRange(row.upDown, 0, static_cast<std::int32_t>(kDutyMax));
             dialog.SetRange(row.bar, 0, static_cast<std::int32_t>(kDutyMax));
         }
@@ -146,7 +150,7 @@ public:
         if (control == id::kName && what == port::Notification::EditChanged) {
             const std::u16string typed = dialog_->Text(id::kName);
             const std::u16string clean = CleanName(typed).substr(0, kNameChars);
-            if (clean != typed) dialog_->SetText(id::kName, clean);
+            if (clean != typed) ReplaceTyped(*dialog_, id::kName, clean);
             return;
         }
         if (const auto duty = LevelOf(control, &id::LevelRow::edit)) {
@@ -253,7 +257,7 @@ private:
         const std::u16string text = dialog_->Text(row.edit);
         const std::uint32_t value = DutyFromText(text);
         levels_[duty] = value;
-        if (value == kDutyMax && text != Number(kDutyMax)) dialog_->SetText(row.edit, Number(value));
+        if (value == kDutyMax && text != Number(kDutyMax)) ReplaceTyped(*dialog_, row.edit, Number(value));
         dialog_->SetPosition(row.upDown, static_cast<std::int32_t>(value));
         dialog_->SetPosition(row.bar, static_cast<std::int32_t>(value));
     }

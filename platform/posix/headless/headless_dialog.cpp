@@ -69,9 +69,60 @@ bool HeadlessDialog::Usable(ControlId id) {
     return c && c->enabled && c->shown;
 }
 
+namespace {
+
+// Controls a click or the Tab key can give the keyboard focus to.
+bool TakesFocus(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::Text:
+    case ControlKind::Group:
+    case ControlKind::Progress:
+    case ControlKind::Icon:
+    case ControlKind::Picture: return false;
+    default: return true;
+    }
+}
+
+// Controls whose windows tell their dialog when they gain or lose the focus.
+bool TellsFocus(ControlKind kind) { return kind == ControlKind::Edit || kind == ControlKind::Combo; }
+
+std::int32_t Length(const std::u16string& text) { return static_cast<std::int32_t>(text.size()); }
+
+} // namespace
+
+void HeadlessDialog::MoveFocus(ControlId id) {
+    if (focus_ == id) return;
+    const ControlId was = focus_;
+    focus_ = id;
+    const ControlState* left = Find(was);
+    if (controller_ && left && TellsFocus(left->kind)) controller_->Command(was, Notification::FocusLost);
+    const ControlState* gained = Find(id);
+    if (controller_ && gained && focus_ == id && TellsFocus(gained->kind)) {
+        controller_->Command(id, Notification::FocusGained);
+    }
+}
+
+bool HeadlessDialog::Focus(ControlId id) {
+    if (!Usable(id) || !TakesFocus(controls_[id].kind)) return false;
+    auto& c = controls_[id];
+    c.selectionStart = c.selectionEnd = Length(c.text);
+    MoveFocus(id);
+    return true;
+}
+
+std::u16string HeadlessDialog::SelectedText(ControlId id) const {
+    const ControlState* c = State(id);
+    if (!c) return {};
+    const auto first = static_cast<std::size_t>(std::clamp(c->selectionStart, 0, Length(c->text)));
+    const auto last = static_cast<std::size_t>(std::clamp(c->selectionEnd, 0, Length(c->text)));
+    return last > first ? c->text.substr(first, last - first) : std::u16string();
+}
+
 bool HeadlessDialog::Click(ControlId id) {
     if (!Usable(id)) return false;
     auto& c = controls_[id];
+    // A button takes the focus as it is pressed.
+    if (TakesFocus(c.kind)) MoveFocus(id);
     if (c.kind == ControlKind::CheckBox) {
         c.checked = !c.checked;
     } else if (c.kind == ControlKind::Radio) {
@@ -97,13 +148,23 @@ bool HeadlessDialog::Click(ControlId id) {
 
 bool HeadlessDialog::Type(ControlId id, std::u16string_view text) {
     if (!Usable(id)) return false;
+    MoveFocus(id);
+    // The controller may have moved the focus away or disabled the field.
+    if (!Usable(id)) return true;
     auto& c = controls_[id];
     const char16_t separator = port::DecimalSeparator();
     std::u16string typed;
     for (char16_t key : text) {
-        if (port::AcceptsKey(c.filter, typed, key, separator)) typed.push_back(key);
+        if (!port::AcceptsKey(c.filter, typed, key, separator)) continue;
+        if (key == port::kKeyBackspace) {
+            if (!typed.empty()) typed.pop_back();
+            continue;
+        }
+        if (c.textLimit > 0 && Length(typed) >= c.textLimit) continue;
+        typed.push_back(key);
     }
     c.text = typed;
+    c.selectionStart = c.selectionEnd = Length(typed);
     if (controller_) controller_->Command(id, Notification::EditChanged);
     return true;
 }
@@ -136,7 +197,11 @@ bool HeadlessDialog::ScrollTo(ControlId id, std::int32_t position) {
 
 bool HeadlessDialog::LeaveField(ControlId id) {
     if (!Usable(id)) return false;
-    if (controller_) controller_->Command(id, Notification::FocusLost);
+    if (focus_ == id) {
+        MoveFocus(port::kWindow);
+    } else if (controller_) {
+        controller_->Command(id, Notification::FocusLost);
+    }
     return true;
 }
 
@@ -236,7 +301,10 @@ void HeadlessDialog::SetText(ControlId id, std::u16string_view text) {
         title_ = text;
         return;
     }
-    if (auto* c = Find(id)) c->text = text;
+    if (auto* c = Find(id)) {
+        c->text = text;
+        c->selectionStart = c->selectionEnd = 0;
+    }
 }
 std::u16string HeadlessDialog::Text(ControlId id) const {
     if (id == port::kWindow) return title_;
@@ -268,6 +336,26 @@ bool HeadlessDialog::IsShown(ControlId id) const {
     if (id == port::kWindow) return windowShown_;
     const auto* c = State(id);
     return c && c->shown;
+}
+void HeadlessDialog::SetTextLimit(ControlId id, std::int32_t characters) {
+    if (auto* c = Find(id)) c->textLimit = std::max(characters, 0);
+}
+void HeadlessDialog::SetFocus(ControlId id) {
+    auto* c = Find(id);
+    if (!c) return;
+    // As the Tab key does: an edit's whole text selected.
+    if (c->kind == ControlKind::Edit) {
+        c->selectionStart = 0;
+        c->selectionEnd = Length(c->text);
+    }
+    MoveFocus(id);
+}
+void HeadlessDialog::SelectText(ControlId id, std::int32_t first, std::int32_t last) {
+    auto* c = Find(id);
+    if (!c) return;
+    const std::int32_t length = Length(c->text);
+    c->selectionStart = std::clamp(first, 0, length);
+    c->selectionEnd = last < 0 ? length : std::clamp(last, c->selectionStart, length);
 }
 void HeadlessDialog::ClearItems(ControlId id) {
     if (auto* c = Find(id)) {

@@ -41,6 +41,10 @@ struct ControlState {
     std::u16string tooltip;
     port::EditFilter filter = port::EditFilter::None;
     int redraws = 0;
+    // Edits: the most characters a person can type (0: no limit), and the
+    // selection, from its first character up to (not including) its end.
+    std::int32_t textLimit = 0;
+    std::int32_t selectionStart = 0, selectionEnd = 0;
 };
 
 class KTR_PORT_API HeadlessDialog : public port::Dialog {
@@ -67,11 +71,21 @@ public:
     // What a person does. Each returns false (and does nothing) when the
     // control is missing, hidden or disabled.
     bool Click(port::ControlId id);
-    bool Type(port::ControlId id, std::u16string_view text); // replaces the text, key by key through the filter
+    // Typing first takes the focus; the text is replaced key by key through
+    // the filter, and keys past the text limit are refused.
+    bool Type(port::ControlId id, std::u16string_view text);
     bool Pick(port::ControlId id, std::int32_t index);
     bool SpinStep(port::ControlId id, std::int32_t step);
     bool ScrollTo(port::ControlId id, std::int32_t position);
     bool LeaveField(port::ControlId id);
+    // Clicks into (or tabs to) a control that can hold the keyboard focus:
+    // false for static controls. An edit gets its caret at the end of its
+    // text, nothing selected.
+    bool Focus(port::ControlId id);
+    // The control holding the keyboard focus; port::kWindow for none.
+    port::ControlId focused() const { return focus_; }
+    // The selected part of an edit's text.
+    std::u16string SelectedText(port::ControlId id) const;
     // A command that is no control's click: the default button (Enter),
     // Cancel (Escape or the Close item), or a command another window sends.
     // False when the Close item is greyed and `id` is Cancel.
@@ -165,6 +179,9 @@ public:
     bool IsEnabled(port::ControlId id) const override;
     void Show(port::ControlId id, bool shown) override;
     bool IsShown(port::ControlId id) const override;
+    void SetTextLimit(port::ControlId id, std::int32_t characters) override;
+    void SetFocus(port::ControlId id) override;
+    void SelectText(port::ControlId id, std::int32_t first, std::int32_t last) override;
     void ClearItems(port::ControlId id) override;
     std::int32_t AddItem(port::ControlId id, std::u16string_view text) override;
     void SetItemIcon(port::ControlId id, std::int32_t index, port::IconHandle icon) override;
@@ -212,6 +229,9 @@ public:
 private:
     ControlState* Find(port::ControlId id);
     bool Usable(port::ControlId id);
+    // Gives the focus to `id` (kWindow: to none). Edits and combo boxes
+    // tell the controller when they lose or gain it, as their windows do.
+    void MoveFocus(port::ControlId id);
 
     std::map<port::ControlId, ControlState> controls_;
     std::vector<port::ControlId> order_;
@@ -236,6 +256,7 @@ private:
     std::map<port::ControlId, bool> menuChecked_, menuEnabled_;
     bool onTop_ = false;
     std::u16string title_; // the window's own text (kWindow)
+    port::ControlId focus_ = port::kWindow;
 };
 
 } // namespace ktr::headless

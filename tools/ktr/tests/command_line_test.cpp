@@ -252,6 +252,8 @@ TEST_F(CommandLine, SettingsReachEveryPageAndKeepTheirRules) {
         {{"colour-mode=1"}, {"Color mode : Driver Matching"}},
         {{"cyan=10", "black=-5", "density=3", "contrast=-2"},
          {"Color balance : C:10, M:0, Y:0, K:-5", "Density : 3", "Contrast : -2"}},
+        // Numbers reach the 3-character edit boxes in decimals.
+        {{"magenta=-050", "yellow=0x10"}, {"Color balance : C:10, M:-50, Y:16, K:-5"}},
         {{"sharpness=high", "halftoning=dither", "vivid=on"},
          {"Sharpness : 3", "Halftoning : Ordered dither", "Vivid colors : On"}},
         {{"cut=on", "cut-during=on", "cut-timing=labels", "cut-count=4"},

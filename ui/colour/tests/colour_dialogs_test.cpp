@@ -97,6 +97,22 @@ TEST_F(ColourDialogs, EditBoxesTakeTheirLastSignedNumberWithinRange) {
     EXPECT_EQ(dm_.colourBlock.density, -50);
 }
 
+// Every value's edit box takes 3 characters; a text the dialog rewrites
+// leaves the caret at its end; Defaults puts the focus on its button.
+TEST_F(ColourDialogs, EditBoxesTakeThreeCharactersAndDefaultsTakeTheFocus) {
+    auto& d = OpenAdjustment();
+    for (port::ControlId edit : {4787, 4792, 4793, 4794, 4796, 4800}) {
+        ASSERT_TRUE(d.Type(edit, u"-4567"));
+        EXPECT_EQ(d.Text(edit), u"-45") << edit;
+    }
+    ASSERT_TRUE(d.Type(kDensityEdit, u"99"));
+    EXPECT_EQ(d.Text(kDensityEdit), u"50");
+    EXPECT_EQ(d.State(kDensityEdit)->selectionStart, 2) << "typing goes on after the rewritten text";
+    ASSERT_TRUE(d.Focus(kCyanEdit));
+    ASSERT_TRUE(d.SendCommand(kDefaults)); // its access key: the focus moves only as the dialog moves it
+    EXPECT_EQ(d.focused(), kDefaults);
+}
+
 TEST_F(ColourDialogs, ScrollBarsStepAndStayInRange) {
     EXPECT_EQ(port::ScrollValue(-47, port::ScrollRequest::PageLeft, 0, -50, 50), -50);
     EXPECT_EQ(port::ScrollValue(-47, port::ScrollRequest::LineLeft, 0, -50, 50), -48);

@@ -252,6 +252,10 @@ TEST_F(ColourPage, DefaultsKeepTheAdjustmentsAndResetTheRest) {
     for (auto id : {kBlackOnly, kSepia}) EXPECT_FALSE(page.IsChecked(id));
     EXPECT_EQ(page.Text(kSettingsName), u"Current Settings");
     EXPECT_TRUE(page.changed());
+    // From the keyboard (its access key) the focus comes to the button too.
+    ASSERT_TRUE(page.Focus(kMode));
+    ASSERT_TRUE(page.SendCommand(kDefaults));
+    EXPECT_EQ(page.focused(), kDefaults);
 }
 
 TEST_F(ColourPage, ApplyTakesTheSettingsAsTheNewReference) {

@@ -89,6 +89,17 @@ TEST_F(ReceiptRegistrationDialog, OpensOnA25PatchChartWithStep3AndOnlyTheChartCo
     EXPECT_EQ(d.Text(kBlue), u"12");
 }
 
+// The colour edit boxes take 3 characters ("255"), the name 31.
+TEST_F(ReceiptRegistrationDialog, TheColourEditsTakeThreeCharactersAndTheNameThirtyOne) {
+    auto& d = Open();
+    ASSERT_TRUE(d.Type(kRed, u"1234"));
+    EXPECT_EQ(d.Text(kRed), u"123");
+    EXPECT_EQ(d.State(kRedTrack)->position, 123);
+    PrintChart(d);
+    ASSERT_TRUE(d.Type(kName, std::u16string(40, u'n')));
+    EXPECT_EQ(d.Text(kName), std::u16string(31, u'n'));
+}
+
 // Abandoning a chart returns the dialog to its opening state: the colour
 // values 0 and only the chart controls enabled.
 TEST_F(ReceiptRegistrationDialog, AbandonReturnsToTheOpeningState) {

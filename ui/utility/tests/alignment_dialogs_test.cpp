@@ -383,6 +383,84 @@ TEST_F(AlignmentDialogTest, SetKeepsTheDialogsRangeAndAPrintAgainSendsThePrinter
     EXPECT_TRUE(detailRan);
 }
 
+// The readings' edit boxes take 3 characters in 5110 (2 with the narrow
+// pattern) and 2 in 5111 (4 in extended range); entering a step puts the
+// focus on the current edit with its text selected, a set puts it on the
+// close button; in 5111 focusing an edit makes its reading current, and
+// the slider then writes that reading.
+TEST_F(AlignmentDialogTest, ReadingEditsTheirLengthsAndTheFocus) {
+    SetRecord({2, 0, 0, 10, 0, 0, 0, 0, 0, 3, 0, 0});
+    std::vector<std::string> seen;
+    auto note = [&](bool ok, const std::string& what) {
+        if (!ok) seen.push_back(what);
+    };
+    const auto focusedWithText = [](headless::HeadlessDialog& d, port::ControlId edit) {
+        return d.focused() == edit && !d.Text(edit).empty() && d.SelectedText(edit) == d.Text(edit);
+    };
+    bool narrow = false, extended = false;
+    const Driver driver = [&](headless::HeadlessDialog& d, std::uint32_t templateId) {
+        if (templateId == ad::kTemplate) {
+            d.Click(ad::kPrint);
+            note(focusedWithText(d, 6038), "step 2: the focus on 6038, its text selected");
+            d.Type(6038, u"-123");
+            note(d.Text(6038) == (narrow ? u"-1" : u"-12"), narrow ? "2 characters" : "3 characters");
+            d.Click(1368);
+            note(focusedWithText(d, 6041), "step 3: the focus on 6041");
+            d.Click(1370);
+            note(focusedWithText(d, 6049), "step 4: the focus on 6049");
+            d.Type(6049, u"1234");
+            note(d.Text(6049) == (narrow ? u"8" : u"32"), "12 (3 characters) cut to 8 or 123 to 32");
+            d.Click(1133);
+            d.SendCommand(ad::kSet); // Enter, the focus still on 6054
+            note(d.focused() == ad::kClose, "after set the focus on 6050");
+            if (d.IsEnabled(ad::kDetail)) {
+                d.Click(ad::kDetail);
+            } else {
+                d.Click(ad::kClose);
+            }
+            return;
+        }
+        if (templateId != dd::kTemplate) return;
+        if (extended) SetRecord({70, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        d.Click(dd::kPrint);
+        const auto& row = dd::kRows[0];
+        note(focusedWithText(d, row.edits[0]), "5111 step 2: the focus on 6551, its text selected");
+        d.Type(row.edits[1], u"-1234");
+        // -1 with 2 characters; -123 with 4, cut to the limit 8.
+        note(d.Text(row.edits[1]) == (extended ? u"-8" : u"-1"), extended ? "4 characters" : "2 characters");
+        if (!extended) {
+            ASSERT_TRUE(d.Focus(row.edits[2]));
+            ASSERT_TRUE(d.ScrollTo(dd::kSlider, 5)); // 8 - 5 = 3
+            note(d.Text(row.edits[2]) == u"3" && d.Text(row.edits[0]) == u"0" && d.Text(row.edits[1]) == u"-1",
+                 "the slider writes the reading whose edit had the focus");
+            ASSERT_TRUE(d.Focus(row.edits[0]));
+            note(d.Position(dd::kSlider) == 8, "the slider shows the focused reading, 8 - 0");
+            ASSERT_TRUE(d.ScrollTo(dd::kSlider, 10));
+            note(d.Text(row.edits[0]) == u"-2", "8 - 10");
+            d.Click(dd::kNext);
+            note(focusedWithText(d, dd::kRows[1].edits[0]), "step 3: the focus on 6556");
+            d.SendCommand(dd::kSet);
+            note(d.focused() == dd::kClose, "after set the focus on the close button");
+        }
+        d.Click(dd::kClose);
+    };
+    for (const bool n : {false, true}) {
+        narrow = n;
+        Press(
+            kAlignmentButton,
+            [&](DevMode& dm) {
+                LargePaper(dm, 1300);
+                if (narrow) dm.currentPaper.paperWidth = 707; // below 708: the narrow pattern
+            },
+            driver);
+    }
+    narrow = false;
+    extended = true;
+    Press(
+        kAlignmentButton, [](DevMode& dm) { LargePaper(dm, 1300); }, driver);
+    EXPECT_EQ(seen, std::vector<std::string>{});
+}
+
 TEST(DetailAlignmentRules, MeansRoundHalfAwayFromZero) {
     EXPECT_EQ(MeanOfThree(1, 1, 2), 1);
     EXPECT_EQ(MeanOfThree(-2, -2, -1), -2);

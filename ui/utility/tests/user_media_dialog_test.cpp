@@ -119,6 +119,14 @@ TEST_F(UserMediaDialogTest, RegisterChangeAndDeleteWithTheirQuestions) {
         d.Type(id::kLevels[7].edit, u"150");
         EXPECT_EQ(d.Text(id::kLevels[7].edit), u"100");
         EXPECT_EQ(d.Position(id::kLevels[7].bar), 100);
+        EXPECT_EQ(d.State(id::kLevels[7].edit)->selectionStart, 3) << "typing goes on after the rewritten text";
+        // A level's edit takes 3 characters, the name 31.
+        for (const auto& row : id::kLevels) EXPECT_EQ(d.State(row.edit)->textLimit, 3) << row.edit;
+        EXPECT_EQ(d.State(id::kName)->textLimit, 31);
+        d.Type(id::kLevels[4].edit, u"0150");
+        EXPECT_EQ(d.Text(id::kLevels[4].edit), u"015");
+        EXPECT_EQ(d.Position(id::kLevels[4].bar), 15);
+        d.Type(id::kLevels[4].edit, u"85");
         d.Type(id::kLevels[5].edit, u"-75"); // digits and backspace only
         EXPECT_EQ(d.Text(id::kLevels[5].edit), u"75");
         d.ScrollTo(id::kLevels[6].bar, 42);

@@ -90,6 +90,32 @@ TEST_F(UtilityPageTest, SleepTimerButtonOpensTheDialogWithThePrintersTimesAndSen
     EXPECT_EQ(settings().Bytes(pd::APUI_DWSLEEPTIMER), (std::vector<std::uint8_t>{60, 0x00, 0x02, 0xD0}));
 }
 
+// The sleep timer's edit boxes take 3 characters, focusing one selects its
+// text, and a value moved into range leaves the caret after it.
+TEST_F(UtilityPageTest, SleepTimerEditsTakeThreeCharactersAndFocusSelectsTheirText) {
+    ASSERT_TRUE(settings().WriteDword(pd::APUI_DWBUTTONFLG, 0x40));
+    auto page = Open(false);
+    std::vector<std::string> seen;
+    const auto note = [&](bool ok, const char* what) {
+        if (!ok) seen.emplace_back(what);
+    };
+    headless::SetModalDriver([&](headless::HeadlessDialog& d, std::uint32_t id) {
+        if (id != sleep_dialog::kTemplate) return;
+        d.Type(sleep_dialog::kSecond, u"1000");
+        note(d.Text(sleep_dialog::kSecond) == u"100", "1000 typed: 100, within 1 to 720");
+        d.Focus(sleep_dialog::kFirst);
+        note(d.SelectedText(sleep_dialog::kFirst) == u"5", "focus on 1221 selects its text");
+        d.Focus(sleep_dialog::kSecond);
+        note(d.SelectedText(sleep_dialog::kSecond) == u"100", "focus on 1224 selects its text");
+        d.Type(sleep_dialog::kFirst, u"75");
+        note(d.Text(sleep_dialog::kFirst) == u"60" && d.State(sleep_dialog::kFirst)->selectionStart == 2,
+             "75 becomes 60, the caret after it");
+        d.Click(sleep_dialog::kCancel);
+    });
+    ASSERT_TRUE(page->Click(1080));
+    EXPECT_EQ(seen, std::vector<std::string>{});
+}
+
 TEST_F(UtilityPageTest, CutPositionDialogShowsOffsetsAndSendsPositions) {
     ASSERT_TRUE(settings().WriteDword(pd::APUI_DWBUTTONFLG, 0x100));
     auto page = Open(false);
