@@ -1,5 +1,7 @@
 #include "cc/black_generation.h"
 
+#include <array>
+
 #include "cc/vector_clones.h"
 
 namespace ktr::cc {
@@ -42,6 +44,20 @@ struct GrayTerms {
     return std::min(255, static_cast<int>(inner + addBack * ((rx - 1.0) * a + 1.0 + q)));
 }
 
+// The reciprocals of the strongest ink, 1 to 255 (0 taken as 1), made when
+// the library is built: a pixel's ratios take two loads and six products,
+// without a division.
+constexpr auto kHeads = [] {
+    std::array<double, 256> t{};
+    for (int v = 0; v < 256; ++v) t[v] = ReciprocalOf(v == 0 ? 1 : v).head;
+    return t;
+}();
+constexpr auto kRests = [] {
+    std::array<double, 256> t{};
+    for (int v = 0; v < 256; ++v) t[v] = ReciprocalOf(v == 0 ? 1 : v).rest;
+    return t;
+}();
+
 // The chromatic rule in two steps for pixel i of a pass. Every operation
 // is an IEEE double operation without contraction, so the vectorised loops
 // give the integers a pixel-by-pixel loop gives; the ratios are the
@@ -52,7 +68,7 @@ struct GrayTerms {
 [[gnu::always_inline]] inline void ChromaticRatios(int c1, int m1, int y1, GrayTerms& t, std::size_t i) {
     const int strongestInk = std::max(c1, std::max(m1, y1));
     const double strongest = strongestInk + (strongestInk == 0 ? 1 : 0);
-    const Reciprocal perStrongest = ReciprocalOf(strongest);
+    const Reciprocal perStrongest{kHeads[strongestInk], kRests[strongestInk]};
     const double rc = Times(c1, perStrongest);
     const double rm = Times(m1, perStrongest);
     const double ry = Times(y1, perStrongest);

@@ -34,9 +34,9 @@ inline Inks SimpleBlack(int c1, int m1, int y1, int g, const std::uint8_t* ucabg
 // significant bits, whose products with x and d are exact, and the rest
 // (1 - d * head, exact as it is near 1, over d), so that x * head + x * rest
 // is the quotient to far more than double precision, and x / d, periodic in
-// binary, is never that close to a rounding boundary. One division and a
-// few products for the three colour ratios of a pixel instead of three
-// divisions (and none for the ratio to 255).
+// binary, is never that close to a rounding boundary. A few products for
+// the three colour ratios of a pixel instead of three divisions (and none
+// for the ratio to 255).
 struct Reciprocal {
     double head, rest;
 };

@@ -179,7 +179,10 @@ void SeparateColour(Mcc4Context& ctx) {
             x = SameRunEnd(rp, w, x + 1, 255, 255, 255) - 1;
             continue;
         }
-        if ((r | g | b) == 0) continue;
+        if ((r | g | b) == 0) {
+            x = SameRunEnd(rp, w, x + 1, 0, 0, 0) - 1;
+            continue;
+        }
         if (!known || r != inR || g != inG || b != inB) {
             known = true;
             inR = r, inG = g, inB = b;
@@ -244,7 +247,10 @@ void SeparateColourAuto(Mcc4Context& ctx) {
             x = SameRunEnd(rp, w, x + 1, 255, 255, 255) - 1;
             continue;
         }
-        if ((r | g | b) == 0) continue;
+        if ((r | g | b) == 0) {
+            x = SameRunEnd(rp, w, x + 1, 0, 0, 0) - 1;
+            continue;
+        }
         if (!known || r != inR || g != inG || b != inB) {
             known = true;
             inR = r, inG = g, inB = b;

@@ -28,6 +28,7 @@ test_packages=(
   mingw-w64                           # the Windows package
   wine wine64 xvfb xauth imagemagick  # the Windows package under Wine
   cups cups-client cups-ipp-utils cups-filters  # ktr server through ipptool and a private cupsd
+  curl chromium                       # ktr server's web pages: forms, and screenshots in headless Chromium
 )
 
 # The benchmarks' peers: Gutenprint's library, and CUPS with Gutenprint.

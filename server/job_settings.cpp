@@ -38,9 +38,13 @@ bool ReadJobSettings(const pappl_pr_options_t& options, const PrinterCatalog& ca
     r.landscape = kind == DocumentKind::Pdf && landscape;
     r.blackOnly = options.print_color_mode == PAPPL_COLOR_MODE_MONOCHROME ||
                   options.print_color_mode == PAPPL_COLOR_MODE_BI_LEVEL;
-    out.placement = kind == DocumentKind::Pdf && options.print_scaling == PAPPL_SCALING_NONE
-                        ? render::Placement::ActualSize
-                        : render::Placement::Fit;
+    // A PDF page at its own size, filling the label (cut centred), or
+    // fitted; PAPPL lays out images itself.
+    out.placement = render::Placement::Fit;
+    if (kind == DocumentKind::Pdf && options.print_scaling == PAPPL_SCALING_NONE)
+        out.placement = render::Placement::ActualSize;
+    if (kind == DocumentKind::Pdf && options.print_scaling == PAPPL_SCALING_FILL)
+        out.placement = render::Placement::Fill;
     return true;
 }
 

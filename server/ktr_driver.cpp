@@ -14,12 +14,15 @@
 #include "outside/render/render.h"
 #include "outside/render/sample_label.h"
 #include "platform/text.h"
+#include "server/device_settings.h"
 #include "server/job_preview.h"
 #include "server/job_settings.h"
 #include "server/printer_catalog.h"
 #include "server/printer_status.h"
 #include "tools/ktr/print_sources.h"
 #include "tools/ktr/stored_value.h"
+#include "ui/core/devmode_defaults.h"
+#include "ui/core/devmode_validation.h"
 #include "ui/core/driver_ui_types.h"
 #include "ui/core/stored_devmode.h"
 #include "ui/zrt45ui.h"
@@ -34,7 +37,6 @@ constexpr int kTenthsPerInch = 254;
 // The raster resolutions offered: 300 dpi (IPP Everywhere's common one) is
 // printed at 600 dpi, scaled.
 constexpr int kResolutions[] = {300, 600, 1200};
-constexpr char kMediaSource[] = "main-roll";
 
 // What the server keeps of one store printer for as long as it serves it:
 // the strings PAPPL's driver data point into live here.
@@ -50,9 +52,15 @@ std::map<std::string, std::unique_ptr<PrinterContext>>& Registry() {
     static std::map<std::string, std::unique_ptr<PrinterContext>> registry;
     return registry;
 }
+// Contexts replaced or of printers gone: PAPPL may still hold pointers into
+// their strings, so they stay until the server ends.
+std::vector<std::unique_ptr<PrinterContext>>& Retired() {
+    static std::vector<std::unique_ptr<PrinterContext>> retired;
+    return retired;
+}
 
 PrinterContext* ContextOf(pappl_printer_t* printer) {
-    const std::string name = PrinterNameOf(papplPrinterGetDeviceURI(printer));
+    const std::string name = StoreNameOf(printer);
     std::lock_guard lock(registryMutex);
     const auto it = Registry().find(name);
     return it == Registry().end() ? nullptr : it->second.get();
@@ -65,24 +73,6 @@ std::string& SampleLabelFile() {
 }
 
 std::u16string Utf16(const std::string& text) { return FromUtf8(text); }
-
-void FillMediaCol(const CatalogPaper& paper, const std::string& type, pappl_media_col_t& col) {
-    std::memset(&col, 0, sizeof col);
-    std::snprintf(col.size_name, sizeof col.size_name, "%s", paper.pwgName.c_str());
-    std::snprintf(col.source, sizeof col.source, "%s", kMediaSource);
-    std::snprintf(col.type, sizeof col.type, "%s", type.c_str());
-    col.size_width = paper.width;
-    col.size_length = paper.length;
-    col.top_margin = paper.top;
-    col.bottom_margin = paper.bottom;
-    col.left_margin = paper.left;
-    col.right_margin = paper.right;
-    switch (TrackingOf(paper.record)) {
-    case Tracking::Continuous: col.tracking = PAPPL_MEDIA_TRACKING_CONTINUOUS; break;
-    case Tracking::Gap: col.tracking = PAPPL_MEDIA_TRACKING_GAP; break;
-    case Tracking::Mark: col.tracking = PAPPL_MEDIA_TRACKING_MARK; break;
-    }
-}
 
 // ---------------------------------------------------------------------------
 // One job: the store printer, its print session and the page being received.
@@ -113,9 +103,36 @@ bool StartSession(pappl_job_t* job, PrinterContext& context, const pappl_pr_opti
         out.failure = error;
         return false;
     }
+    // The job's own colour and cut settings, through the pages' rules, on
+    // the printer's stored settings; then its paper, resolution and copies.
+    DevMode stored{};
+    if (!ReadStoredDevMode(out.printer.get(), stored)) {
+        out.failure = "the printer has no device mode";
+        return false;
+    }
+    std::vector<SettingChange> changes;
+    for (int i = 0; i < options.num_vendor; ++i) {
+        SettingChange change{options.vendor[i].name, {}};
+        if (!WordsFor(change.attribute, options.vendor[i].value, stored, context.catalog, change.words, error)) {
+            out.failure = error;
+            return false;
+        }
+        changes.push_back(std::move(change));
+    }
+    std::string refused;
+    if (!EditSettings(context.name, out.printer.get(), changes, stored, error, refused)) {
+        out.failure = refused + ": " + error;
+        return false;
+    }
+    settings.request.base = stored;
     DevMode dm{};
     if (!render::BuildJobDevMode(out.printer.get(), settings.request, dm, error)) {
         out.failure = error;
+        return false;
+    }
+    // Validated as every device mode the driver is handed.
+    if (!ValidateDevMode(dm, out.printer.get())) {
+        out.failure = "the job's settings are not usable on this printer";
         return false;
     }
     render::JobOptions jobOptions;
@@ -493,6 +510,20 @@ bool RawFilter(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
 
 bool DeviceOpen(pappl_device_t* device, const char* uri, const char*) {
     const std::string name = PrinterNameOf(uri);
+    if (name.empty()) {
+        // A printer added with this port: asked through it.
+        const std::string portName = PortOfDeviceUri(uri);
+        if (portName.empty()) {
+            papplDeviceError(device, "The device '%s' is no printer port.", uri);
+            return false;
+        }
+        const PrinterStatus status = ReadPortStatus(portName);
+        if (!status.canPrint) {
+            papplDeviceError(device, "%s", status.message.c_str());
+            return false;
+        }
+        return true;
+    }
     tool::OpenedPrinter printer(Utf16(name), port::PrinterAccess::Use);
     if (!printer) {
         papplDeviceError(device, "The printer '%s' is not in the store.", name.c_str());
@@ -514,6 +545,20 @@ pappl_preason_t DeviceStatus(pappl_device_t*) { return PAPPL_PREASON_NONE; }
 char* DeviceId(pappl_device_t*, char* buffer, size_t size) {
     std::snprintf(buffer, size, "MFG:Prismalane;MDL:KTR-9100E;CMD:KTR;");
     return buffer;
+}
+
+// The store's printers not served yet (added by `ktr printer add` while the
+// server runs), for the web interface's Add Printer page.
+bool ListStorePrinters(pappl_device_cb_t cb, void* data, pappl_deverror_cb_t, void*) {
+    const auto names = port::ListPrinters();
+    if (!names) return false;
+    for (const auto& name : *names) {
+        const std::string utf8 = ToUtf8(name);
+        if (IsServed(utf8)) continue;
+        const std::string info = utf8 + " (printer of the store)";
+        if (cb(info.c_str(), DeviceUriOf(utf8).c_str(), "MFG:Prismalane;MDL:KTR-9100E;", data)) return true;
+    }
+    return false;
 }
 
 bool StatusCallback(pappl_printer_t* printer) {
@@ -548,22 +593,26 @@ const char* TestPage(pappl_printer_t* printer, char* buffer, size_t size) {
 // ---------------------------------------------------------------------------
 // The driver's capabilities, from the printer's own lists and device mode.
 
-bool DriverCallback(pappl_system_t*, const char* driverName, const char* deviceUri, const char*,
-                    pappl_pr_driver_data_t* data, ipp_t** attrs, void*) {
-    if (driverName == nullptr || std::strcmp(driverName, kDriverName) != 0) return false;
-    const std::string name = PrinterNameOf(deviceUri != nullptr ? deviceUri : "");
-    if (name.empty()) {
-        papplLog(nullptr, PAPPL_LOGLEVEL_ERROR, "The device '%s' is no printer of the store.",
-                 deviceUri ? deviceUri : "");
-        return false;
-    }
-    tool::OpenedPrinter printer(Utf16(name), port::PrinterAccess::Use);
-    std::string error;
+// PAPPL's driver data for the store printer `name`; for an empty name, for
+// a printer about to be added to the store: the model's papers, media and
+// defaults, as the install event gives them.
+bool FillDriverData(const std::string& name, pappl_pr_driver_data_t* data, ipp_t** attrs, std::string& error) {
     DevMode dm{};
-    auto catalog = printer ? ReadCatalog(printer.get(), error) : std::nullopt;
-    if (!printer || !catalog || !ReadStoredDevMode(printer.get(), dm)) {
-        papplLog(nullptr, PAPPL_LOGLEVEL_ERROR, "The printer '%s' cannot be served: %s", name.c_str(),
-                 printer ? (error.empty() ? "it has no device mode" : error.c_str()) : "it is not in the store");
+    std::optional<PrinterCatalog> catalog;
+    if (!name.empty()) {
+        tool::OpenedPrinter printer(Utf16(name), port::PrinterAccess::Use);
+        if (!printer) {
+            error = "it is not in the store";
+            return false;
+        }
+        catalog = ReadCatalog(printer.get(), error);
+        if (catalog && !ReadStoredDevMode(printer.get(), dm)) error = "it has no device mode";
+    } else {
+        catalog = ReadCatalog(nullptr, error);
+        if (catalog && !BuildDefaultDevMode(nullptr, dm)) error = "the model's defaults cannot be had";
+    }
+    if (!catalog || !error.empty()) {
+        if (error.empty()) error = "its papers cannot be read";
         return false;
     }
     auto context = std::make_unique<PrinterContext>();
@@ -586,7 +635,8 @@ bool DriverCallback(pappl_system_t*, const char* driverName, const char* deviceU
     data->has_supplies = true;
     data->orient_default = dm.dmOrientation == kLandscapeOrientation ? IPP_ORIENT_LANDSCAPE : IPP_ORIENT_PORTRAIT;
     data->color_supported = PAPPL_COLOR_MODE_COLOR | PAPPL_COLOR_MODE_MONOCHROME;
-    data->color_default = dm.colourBlock.planeCount == 1 ? PAPPL_COLOR_MODE_MONOCHROME : PAPPL_COLOR_MODE_COLOR;
+    data->color_default =
+        DefaultsOf(dm, c).at("print-color-mode") == "monochrome" ? PAPPL_COLOR_MODE_MONOCHROME : PAPPL_COLOR_MODE_COLOR;
     data->content_default = PAPPL_CONTENT_AUTO;
     data->quality_default = dm.dmYResolution >= kFine ? IPP_QUALITY_HIGH : IPP_QUALITY_NORMAL;
     data->scaling_default = PAPPL_SCALING_AUTO;
@@ -643,10 +693,47 @@ bool DriverCallback(pappl_system_t*, const char* driverName, const char* deviceU
     ippAddString(extra, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-default", nullptr, "auto");
     ippAddString(extra, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-supported", nullptr, "auto");
     ippAddString(extra, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "pwg-raster-document-sheet-back", nullptr, "normal");
+    // The colour page's and the cut page's settings, per job and as defaults.
+    const auto vendor = VendorNames();
+    data->num_vendor = 0;
+    for (const char* v : vendor) {
+        if (data->num_vendor < PAPPL_MAX_VENDOR) data->vendor[data->num_vendor++] = v;
+    }
+    AddVendorAttributes(extra, dm);
     *attrs = extra;
 
     std::lock_guard lock(registryMutex);
+    if (name.empty()) {
+        Retired().push_back(std::move(context));
+        return true;
+    }
+    if (auto& slot = Registry()[name]) Retired().push_back(std::move(slot));
     Registry()[name] = std::move(context);
+    return true;
+}
+
+bool DriverCallback(pappl_system_t*, const char* driverName, const char* deviceUri, const char*,
+                    pappl_pr_driver_data_t* data, ipp_t** attrs, void*) {
+    if (driverName == nullptr || std::strcmp(driverName, kDriverName) != 0) return false;
+    const std::string uri = deviceUri != nullptr ? deviceUri : "";
+    const std::string name = PrinterNameOf(uri);
+    // A printer of the store (ktr:///NAME), or one to be added to it with
+    // the port the URI names (its name is known once PAPPL has made it).
+    if (name.empty() && PortOfDeviceUri(uri).empty()) {
+        papplLog(nullptr, PAPPL_LOGLEVEL_ERROR, "The device '%s' is no printer of the store and no port.", uri.c_str());
+        return false;
+    }
+    // One PAPPL printer per store printer: two would print and be deleted
+    // as one.
+    if (!name.empty() && IsServed(name)) {
+        papplLog(nullptr, PAPPL_LOGLEVEL_ERROR, "The printer '%s' of the store is served already.", name.c_str());
+        return false;
+    }
+    std::string error;
+    if (!FillDriverData(name, data, attrs, error)) {
+        papplLog(nullptr, PAPPL_LOGLEVEL_ERROR, "The printer '%s' cannot be served: %s", name.c_str(), error.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -689,13 +776,65 @@ std::string PrinterNameOf(const std::string& deviceUri) {
     return name;
 }
 
+std::string StoreNameOf(pappl_printer_t* printer) {
+    const std::string name = PrinterNameOf(papplPrinterGetDeviceURI(printer));
+    return name.empty() ? std::string(papplPrinterGetName(printer)) : name;
+}
+
+std::string PortOfDeviceUri(const std::string& deviceUri) {
+    char scheme[32], userpass[256], host[256], resource[1024];
+    int portNumber = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, deviceUri.c_str(), scheme, sizeof scheme, userpass, sizeof userpass, host,
+                        sizeof host, &portNumber, resource, sizeof resource) < HTTP_URI_STATUS_OK)
+        return {};
+    const std::string kind = scheme;
+    if (kind == "socket" && host[0] != '\0') {
+        constexpr int kRawPort = 9100;
+        const std::string address = std::strchr(host, ':') != nullptr ? "[" + std::string(host) + "]" : host;
+        return "socket://" + address + ":" + std::to_string(portNumber > 0 ? portNumber : kRawPort);
+    }
+    if (kind == "file" && resource[0] == '/' && resource[1] != '\0') return resource;
+    return {};
+}
+
+bool RefreshDriverData(pappl_printer_t* printer, const std::string& storeName, std::string& error) {
+    pappl_pr_driver_data_t data;
+    papplPrinterGetDriverData(printer, &data);
+    ipp_t* attrs = nullptr;
+    if (!FillDriverData(storeName, &data, &attrs, error)) return false;
+    const bool ok = papplPrinterSetDriverData(printer, &data, attrs);
+    ippDelete(attrs);
+    if (!ok) error = "PAPPL does not take the printer's capabilities";
+    return ok;
+}
+
+void ForgetPrinter(const std::string& storeName) {
+    std::lock_guard lock(registryMutex);
+    const auto it = Registry().find(storeName);
+    if (it == Registry().end()) return;
+    Retired().push_back(std::move(it->second));
+    Registry().erase(it);
+}
+
+std::optional<PrinterCatalog> CatalogOf(pappl_printer_t* printer) {
+    PrinterContext* context = ContextOf(printer);
+    std::lock_guard lock(registryMutex);
+    if (context == nullptr) return std::nullopt;
+    return context->catalog;
+}
+
+bool IsServed(const std::string& storeName) {
+    std::lock_guard lock(registryMutex);
+    return Registry().count(storeName) != 0;
+}
+
 std::string IdentifyMessage(pappl_printer_t* printer) {
     PrinterContext* context = ContextOf(printer);
     std::lock_guard lock(registryMutex);
     return context != nullptr ? context->identifyMessage : std::string();
 }
 
-void RegisterDriver(pappl_system_t* system, const std::string& spoolFolder) {
+void RegisterDriver(pappl_system_t* system, const std::string& spoolFolder, pappl_pr_create_cb_t createCallback) {
     // The sample label at the size of `samples/label.png`.
     constexpr std::uint32_t kSampleWidth = 960, kSampleHeight = 480;
     const std::string sample = spoolFolder + "/sample-label.png";
@@ -705,12 +844,20 @@ void RegisterDriver(pappl_system_t* system, const std::string& spoolFolder) {
     } else {
         papplLog(system, PAPPL_LOGLEVEL_WARN, "No test page: %s", error.c_str());
     }
-    papplDeviceAddScheme(kDeviceScheme, PAPPL_DEVTYPE_CUSTOM_LOCAL, nullptr, DeviceOpen, DeviceClose, DeviceRead,
+    // The store printers' scheme, and the ports a printer added through
+    // PAPPL names (the web interface's network printer is socket://): ours,
+    // registered before PAPPL's own, so that every document goes through
+    // the store printer's port and the device only asks the printer's state.
+    papplDeviceAddScheme(kDeviceScheme, PAPPL_DEVTYPE_CUSTOM_LOCAL, ListStorePrinters, DeviceOpen, DeviceClose,
+                         DeviceRead, DeviceWrite, DeviceStatus, DeviceId);
+    papplDeviceAddScheme("socket", PAPPL_DEVTYPE_CUSTOM_NETWORK, nullptr, DeviceOpen, DeviceClose, DeviceRead,
                          DeviceWrite, DeviceStatus, DeviceId);
+    papplDeviceAddScheme("file", PAPPL_DEVTYPE_CUSTOM_LOCAL, nullptr, DeviceOpen, DeviceClose, DeviceRead, DeviceWrite,
+                         DeviceStatus, DeviceId);
     static pappl_pr_driver_t drivers[] = {
         {kDriverName, kDriverDescription, "MFG:Prismalane;MDL:KTR-9100E;", nullptr},
     };
-    papplSystemSetPrinterDrivers(system, 1, drivers, nullptr, nullptr, DriverCallback, nullptr);
+    papplSystemSetPrinterDrivers(system, 1, drivers, nullptr, createCallback, DriverCallback, nullptr);
     papplSystemAddMIMEFilter(system, "application/pdf", kDriverFormat, PdfFilter, nullptr);
     papplSystemAddMIMEFilter(system, "image/png", kDriverFormat, ImageFilter, nullptr);
     papplSystemAddMIMEFilter(system, "image/jpeg", kDriverFormat, ImageFilter, nullptr);

@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "server/ktr_driver.h"
 #include "server/printer_status.h"
+#include "server/printer_store.h"
 #include "server/web_pages.h"
 #include "tools/ktr/private_folder.h"
 #include "tools/ktr/stored_value.h"
@@ -72,7 +73,7 @@ private:
 };
 
 void ReadStatusOf(pappl_printer_t* printer, void*) {
-    const std::string name = PrinterNameOf(papplPrinterGetDeviceURI(printer));
+    const std::string name = StoreNameOf(printer);
     tool::OpenedPrinter handle(FromUtf8(name), port::PrinterAccess::Use);
     if (!handle) return;
     ApplyPrinterStatus(printer, ReadPrinterStatus(handle.get()));
@@ -166,7 +167,12 @@ int RunServer(const ServerOptions& options) {
     }
     if (loopback) papplSystemSetHostName(system, host == "::1" ? "localhost" : host.c_str());
     papplSystemSetFooterHTML(system, "KTR-9100E driver package");
-    RegisterDriver(system, spool.path());
+    // Printers added and deleted through PAPPL, and defaults set there,
+    // reach the store.
+    RegisterDriver(system, spool.path(), OnPrinterCreated);
+    papplSystemSetEventCallback(system, OnSystemEvent, nullptr);
+    papplSystemSetSaveCallback(system, SaveDefaults, nullptr);
+    if (auth.empty()) papplSystemSetAuthCallback(system, "Basic", CheckRequest, nullptr);
     AddWebPages(system, spool.path());
 
     int served = 0;
@@ -178,7 +184,6 @@ int RunServer(const ServerOptions& options) {
             std::cerr << "ktr server: printer '" << utf8 << "' cannot be served\n";
             continue;
         }
-        AddPrinterPages(printer);
         ++served;
     }
     if (served > 0) papplSystemSetDefaultPrinterID(system, 1);

@@ -44,6 +44,8 @@ constexpr std::uint32_t kRetryCancel = 0x05;
 
 // A question nobody answers is answered No or Cancel after this.
 constexpr auto kAnswerTime = std::chrono::minutes(10);
+// How long a stopping server waits for an operation to end.
+constexpr auto kStopTime = std::chrono::seconds(10);
 // A wait dialog ticks every 50 ms; one not heard of for longer has ended.
 constexpr auto kWaitGone = std::chrono::milliseconds(500);
 
@@ -91,8 +93,11 @@ std::string_view LabelOf(std::int32_t answer) {
 std::int32_t OnMessage(const std::string& text, std::uint32_t style) {
     State& s = Shared();
     std::unique_lock lock(s.mutex);
-    // A message box of another thread (a print job's) is not the page's.
-    if (std::this_thread::get_id() != s.workerId) return ButtonsOf(style).front().first;
+    // A message box of another thread (a print job's) is not the page's: it
+    // gets its first button, as without a handler, but never a retry.
+    if (std::this_thread::get_id() != s.workerId) {
+        return (style & kButtonMask) == kRetryCancel ? port::kChoseCancel : ButtonsOf(style).front().first;
+    }
     s.view.waitMessage.clear();
     s.view.waitProgress.clear();
     if ((style & kButtonMask) == kOk) {
@@ -190,6 +195,7 @@ void Work(const std::string& printer, const std::string& key) {
     }
     s.report = std::move(report);
     s.view.hasReport = s.view.succeeded && key == "report";
+    s.answered.notify_all(); // StopMaintenance may be waiting for the end
 }
 
 } // namespace
@@ -303,14 +309,20 @@ std::optional<std::string> MaintenanceReport(const std::string& printer) {
 
 void StopMaintenance() {
     State& s = Shared();
-    std::thread worker;
-    {
-        std::lock_guard lock(s.mutex);
-        s.closing = true;
-        s.answered.notify_all();
-        worker = std::move(s.worker);
+    std::unique_lock lock(s.mutex);
+    s.closing = true;
+    s.answered.notify_all();
+    if (!s.worker.joinable()) return;
+    // Questions are answered No and waits stopped at once; a wait the person
+    // cannot stop either (the end of a head refresh) is not waited out: the
+    // operation goes on in the printer, and the server stops.
+    if (s.answered.wait_for(lock, kStopTime, [&s] { return !s.view.running; })) {
+        std::thread worker = std::move(s.worker);
+        lock.unlock();
+        worker.join();
+    } else {
+        s.worker.detach();
     }
-    if (worker.joinable()) worker.join();
 }
 
 } // namespace ktr::server

@@ -43,7 +43,7 @@ const char* TrackingText(Tracking tracking) {
 
 void Escaped(pappl_client_t* client, const std::string& text) { papplClientHTMLEscape(client, text.c_str(), 0); }
 
-std::string StoreName(pappl_printer_t* printer) { return PrinterNameOf(papplPrinterGetDeviceURI(printer)); }
+std::string StoreName(pappl_printer_t* printer) { return StoreNameOf(printer); }
 
 std::string PathOf(pappl_printer_t* printer, const char* subpath) {
     char path[512];
@@ -456,11 +456,12 @@ void JobRow(pappl_job_t* job, void* data) {
     auto* rows = static_cast<JobRows*>(data);
     ++rows->rows;
     const int id = papplJobGetID(job);
-    papplClientHTMLPrintf(rows->client, "<tr><td><a href=\"%s?job=%d\">%d</a></td><td>",
-                          PathOf(rows->printer, "ktr-job").c_str(), id, id);
+    const std::string link = PathOf(rows->printer, "ktr-job") + "?job=" + std::to_string(id);
+    papplClientHTMLPrintf(rows->client, "<tr><td><a href=\"%s\">%d</a></td><td><a href=\"%s\">", link.c_str(), id,
+                          link.c_str());
     const char* name = papplJobGetName(job);
     Escaped(rows->client, name != nullptr && *name != '\0' ? name : "(untitled)");
-    papplClientHTMLPrintf(rows->client, "</td><td>%s</td><td>%d</td><td>%s</td></tr>",
+    papplClientHTMLPrintf(rows->client, "</a></td><td>%s</td><td>%d</td><td>%s</td></tr>",
                           JobStateText(papplJobGetState(job)), papplJobGetImpressionsCompleted(job),
                           TimeText(papplJobGetTimeCreated(job)).c_str());
 }

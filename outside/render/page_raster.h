@@ -16,6 +16,9 @@ namespace ktr::render {
 enum class Placement {
     Fit,        // scaled to fit the page, aspect ratio kept, centred
     ActualSize, // one image pixel per dot from the page's top-left, cut at its edges
+    // scaled to cover the whole page, aspect ratio kept, cut centred: a PDF
+    // page is drawn so; an image is placed as Fit
+    Fill,
 };
 
 // The size an image of `iw` x `ih` pixels takes when fitted to a page of

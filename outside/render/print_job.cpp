@@ -1,5 +1,7 @@
 #include "outside/render/render.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -132,6 +134,30 @@ private:
     std::string failure_;
 };
 
+// The centre `width` x `height` of a larger source, read forward as the
+// source is.
+class CentredRows final : public port::ImageRows {
+public:
+    CentredRows(std::unique_ptr<port::ImageRows> source, std::uint32_t width, std::uint32_t height)
+        : source_(std::move(source)), row_(source_->rowBytes()) {
+        width_ = width;
+        height_ = height;
+        channels_ = source_->channels();
+        left_ = (source_->width() - width) / 2;
+        top_ = (source_->height() - height) / 2;
+    }
+    bool Row(std::uint32_t y, std::uint8_t* row, std::string& error) override {
+        if (!source_->Row(y + top_, row_.data(), error)) return false;
+        std::memcpy(row, row_.data() + std::size_t{left_} * channels_, rowBytes());
+        return true;
+    }
+
+private:
+    std::unique_ptr<port::ImageRows> source_;
+    std::vector<std::uint8_t> row_;
+    std::uint32_t left_ = 0, top_ = 0;
+};
+
 } // namespace
 
 std::unique_ptr<gd::DeviceRecord> MakeDeviceRecord(port::PrinterHandle printer, const DevMode& devMode,
@@ -175,6 +201,19 @@ std::unique_ptr<port::ImageRows> PdfPageRows(const port::PdfDocument& pdf, std::
         // An upright page is cut to the page as it is drawn.
         if (turned || page.width == 0 || page.lines == 0) return pdf.RenderRows(index, dpi, dpi, iw, ih, error);
         return pdf.RenderRows(index, dpi, dpi, std::min(iw, page.width), std::min(ih, page.lines), error);
+    }
+    if (options.placement == Placement::Fill && !turned && page.width != 0 && page.lines != 0) {
+        // Drawn at the scale that covers the page, then cut to it, centred.
+        const double scale = std::max(static_cast<double>(page.width) / iw, static_cast<double>(page.lines) / ih);
+        const std::uint32_t w = std::max<std::uint32_t>(page.width, static_cast<std::uint32_t>(std::ceil(iw * scale)));
+        const std::uint32_t h = std::max<std::uint32_t>(page.lines, static_cast<std::uint32_t>(std::ceil(ih * scale)));
+        if (!port::ImageSizeAllowed(w, h)) {
+            error = "page " + std::to_string(index + 1) + " is too large to draw filling the page";
+            return nullptr;
+        }
+        auto rows = pdf.RenderRows(index, w * 72.0 / width, h * 72.0 / height, w, h, error);
+        if (!rows) return nullptr;
+        return std::make_unique<CentredRows>(std::move(rows), page.width, page.lines);
     }
     // A turned page is fitted turned: its width runs along the page's lines.
     const FittedSize fitted =

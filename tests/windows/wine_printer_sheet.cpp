@@ -390,6 +390,24 @@ bool AskedFirst(HWND sheet, HWND page, const std::string& shots, const std::stri
     return Check(!m.answered.empty() && !m.answered.front().empty(), "an operation asked nothing first");
 }
 
+// Focusing an edit box of the sleep timer selects its text: the focus comes
+// as a click brings it, which selects nothing, so the selection is the
+// dialog's answer to the edit's focus notice.
+bool FocusSelectsText(HWND dialog) {
+    HWND edit = ::GetDlgItem(dialog, static_cast<int>(sleep_dialog::kFirst));
+    HWND away = ::GetDlgItem(dialog, static_cast<int>(sleep_dialog::kOk));
+    if (!edit || !away || !::IsWindowEnabled(edit)) return true; // the printer's times were not read
+    ::SetFocus(away);
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    ::SetFocus(edit);
+    DWORD start = 1, end = 0;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const auto length = static_cast<DWORD>(::GetWindowTextLengthW(edit));
+    std::printf("sleep timer: focus on 1221 selects %lu to %lu of %lu characters\n", static_cast<unsigned long>(start),
+                static_cast<unsigned long>(end), static_cast<unsigned long>(length));
+    return Check(length > 0 && start == 0 && end == length, "focusing a sleep-timer edit does not select its text");
+}
+
 // Every button of the utility page shown in the printer sheet.
 constexpr DWORD kAllButtons =
     0x1 | 0x2 | 0x200 | 0x8 | 0x10 | 0x20 | 0x40 | 0x10000 | 0x1000 | 0x2000 | 0x100 | 0x8000 | 0x400;
@@ -513,7 +531,10 @@ bool DrivePrinterSheet(const std::string& folder, const std::string& printer, co
          {},
          {{registration::kName, 31}, {1257, 3}, {1258, 3}, {1259, 3}}},
     };
-    for (const auto& c : cases) ok &= OpenFromPage(window, page, sheet.ui, shots, tag, c);
+    for (const auto& c : cases) {
+        ok &= OpenFromPage(window, page, sheet.ui, shots, tag, c,
+                           c.dialog == sd::kTemplate ? FocusSelectsText : std::function<bool(HWND)>{});
+    }
     // The head alignment through its steps to a set, then its detail
     // dialog from the Detail button that the set enables on long paper.
     ok &= AlignToTheDetail(window, page, shots, tag);

@@ -11,8 +11,8 @@
 #include "tools/ktr/arguments.h"
 #include "tools/ktr/chosen_printer.h"
 #include "tools/ktr/command.h"
-#include "tools/ktr/install_event.h"
 #include "tools/ktr/printer_settings_tool.h"
+#include "tools/ktr/printer_setup.h"
 #include "tools/ktr/printer_simulator.h"
 #include "tools/ktr/stored_value.h"
 #include "tools/ktr/table_text.h"
@@ -25,7 +25,7 @@ namespace {
 // Documents of a printer without --port go to files beside the store
 // (output/NAME/job-ID.prn, one per job), so printing works unattended from
 // the start.
-constexpr char16_t kDefaultPort[] = u"FILE:";
+constexpr const char16_t* kDefaultPort = kDefaultPrinterPort;
 // `printer show` abbreviates BINARY values longer than this.
 constexpr std::size_t kShownBinaryBytes = 16;
 
@@ -65,14 +65,8 @@ int Add(Arguments args) {
             return UsageError("printer add", std::string("option --") + option + " needs a non-empty value");
         }
     }
-    if (!port::AddPrinter(printer)) return Failure("printer add", port::LastError());
-    if (!RunInstallEvent(printer.name, error)) {
-        port::DeletePrinter(printer.name);
-        return Failure("printer add", "install event failed: " + error);
-    }
-    // The first printer becomes the default while there is none.
-    const auto current = port::GetDefaultPrinter();
-    const bool madeDefault = current && current->empty() && port::SetDefaultPrinter(printer.name);
+    bool madeDefault = false;
+    if (!AddStorePrinter(printer, madeDefault, error)) return Failure("printer add", error);
     if (!parsed->quiet) {
         port::PrinterInfo2 info;
         OpenedPrinter added(printer.name, port::PrinterAccess::Use);
@@ -267,7 +261,7 @@ int Remove(Arguments args) {
     std::u16string name;
     std::string error;
     if (!ParseName(parsed->positional[0], "the printer name", name, error)) return UsageError("printer remove", error);
-    if (!port::DeletePrinter(name)) return Failure("printer remove", port::LastError());
+    if (!RemoveStorePrinter(name, error)) return Failure("printer remove", error);
     if (!parsed->quiet) std::cout << "removed printer '" << ToUtf8(name) << "'\n";
     return kExitOk;
 }

@@ -253,8 +253,10 @@ bool CheckSheetValue(std::string_view key, std::string_view value, std::string& 
 }
 
 bool ApplySheetSettings(DocumentSheet& sheet, const std::vector<Assignment>& assignments,
-                        std::vector<std::string>& notes, std::string& error) {
-    for (const Assignment& assignment : assignments) {
+                        std::vector<std::string>& notes, std::string& error, std::size_t* refused) {
+    if (refused) *refused = assignments.size();
+    for (std::size_t index = 0; index < assignments.size(); ++index) {
+        const Assignment& assignment = assignments[index];
         // Named, not bound: a lambda below uses the value, and clang before
         // 16 cannot capture a structured binding.
         const std::string_view key = assignment.first, value = assignment.second;
@@ -287,7 +289,10 @@ bool ApplySheetSettings(DocumentSheet& sheet, const std::vector<Assignment>& ass
             error = std::string(key) + " cannot be set: this printer's settings have no " + PageName(s.page);
         }
         for (auto& m : sheet.TakeMessages()) notes.push_back(std::move(m));
-        if (!ok) return false;
+        if (!ok) {
+            if (refused) *refused = index;
+            return false;
+        }
     }
     const bool applied = sheet.Apply();
     auto messages = sheet.TakeMessages();

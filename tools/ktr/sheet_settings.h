@@ -4,6 +4,7 @@
 // that the page's rules and messages apply.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,9 +25,11 @@ using Assignment = std::pair<std::string_view, std::string_view>;
 
 // Sets them on the open sheet in order and applies the last page. False
 // with `error` when a page refuses one (its control is unavailable with
-// these settings, or the page's check fails); the pages' messages and the
-// values a page changed go to `notes`.
+// these settings, or the page's check fails); `refused`, when given, is
+// then the index of the one refused (assignments.size() when the last
+// page refuses them as a whole). The pages' messages and the values a page
+// changed go to `notes`.
 bool ApplySheetSettings(DocumentSheet& sheet, const std::vector<Assignment>& assignments,
-                        std::vector<std::string>& notes, std::string& error);
+                        std::vector<std::string>& notes, std::string& error, std::size_t* refused = nullptr);
 
 } // namespace ktr::tool

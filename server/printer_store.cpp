@@ -1,0 +1,236 @@
+#include "server/printer_store.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "server/device_settings.h"
+#include "server/ktr_driver.h"
+#include "server/web_pages.h"
+#include "tools/ktr/printer_devmode.h"
+#include "tools/ktr/printer_setup.h"
+#include "tools/ktr/stored_value.h"
+#include "ui/core/stored_devmode.h"
+
+namespace ktr::server {
+
+namespace {
+
+// Per store printer: PAPPL's defaults as last taken from the store. What
+// differs from them has been changed in PAPPL; the rest stays as the store
+// has it (a `ktr settings --set` made while the server runs is kept).
+std::mutex snapshotMutex;
+std::map<std::string, Defaults>& Snapshots() {
+    static std::map<std::string, Defaults> snapshots;
+    return snapshots;
+}
+
+void TakeSnapshot(pappl_printer_t* printer, const std::string& name, const PrinterCatalog& catalog) {
+    Defaults now = PapplDefaults(printer, catalog);
+    std::lock_guard lock(snapshotMutex);
+    Snapshots()[name] = std::move(now);
+}
+
+// The store's device mode shown again as PAPPL's defaults.
+void ShowStored(pappl_printer_t* printer, const std::string& name, port::PrinterHandle handle,
+                const PrinterCatalog& catalog) {
+    DevMode dm{};
+    if (ReadStoredDevMode(handle, dm)) ApplyDefaults(printer, dm, catalog);
+    TakeSnapshot(printer, name, catalog);
+}
+
+void SyncDefaults(pappl_printer_t* printer, void*) {
+    const std::string name = StoreNameOf(printer);
+    const auto catalog = CatalogOf(printer);
+    if (!catalog) return;
+    const Defaults now = PapplDefaults(printer, *catalog);
+    Defaults before;
+    {
+        std::lock_guard lock(snapshotMutex);
+        const auto it = Snapshots().find(name);
+        if (it == Snapshots().end()) {
+            Snapshots()[name] = now;
+            return;
+        }
+        before = it->second;
+    }
+    std::vector<std::pair<std::string, std::string>> changed;
+    for (const auto& [key, value] : now) {
+        const auto it = before.find(key);
+        if (it == before.end() || it->second != value) changed.emplace_back(key, value);
+    }
+    if (changed.empty()) return;
+    tool::OpenedPrinter handle(FromUtf8(name), port::PrinterAccess::Administer);
+    DevMode dm{};
+    if (!handle || !ReadStoredDevMode(handle.get(), dm)) {
+        papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR,
+                        "The defaults cannot be stored: the printer is not in the store.");
+        return;
+    }
+    std::vector<SettingChange> changes;
+    std::string error, refused;
+    bool ok = true;
+    for (const auto& [key, value] : changed) {
+        SettingChange change{key, {}};
+        if (!WordsFor(key, value, dm, *catalog, change.words, error)) {
+            refused = key;
+            ok = false;
+            break;
+        }
+        changes.push_back(std::move(change));
+    }
+    if (ok) ok = EditSettings(name, handle.get(), changes, dm, error, refused);
+    if (ok) ok = tool::StorePrinterDevMode(handle.get(), dm, error);
+    if (ok) {
+        std::string list;
+        for (const auto& [key, value] : changed) list += (list.empty() ? "" : ", ") + key + "=" + value;
+        papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "Stored the defaults: %s.", list.c_str());
+    } else {
+        papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "The defaults were not stored: %s: %s", refused.c_str(),
+                        error.c_str());
+    }
+    // PAPPL shows what the store holds now: the values as the pages made
+    // them, or the old ones after a refusal.
+    ShowStored(printer, name, handle.get(), *catalog);
+}
+
+// The words of the attributes of `request` in `group` that the check
+// covers, each with its attribute.
+struct Checked {
+    ipp_attribute_t* attr;
+    SettingChange change;
+};
+
+bool Refuse(pappl_client_t* client, ipp_attribute_t* attr, const std::string& why) {
+    papplClientRespondIPPUnsupported(client, attr);
+    papplClientRespondIPP(client, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, "%s: %s", ippGetName(attr), why.c_str());
+    return false;
+}
+
+// True when the request may go on to PAPPL as it is.
+bool CheckValues(pappl_client_t* client, pappl_printer_t* printer, ipp_t* request, bool defaults) {
+    const auto catalog = CatalogOf(printer);
+    if (!catalog) return true;
+    const std::string name = StoreNameOf(printer);
+    tool::OpenedPrinter handle(FromUtf8(name), port::PrinterAccess::Use);
+    DevMode dm{};
+    if (!handle || !ReadStoredDevMode(handle.get(), dm)) return true; // the job fails with the reason
+    std::vector<Checked> checked;
+    std::string error;
+    for (ipp_attribute_t* attr = ippFirstAttribute(request); attr != nullptr; attr = ippNextAttribute(request)) {
+        std::string key, value;
+        if (defaults) {
+            if (ippGetGroupTag(attr) != IPP_TAG_PRINTER || !RequestDefault(attr, key, value)) continue;
+        } else {
+            const char* attrName = ippGetName(attr);
+            if (ippGetGroupTag(attr) != IPP_TAG_JOB || attrName == nullptr || !IsVendorAttribute(attrName)) continue;
+            char text[256];
+            ippAttributeString(attr, text, sizeof text);
+            key = attrName;
+            value = text;
+        }
+        Checked c{attr, {ippGetName(attr), {}}};
+        if (!WordsFor(key, value, dm, *catalog, c.change.words, error)) return Refuse(client, attr, error);
+        checked.push_back(std::move(c));
+    }
+    std::vector<SettingChange> changes;
+    changes.reserve(checked.size());
+    for (const auto& c : checked) changes.push_back(c.change);
+    std::string refused;
+    if (EditSettings(name, handle.get(), changes, dm, error, refused)) return true;
+    for (const auto& c : checked) {
+        if (refused.find(c.change.attribute) != std::string::npos) return Refuse(client, c.attr, error);
+    }
+    papplClientRespondIPP(client, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, "%s", error.c_str());
+    return false;
+}
+
+} // namespace
+
+void OnPrinterCreated(pappl_printer_t* printer, void*) {
+    const std::string name = papplPrinterGetName(printer);
+    const std::string uri = papplPrinterGetDeviceURI(printer);
+    if (PrinterNameOf(uri).empty()) {
+        // Added through PAPPL with a port: now a printer of the store, as
+        // `ktr printer add NAME --port PORT` makes one.
+        port::NewPrinter added;
+        added.name = FromUtf8(name);
+        added.portName = FromUtf8(PortOfDeviceUri(uri));
+        bool madeDefault = false;
+        std::string error;
+        if (!tool::AddStorePrinter(added, madeDefault, error)) {
+            // PAPPL has made the printer already; it takes no jobs and says why.
+            papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "The printer cannot be added to the store: %s",
+                            error.c_str());
+            papplPrinterSetReasons(printer, PAPPL_PREASON_OTHER, PAPPL_PREASON_NONE);
+            papplPrinterDisable(printer);
+            return;
+        }
+        papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "Added to the store with port %s%s.",
+                        ToUtf8(added.portName).c_str(), madeDefault ? " as the default printer" : "");
+        if (!RefreshDriverData(printer, name, error)) {
+            papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "The printer's settings cannot be read: %s", error.c_str());
+        }
+    }
+    if (const auto catalog = CatalogOf(printer)) TakeSnapshot(printer, StoreNameOf(printer), *catalog);
+    AddPrinterPages(printer);
+}
+
+void OnSystemEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t*, pappl_event_t event, void*) {
+    if ((event & PAPPL_EVENT_PRINTER_DELETED) == 0 || printer == nullptr) return;
+    // Deleted by a person (IPP Delete-Printer, the web interface); PAPPL
+    // sends no such event for the printers it drops when it stops.
+    const std::string name = StoreNameOf(printer);
+    ForgetPrinter(name);
+    {
+        std::lock_guard lock(snapshotMutex);
+        Snapshots().erase(name);
+    }
+    std::string error;
+    if (tool::RemoveStorePrinter(FromUtf8(name), error)) {
+        papplLog(papplPrinterGetSystem(printer), PAPPL_LOGLEVEL_INFO, "Removed printer '%s' from the store.",
+                 name.c_str());
+    } else {
+        papplLog(papplPrinterGetSystem(printer), PAPPL_LOGLEVEL_ERROR,
+                 "Printer '%s' cannot be removed from the store: %s", name.c_str(), error.c_str());
+    }
+}
+
+bool SaveDefaults(pappl_system_t* system, void*) {
+    papplSystemIteratePrinters(system, SyncDefaults, nullptr);
+    return true;
+}
+
+http_status_t CheckRequest(pappl_client_t* client, const char*, gid_t, void*) {
+    // Access as PAPPL decides it without authentication: local clients only.
+    http_t* http = papplClientGetHTTP(client);
+    const http_addr_t* address = http != nullptr ? httpGetAddress(http) : nullptr;
+    if (address == nullptr ||
+        (httpAddrFamily(const_cast<http_addr_t*>(address)) != AF_LOCAL && !httpAddrLocalhost(address)))
+        return HTTP_STATUS_FORBIDDEN;
+    ipp_t* request = papplClientGetRequest(client);
+    pappl_printer_t* printer = papplClientGetPrinter(client);
+    const char* type = http != nullptr ? httpGetField(http, HTTP_FIELD_CONTENT_TYPE) : nullptr;
+    if (request == nullptr || printer == nullptr || type == nullptr || std::strcmp(type, "application/ipp") != 0)
+        return HTTP_STATUS_CONTINUE;
+    // A request may be authorised more than once; it is checked once.
+    thread_local const ipp_t* lastRequest = nullptr;
+    thread_local int lastId = 0;
+    if (request == lastRequest && ippGetRequestId(request) == lastId) return HTTP_STATUS_CONTINUE;
+    lastRequest = request;
+    lastId = ippGetRequestId(request);
+    switch (ippGetOperation(request)) {
+    case IPP_OP_SET_PRINTER_ATTRIBUTES: CheckValues(client, printer, request, true); break;
+    case IPP_OP_VALIDATE_JOB:
+    case IPP_OP_PRINT_JOB: CheckValues(client, printer, request, false); break;
+    default: break;
+    }
+    // A refusal is in the response: PAPPL keeps the worse status and, for a
+    // Set-Printer-Attributes, applies nothing.
+    return HTTP_STATUS_CONTINUE;
+}
+
+} // namespace ktr::server
