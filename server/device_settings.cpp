@@ -346,6 +346,34 @@ bool WordsFor(const std::string& name, const std::string& value, const DevMode& 
     return true;
 }
 
+void SortChanges(std::vector<SettingChange>& changes) {
+    static const char* const kStandard[] = {
+        "media",         "media-type",         "label-mode",           "print-color-mode",
+        "print-quality", "printer-resolution", "orientation-requested"};
+    const auto rank = [](std::string name) {
+        // A request's attribute names: xxx-default, media-col-default,
+        // label-mode-configured.
+        const std::string suffix = "-default";
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            name.resize(name.size() - suffix.size());
+        if (name == "media-col") name = "media";
+        if (name == "label-mode-configured") name = "label-mode";
+        std::size_t r = 0;
+        for (const char* s : kStandard) {
+            if (name == s) return r;
+            ++r;
+        }
+        for (const auto& v : Vendors()) {
+            if (name == v.name) return r;
+            ++r;
+        }
+        return r;
+    };
+    std::stable_sort(changes.begin(), changes.end(), [&](const SettingChange& a, const SettingChange& b) {
+        return rank(a.attribute) < rank(b.attribute);
+    });
+}
+
 bool EditSettings(const std::string& printerName, port::PrinterHandle printer,
                   const std::vector<SettingChange>& changes, DevMode& dm, std::string& error, std::string& refused) {
     std::vector<std::string> words;

@@ -48,6 +48,11 @@ struct SettingChange {
 bool WordsFor(const std::string& name, const std::string& value, const DevMode& dm, const PrinterCatalog& catalog,
               std::vector<std::string>& words, std::string& error);
 
+// Puts changes in the order they are applied: paper, media and the cutter
+// first, then the vendor attributes in the order of the pages (grayscale
+// before its tone, the cut choice before its count).
+void SortChanges(std::vector<SettingChange>& changes);
+
 // Applies `changes` to `dm` through the same edit as `ktr settings --set`
 // (one edit at a time: the pages run in one headless host). False with
 // `error` and `refused` (the attribute refused) when the pages refuse one.

@@ -82,7 +82,10 @@ void SyncDefaults(pappl_printer_t* printer, void*) {
         }
         changes.push_back(std::move(change));
     }
-    if (ok) ok = EditSettings(name, handle.get(), changes, dm, error, refused);
+    if (ok) {
+        SortChanges(changes);
+        ok = EditSettings(name, handle.get(), changes, dm, error, refused);
+    }
     if (ok) ok = tool::StorePrinterDevMode(handle.get(), dm, error);
     if (ok) {
         std::string list;
@@ -139,6 +142,7 @@ bool CheckValues(pappl_client_t* client, pappl_printer_t* printer, ipp_t* reques
     std::vector<SettingChange> changes;
     changes.reserve(checked.size());
     for (const auto& c : checked) changes.push_back(c.change);
+    SortChanges(changes);
     std::string refused;
     if (EditSettings(name, handle.get(), changes, dm, error, refused)) return true;
     for (const auto& c : checked) {

@@ -16,6 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// curl's answer: the body, and the status code.
+struct Answer {
+    std::string body;
+    int status = 0;
+};
+
 class StoreSettings : public ServerTest {
 protected:
     // A simulated printer that is not in the store.
@@ -39,6 +45,28 @@ protected:
         args.push_back(uri);
         args.push_back(name + ".test");
         return Ipptool(args);
+    }
+
+    Answer Curl(const std::string& path, const std::string& form = "") {
+        std::vector<std::string> command = {"curl", "-s", "-m", "20", "-w", "\n%{http_code}"};
+        if (!form.empty()) command.insert(command.end(), {"--data", form});
+        command.push_back("http://127.0.0.1:" + std::to_string(port_) + path);
+        const auto run = RunProgram(command, folder(), 30s);
+        Answer answer;
+        const auto last = run.out.rfind('\n');
+        if (last == std::string::npos) return answer;
+        answer.body = run.out.substr(0, last);
+        answer.status = std::atoi(run.out.c_str() + last + 1);
+        return answer;
+    }
+    // A POST of the page's form at `path` with PAPPL's session token.
+    Answer Submit(const std::string& path, const std::string& form) {
+        const std::string page = Curl(path).body;
+        const std::string key = "name=\"session\" value=\"";
+        const auto at = page.find(key);
+        if (at == std::string::npos) return {page, 0};
+        const auto end = page.find('"', at + key.size());
+        return Curl(path, "session=" + page.substr(at + key.size(), end - at - key.size()) + "&" + form);
     }
 
     std::string Settings(const std::string& printer) { return RunKtr(folder(), {"settings", printer}).out; }
@@ -151,6 +179,32 @@ TEST_F(StoreSettings, PrintersAddedAndDeletedByIppAreThoseOfTheStore) {
     EXPECT_EQ(run.code, 0) << run.out << run.err;
 }
 
+// The same through the web interface: Add Printer with a network printer,
+// the Printing Defaults page (with the vendor attributes), Delete Printer.
+TEST_F(StoreSettings, TheWebInterfaceAddsDeletesAndSetsDefaultsInTheStore) {
+    AddSimulatedPrinter("Label");
+    Simulator& other = StartLoneSimulator("Web");
+    ASSERT_TRUE(StartServer()) << ReadFileText(server_.errFile);
+    auto answer =
+        Submit("/addprinter", "printer_name=Web&device_uri=socket&hostname=" + other.address + "&driver_name=ktr9100e");
+    EXPECT_EQ(answer.status, 302) << answer.body;
+    const auto shown = RunKtr(folder(), {"printer", "show", "Web"});
+    EXPECT_NE(shown.out.find("Ports:         socket://" + other.address + "\n"), std::string::npos) << shown.out;
+
+    answer = Curl("/Web/printing");
+    EXPECT_NE(answer.body.find("name=\"ktr-density\""), std::string::npos) << answer.body;
+    EXPECT_NE(answer.body.find("value=\"every-n\""), std::string::npos) << answer.body;
+    answer = Submit("/Web/printing", "ktr-density=15&ktr-cut=every-n&ktr-cut-count=3");
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    EXPECT_TRUE(WaitForSetting("Web", "Density : 15")) << Settings("Web") << ReadFileText(server_.errFile);
+    EXPECT_TRUE(WaitForSetting("Web", "Cut count : 3")) << Settings("Web");
+    EXPECT_NE(Settings("Web").find("Auto cutter : On"), std::string::npos) << Settings("Web");
+
+    answer = Submit("/Web/delete", "");
+    EXPECT_EQ(answer.status, 302) << answer.body;
+    EXPECT_EQ(RunKtr(folder(), {"printer", "list", "--names"}).out, "Label\n");
+}
+
 // Defaults set by Set-Printer-Attributes reach the stored device mode as
 // `ktr settings --set` would make them; what the pages refuse is refused
 // by name and changes nothing; a change made with `ktr settings` while the
@@ -166,12 +220,15 @@ TEST_F(StoreSettings, DefaultsSetByIppAreStoredThroughTheSettingsEdit) {
                            "    STATUS " + status + "\n" + expect);
     };
     ASSERT_EQ(RunKtr(folder(), {"settings", "Label", "--set", "contrast=5"}).code, 0);
-    auto run = set("density", "    ATTR integer ktr-density-default 10\n    ATTR enum print-quality-default 5\n",
+    auto run = set("density",
+                   "    ATTR integer ktr-density-default 10\n    ATTR enum print-quality-default 5\n"
+                   "    ATTR keyword label-mode-configured cutter\n",
                    "successful-ok");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_TRUE(WaitForSetting("Label", "Density : 10")) << Settings("Label") << ReadFileText(server_.errFile);
     EXPECT_TRUE(WaitForSetting("Label", "Print quality : Fine (1200 dpi)")) << Settings("Label");
     EXPECT_NE(Settings("Label").find("Contrast : 5"), std::string::npos) << Settings("Label");
+    EXPECT_NE(Settings("Label").find("Auto cutter : On"), std::string::npos) << Settings("Label");
     // Grayscale first, then its tone, in one request.
     run = set("grayscale", "    ATTR boolean ktr-grayscale-default true\n    ATTR keyword ktr-tone-default tone-3\n",
               "successful-ok");

@@ -74,9 +74,10 @@ protected:
 };
 
 // A cleaning started on the maintenance page asks the driver's question on
-// the page, runs once it is answered Yes and reaches the printer; a form
-// without the page's session token starts nothing; the information report
-// is a download.
+// the page, runs once it is answered Yes and reaches the printer; one
+// answered No, or whose wait for a ready printer is stopped, sends
+// nothing; a form without the page's session token starts nothing; the
+// information report is a download.
 TEST_F(WebPages, MaintenanceRunsThroughTheDriversQuestionsAndReachesThePrinter) {
     Simulator& printer = AddSimulatedPrinter("Label");
     ASSERT_TRUE(StartWebServer()) << ReadFileText(server_.errFile);
@@ -108,6 +109,21 @@ TEST_F(WebPages, MaintenanceRunsThroughTheDriversQuestionsAndReachesThePrinter) 
     Post(page, "session=" + session + "&action=answer&question=" + Field(feed, "question") + "&answer=7");
     EXPECT_NE(WaitForPage(page, "Not carried out.", 10s).find("Not carried out."), std::string::npos);
     EXPECT_EQ(printer.Log().find("utility command 0"), std::string::npos) << printer.Log();
+
+    // While the printer is not ready the operation waits, saying so, until
+    // the person stops waiting; then the driver's message, and no command.
+    Fault(printer, "cover-open");
+    Post(page, "session=" + session + "&action=dismiss");
+    ASSERT_EQ(Post(page, "session=" + session + "&action=start&operation=cleaning").status, 303);
+    const std::string again = WaitForPage(page, "name=\"question\"", 10s);
+    Post(page, "session=" + session + "&action=answer&question=" + Field(again, "question") + "&answer=6");
+    const std::string waiting = WaitForPage(page, "Stop waiting", 10s);
+    ASSERT_NE(waiting.find("Stop waiting"), std::string::npos) << waiting;
+    ASSERT_EQ(Post(page, "session=" + session + "&action=stop").status, 303);
+    EXPECT_NE(WaitForPage(page, "Did not complete.", 10s).find("The printer is not ready."), std::string::npos);
+    const std::string log = printer.Log();
+    EXPECT_EQ(log.find("utility command 2"), log.rfind("utility command 2")) << log;
+    Fault(printer, "clear");
 
     // The report is refused while a status monitor runs on this machine
     // (another test's may): then it is tried again, for a while.
