@@ -249,6 +249,13 @@ TEST_F(WebPages, BeyondLoopbackMaintenanceNeedsALogin) {
 // pages in headless Chromium, each as a picture. KTR_WEB_SCREENSHOTS names
 // a folder to keep them in, to be looked at.
 TEST_F(WebPages, ThePagesInHeadlessChromium) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // What the pages look like does not change under the sanitizers, and
+    // the server's paths behind them are run there by the other cases.
+    GTEST_SKIP() << "five browsers against a sanitized server take too long on a small machine";
+#endif
+#endif
     if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "no chromium";
     AddSimulatedPrinter("Label");
     ASSERT_TRUE(StartWebServer()) << ReadFileText(server_.errFile);
