@@ -12,12 +12,12 @@ namespace {
 // one pass stay in the first-level cache.
 constexpr std::size_t kChunk = 256;
 
-// What the rule looks up by the gray component, gathered for a pass so that
-// the arithmetic reads contiguous arrays only, and the chromatic ratios of
-// the pass's pixels (cyan, magenta, yellow and the strongest ink's, each
-// weighted by the saturation), computed by a loop of their own: a pass of
-// the whole rule is too long for the processor to overlap one step's
-// chain of divisions and products with the next step's.
+// The chromatic ratios of a pass's pixels (cyan, magenta, yellow and the
+// strongest ink's, each weighted by the saturation), and what the rule
+// looks up by the gray component, computed and gathered by a loop of their
+// own before the rest of the rule: a loop of the whole rule is too long for
+// the processor to overlap one step's chain of products with the next
+// step's, and this one has the loads to overlap with its products.
 struct GrayTerms {
     double q[kChunk];
     std::uint32_t curves[kChunk]; // as ChromaticQuotients::curves
@@ -91,9 +91,14 @@ constexpr auto kRests = [] {
 
 KTR_WIDE_VECTOR_CLONES(void, ChromaticChunk,
                        (std::int32_t* __restrict c, std::int32_t* __restrict m, std::int32_t* __restrict y,
-                        std::int32_t* __restrict k, std::size_t n, GrayTerms& t),
-                       (c, m, y, k, n, t)) {
-    for (std::size_t i = 0; i < n; ++i) ChromaticRatios(c[i], m[i], y[i], t, i);
+                        std::int32_t* __restrict k, std::size_t n, const double* __restrict q,
+                        const std::uint32_t* __restrict curves, GrayTerms& t),
+                       (c, m, y, k, n, q, curves, t)) {
+    for (std::size_t i = 0; i < n; ++i) {
+        ChromaticRatios(c[i], m[i], y[i], t, i);
+        t.q[i] = q[k[i]];
+        t.curves[i] = curves[k[i]];
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const Inks v = ChromaticPixel(c[i], m[i], y[i], k[i], t, i);
         c[i] = v.c, m[i] = v.m, y[i] = v.y, k[i] = v.k;
@@ -105,9 +110,13 @@ KTR_WIDE_VECTOR_CLONES(void, ChromaticChunk,
 KTR_WIDE_VECTOR_CLONES(void, BlackGenerationChunk,
                        (std::int32_t* __restrict c, std::int32_t* __restrict m, std::int32_t* __restrict y,
                         std::int32_t* __restrict k, const std::int32_t* __restrict neutral, std::size_t n,
-                        GrayTerms& t),
-                       (c, m, y, k, neutral, n, t)) {
-    for (std::size_t i = 0; i < n; ++i) ChromaticRatios(c[i], m[i], y[i], t, i);
+                        const double* __restrict q, const std::uint32_t* __restrict curves, GrayTerms& t),
+                       (c, m, y, k, neutral, n, q, curves, t)) {
+    for (std::size_t i = 0; i < n; ++i) {
+        ChromaticRatios(c[i], m[i], y[i], t, i);
+        t.q[i] = q[k[i]];
+        t.curves[i] = curves[k[i]];
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const int c1 = c[i], m1 = m[i], y1 = y[i];
         const Inks v = ChromaticPixel(c1, m1, y1, k[i], t, i);
@@ -121,16 +130,6 @@ KTR_WIDE_VECTOR_CLONES(void, BlackGenerationChunk,
         m[i] = (simpleM & simple) | (v.m & ~simple);
         y[i] = (simpleY & simple) | (v.y & ~simple);
         k[i] = (CurveOf(t, 3, i) & simple) | (v.k & ~simple);
-    }
-}
-
-// The values the rules look up by the gray component, for pixels
-// [from, from + n).
-void GatherGrayTerms(const std::int32_t* gray, std::size_t n, const ChromaticQuotients& quotients, GrayTerms& terms) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::int32_t g = gray[i];
-        terms.q[i] = quotients.q[g];
-        terms.curves[i] = quotients.curves[g];
     }
 }
 
@@ -148,8 +147,8 @@ void ChromaticBlackRow(const ChromaticPixels& pixels, std::size_t count, const C
     GrayTerms terms;
     for (std::size_t from = 0; from < count; from += kChunk) {
         const std::size_t n = std::min(kChunk, count - from);
-        GatherGrayTerms(pixels.k + from, n, quotients, terms);
-        ChromaticChunk(pixels.c + from, pixels.m + from, pixels.y + from, pixels.k + from, n, terms);
+        ChromaticChunk(pixels.c + from, pixels.m + from, pixels.y + from, pixels.k + from, n, quotients.q,
+                       quotients.curves, terms);
     }
 }
 
@@ -158,9 +157,8 @@ void BlackGenerationRow(const ChromaticPixels& pixels, const std::int32_t* neutr
     GrayTerms terms;
     for (std::size_t from = 0; from < count; from += kChunk) {
         const std::size_t n = std::min(kChunk, count - from);
-        GatherGrayTerms(pixels.k + from, n, quotients, terms);
         BlackGenerationChunk(pixels.c + from, pixels.m + from, pixels.y + from, pixels.k + from, neutral + from, n,
-                             terms);
+                             quotients.q, quotients.curves, terms);
     }
 }
 

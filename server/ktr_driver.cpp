@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "server/device_settings.h"
 #include "server/job_preview.h"
+#include "server/job_progress.h"
 #include "server/job_settings.h"
 #include "server/printer_catalog.h"
 #include "server/printer_status.h"
@@ -79,6 +80,8 @@ std::u16string Utf16(const std::string& text) { return FromUtf8(text); }
 
 struct RasterJob {
     explicit RasterJob(const std::u16string& name) : printer(name, port::PrinterAccess::Use) {}
+    // First, so that it outlives the port's use of its wait handler.
+    std::unique_ptr<JobProgress> progress;
     tool::OpenedPrinter printer;
     render::PrintSession session;
     // The printable area of the page PAPPL hands over, at its resolution.
@@ -150,30 +153,8 @@ bool StartSession(pappl_job_t* job, PrinterContext& context, const pappl_pr_opti
     // PAPPL is the queue: a printer that stops in the middle of a job (paper
     // out, cover open) or stops answering keeps the job waiting, saying why,
     // until it goes on or the job is cancelled.
-    // The handler runs inside the printer's document calls: it asks the
-    // printer through its port, not the store.
-    port::SetPortWaitHandler(
-        handle, [job, portName = FirstPortOf(handle), asked = std::chrono::steady_clock::time_point{}, ready = false,
-                 why = std::string()](const port::PortWait& wait, std::string& reason) mutable {
-            if (papplJobIsCanceled(job)) {
-                reason = "cancelled";
-                return port::PortFault::Cancelled;
-            }
-            constexpr auto kAskEvery = std::chrono::seconds(2);
-            if (std::chrono::steady_clock::now() - asked >= kAskEvery) {
-                asked = std::chrono::steady_clock::now();
-                const PrinterStatus status = ReadPortStatus(portName);
-                ready = status.canPrint;
-                why = ready ? std::string("the printer takes no data") : status.message;
-                papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Waiting: %s.", why.c_str());
-                papplJobSetMessage(job, "waiting: %s", why.c_str());
-            }
-            // A printer that says it is ready but takes nothing is given the
-            // port's own time.
-            if (ready && wait.waited >= wait.bound) return port::PortFault::NoAnswer;
-            reason = why;
-            return port::PortFault::None;
-        });
+    out.progress = std::make_unique<JobProgress>(job, FirstPortOf(handle), kind == DocumentKind::Pdf);
+    port::SetPortWaitHandler(handle, out.progress->WaitHandler());
     KeepSentStream(job, handle);
     if (!out.session.Begin(out.printer.get(), dm, jobOptions, error)) {
         out.failure = error;
@@ -343,6 +324,7 @@ bool RasterEndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsig
         Fail(job, error);
         return false;
     }
+    raster->progress->PageSent();
     return true;
 }
 
@@ -358,6 +340,7 @@ bool RasterEndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
         Fail(job, error);
         return false;
     }
+    raster->progress->Finished();
     papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Printed %u pages as spooler job %u.", static_cast<unsigned>(result.pages),
                 result.jobId);
     return true;
@@ -423,13 +406,15 @@ bool PdfFilter(pappl_job_t* job, pappl_device_t*, void*) {
             Fail(job, error);
             return false;
         }
-        papplJobSetImpressionsCompleted(job, 1);
+        // Counted when the printer says it printed it.
+        raster.progress->PageSent();
     }
     render::JobResult result;
     if (!raster.session.End(result, error)) {
         Fail(job, error);
         return false;
     }
+    raster.progress->Finished();
     papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Printed %u PDF pages as spooler job %u.",
                 static_cast<unsigned>(result.pages), result.jobId);
     return true;
@@ -483,6 +468,9 @@ bool RawFilter(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
         Fail(job, "the document cannot be sent");
         return false;
     }
+    // The stream waits for a stopped printer as a drawn document does.
+    JobProgress progress(job, FirstPortOf(printer.get()), false);
+    port::SetPortWaitHandler(printer.get(), progress.WaitHandler());
     const char* name = papplJobGetName(job);
     KeepSentStream(job, printer.get());
     const std::uint32_t id = port::StartDocument(printer.get(), Utf16(name ? name : "Command stream"), u"RAW");
@@ -500,6 +488,8 @@ bool RawFilter(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
         port::CancelJob(printer.get(), id);
     }
     if (!ok) Fail(job, "the document could not be sent: " + port::LastError());
+    if (ok && !papplJobIsCanceled(job)) progress.Finished();
+    port::SetPortWaitHandler(printer.get(), nullptr);
     return ok;
 }
 

@@ -18,6 +18,16 @@
 #include "tools/ktr/private_folder.h"
 #include "tools/ktr/stored_value.h"
 
+// PAPPL 1.3.1's papplSystemDelete does not free the footer text that
+// papplSystemSetFooterHTML copied (25 bytes, once a run, at exit). The leak
+// is the library's; only that allocation is let through, so a leak of the
+// server's own still fails the sanitizer build.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+extern "C" const char* __lsan_default_suppressions() { return "leak:papplSystemSetFooterHTML\n"; }
+#endif
+#endif
+
 namespace ktr::server {
 
 namespace {
@@ -187,6 +197,9 @@ int RunServer(const ServerOptions& options) {
             std::cerr << "ktr server: printer '" << utf8 << "' cannot be served\n";
             continue;
         }
+        // Its state before the first job: a printer that cannot print
+        // holds its queue from the start.
+        ReadStatusOf(printer, nullptr);
         ++served;
     }
     if (served > 0) papplSystemSetDefaultPrinterID(system, 1);

@@ -128,6 +128,10 @@ TEST_F(IppClients, IppEverywhereSuitePasses) {
         }
     }
     EXPECT_GT(results.size(), 50u) << run.out << run.err;
+    // ipp-everywhere.test runs ipp-2.0.test by its INCLUDE, and that one
+    // ipp-1.1.test: the 2.0 suite's own test and the 1.1 suite's first ran.
+    EXPECT_EQ(results["PWG 5100.12 section 6.2 - Required Printer Description Attributes"], "PASS") << run.out;
+    EXPECT_EQ(results["RFC 8011 section 4.1.1: Bad request-id value 0"], "PASS") << run.out;
     // PAPPL takes no "overrides" of pages or documents, and the printer does
     // not claim what it cannot do; PAPPL 1.3.1 answers a Print-Job held
     // "indefinite" without job-state-reasons (see docs/printer-application.md).

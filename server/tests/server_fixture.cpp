@@ -376,7 +376,12 @@ bool ServerTest::StartServer(const std::vector<std::string>& extra) {
 }
 
 void ServerTest::StopServer() {
-    if (server_.pid > 0) InterruptKtr(server_);
+    if (server_.pid <= 0) return;
+    // A clean stop: under the sanitizers a leak or a fault at exit fails
+    // the exit code.
+    const auto run = InterruptKtr(server_);
+    EXPECT_EQ(run.code, 0) << "the server did not stop cleanly:\n"
+                           << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
 }
 
 std::string ServerTest::PrinterUri(const std::string& name) const {
