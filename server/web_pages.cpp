@@ -584,12 +584,14 @@ void AddWebPages(pappl_system_t*, const std::string& spoolFolder) {
     SetSentStreamFolder(spoolFolder + "/sent");
 }
 
+// The maintenance link leads a client beyond loopback to https, where it
+// can log in.
 void AddPrinterPages(pappl_printer_t* printer) {
     AddPage(printer, "ktr-status", "text/html", StatusPage, "Printer status",
             PAPPL_LOPTIONS_NAVIGATION | PAPPL_LOPTIONS_STATUS);
     AddPage(printer, "ktr-media", "text/html", MediaPage, "Papers", PAPPL_LOPTIONS_NAVIGATION | PAPPL_LOPTIONS_STATUS);
     AddPage(printer, "ktr-maintenance", "text/html", MaintenancePage, "Maintenance",
-            PAPPL_LOPTIONS_NAVIGATION | PAPPL_LOPTIONS_CONFIGURATION);
+            PAPPL_LOPTIONS_NAVIGATION | PAPPL_LOPTIONS_CONFIGURATION | PAPPL_LOPTIONS_HTTPS_REQUIRED);
     AddPage(printer, "ktr-jobs", "text/html", JobsPage, "Job labels", PAPPL_LOPTIONS_NAVIGATION | PAPPL_LOPTIONS_JOB);
     AddPage(printer, "ktr-job", "text/html", JobPage);
     AddPage(printer, "ktr-preview", "image/png", PreviewImage);

@@ -213,8 +213,8 @@ std::string OwnAddress() {
 }
 
 // Listening beyond loopback, the maintenance page and its forms need a
-// login: a request without one is refused and starts nothing; the status
-// page stays open to all.
+// login: a request without one, or with a wrong one, is refused and starts
+// nothing; the status page stays open to all.
 TEST_F(WebPages, BeyondLoopbackMaintenanceNeedsALogin) {
     const std::string address = OwnAddress();
     if (address.empty()) GTEST_SKIP() << "this machine has no address but loopback";
@@ -230,14 +230,19 @@ TEST_F(WebPages, BeyondLoopbackMaintenanceNeedsALogin) {
     }
     ASSERT_NE(ReadFileText(server_.errFile).find("ktr server: serving"), std::string::npos)
         << ReadFileText(server_.errFile);
-    EXPECT_EQ(Get("/Label/ktr-status").status, 200);
+    const Answer status = Get("/Label/ktr-status");
+    EXPECT_EQ(status.status, 200);
+    // Its link to the maintenance page leads to https, where the login is.
+    EXPECT_NE(status.body.find("href=\"https://" + listen + "/Label/ktr-maintenance\""), std::string::npos)
+        << status.body;
     // Over plain HTTP PAPPL asks for TLS first (a GET is sent on to https);
     // over TLS it asks for the login.
     for (const auto& answer :
          {Curl({"-k", "-L", Url("/Label/ktr-maintenance")}), Curl({"-k", "-L", Url("/Label/ktr-report")}),
           Post("/Label/ktr-maintenance", "session=x&action=start&operation=cleaning"),
           Curl({"-k", "--data", "session=x&action=start&operation=cleaning",
-                "https://" + listen + "/Label/ktr-maintenance"})}) {
+                "https://" + listen + "/Label/ktr-maintenance"}),
+          Curl({"-k", "-u", "nobody:wrong", "https://" + listen + "/Label/ktr-maintenance"})}) {
         EXPECT_TRUE(answer.status == 401 || answer.status == 426) << answer.status << answer.body;
         EXPECT_EQ(answer.body.find("Cleaning"), std::string::npos);
     }
