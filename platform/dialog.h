@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,23 @@ public:
     // The handle a worker thread posts to (PostWindowMessage); each message
     // reaches the controller's Posted on the dialog's own thread.
     virtual WindowHandle MessageWindow() = 0;
+
+    // --- List-view pictures and text widths ---
+    // The small pictures a list view shows before its rows, by index. The
+    // list keeps copies: the caller may destroy its icons afterwards.
+    virtual void SetRowImages(ControlId id, std::span<const IconHandle> icons) = 0;
+    // The picture of a row: an index of SetRowImages, -1 for none.
+    virtual void SetRowImage(ControlId id, std::int32_t row, std::int32_t image) = 0;
+    // A list view column's width, once the rows are in (and the list
+    // shows the scroll bar they need).
+    virtual void SetColumnWidth(ControlId id, std::int32_t column, std::int32_t width) = 0;
+    // The width in pixels of `text` in the control's font.
+    virtual std::int32_t TextWidth(ControlId id, std::u16string_view text) const = 0;
+
+    // --- Help pop-up at a point ---
+    // A help text in a pop-up at `screen`, a point on the screen (the
+    // context menu's help item shows it where the pointer was).
+    virtual void ShowHelpPopupAt(Point screen, std::u16string_view text) = 0;
 };
 
 } // namespace ktr::port

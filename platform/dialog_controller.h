@@ -53,8 +53,11 @@ public:
     // The sheet's Cancel button: false keeps the sheet open.
     virtual bool QueryCancel() { return true; }
     virtual void Help() {}
-    // Context help or the context menu's help item on a control.
+    // Context help (F1) on a control.
     virtual void ContextHelp(ControlId) {}
+    // A right-click on a control (kWindow: on none) at `screen`, a point on
+    // the screen.
+    virtual void ContextMenu(ControlId, Point) {}
     virtual void Timer(std::uint32_t) {}
     virtual void System(SystemEvent) {}
     // A message another thread posted to this dialog's MessageWindow()

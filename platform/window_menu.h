@@ -28,6 +28,10 @@ KTR_PORT_API bool SetWindowMenu(Dialog& dialog, std::span<const MenuLine> lines,
 // A command's check mark and its greying, in both menus.
 KTR_PORT_API void CheckMenuCommand(Dialog& dialog, ControlId command, bool checked);
 KTR_PORT_API void EnableMenuCommand(Dialog& dialog, ControlId command, bool enabled);
+// A popup menu of `lines` at `screen` (a point on the screen), as a
+// right-click opens one; `menu` names it. The command chosen, or 0 when
+// the menu was dismissed. The command does not reach the controller.
+KTR_PORT_API ControlId ShowPopupMenu(Dialog& dialog, std::uint32_t menu, std::span<const MenuLine> lines, Point screen);
 // Keeps the window above every window that is not kept so too (or no longer).
 KTR_PORT_API void KeepWindowOnTop(Dialog& dialog, bool onTop);
 

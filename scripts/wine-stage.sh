@@ -30,7 +30,9 @@
 #      the simulated printer's socket port (status through ZRT45GS.dll over
 #      Winsock): its utility page with every button shown, each dialog its
 #      buttons open and the first question of each operation that asks one,
-#      then the document sheet's pages, all at 96 and at 144 dpi, a PNG of
+#      the head alignment taken through its steps to a set on the printer's
+#      long default paper and its detail dialog opened from the Detail
+#      button that the set enables, then the document sheet's pages, all at 96 and at 144 dpi, a PNG of
 #      each (dpi96-*, dpi144-*); the step fails when a text or group box
 #      shows empty, or when the sheet's buttons are not where its frame
 #      puts them.
@@ -138,6 +140,11 @@ mv "$out/stream-wine.prn" "$out/label-wine.prn"
 # would keep that display-less desktop for the sheet.
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
+# Windows left to Wine alone here and in the printer sheet's step: with no
+# window manager under Xvfb, Wine would otherwise wait 2 s at each dialog's
+# end for one to answer.
+timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+wineserver -w 2>/dev/null || true
 timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" \
   wine "$host" sheet "$(winpath "$windows/bin")" LabelNet "$(winpath "$out/shots")"
 for bmp in "$out"/shots/*.bmp; do
@@ -152,9 +159,6 @@ cmp "$out/stream-native.prn" "$out/stream-net.prn"
 echo "identical: $(stat -c %s "$out/stream-native.prn") bytes"
 
 step "printer sheet and document sheet at 96 and at 144 dpi"
-# Windows left to Wine alone: with no window manager under Xvfb, Wine
-# would otherwise wait 2 s at each dialog's end for one to answer.
-timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
 for dpi in 96 144; do
   timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
   wineserver -w 2>/dev/null || true

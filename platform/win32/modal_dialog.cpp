@@ -65,6 +65,33 @@ bool MoveScrollBar(HWND bar, WORD code) {
     return true;
 }
 
+// Adds the lines to `into`. Popups are built inside out: each is added to
+// its parent once its closing line comes.
+void AppendMenuLines(HMENU into, std::span<const MenuLine> lines) {
+    struct Open {
+        HMENU menu;
+        std::u16string title;
+    };
+    std::vector<Open> stack{{into, {}}};
+    for (const MenuLine& line : lines) {
+        HMENU menu = stack.back().menu;
+        if (line.command == kMenuPopup) {
+            stack.push_back({::CreatePopupMenu(), line.text});
+        } else if (line.command == kMenuPopupEnd) {
+            if (stack.size() < 2) continue;
+            const Open popup = stack.back();
+            stack.pop_back();
+            ::AppendMenuW(stack.back().menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup.menu),
+                          reinterpret_cast<LPCWSTR>(popup.title.c_str()));
+        } else if (line.command == kMenuSeparator) {
+            ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        } else {
+            ::AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(line.command),
+                          reinterpret_cast<LPCWSTR>(line.text.c_str()));
+        }
+    }
+}
+
 INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto* binding = reinterpret_cast<ModalBinding*>(lParam);
@@ -156,6 +183,13 @@ INT_PTR CALLBACK ModalProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         controller.ContextHelp(static_cast<ControlId>(info->iCtrlId));
         return TRUE;
     }
+    case WM_CONTEXTMENU: {
+        ControlId control = kWindow;
+        Point at;
+        ContextMenuOf(window, wParam, lParam, control, at);
+        controller.ContextMenu(control, at);
+        return TRUE;
+    }
     case WM_DESTROY:
         ForgetClipboardOffer(window);
         controller.Destroy();
@@ -212,30 +246,7 @@ bool SetWindowMenu(Dialog& dialog, std::span<const MenuLine> lines, bool system)
     HMENU top = system ? ::GetSystemMenu(window, FALSE) : ::CreateMenu();
     if (!top) return false;
     if (system) ::AppendMenuW(top, MF_SEPARATOR, 0, nullptr);
-    // Popups are built inside out: each is added to its parent once its
-    // closing line comes.
-    struct Open {
-        HMENU menu;
-        std::u16string title;
-    };
-    std::vector<Open> stack{{top, {}}};
-    for (const MenuLine& line : lines) {
-        HMENU into = stack.back().menu;
-        if (line.command == kMenuPopup) {
-            stack.push_back({::CreatePopupMenu(), line.text});
-        } else if (line.command == kMenuPopupEnd) {
-            if (stack.size() < 2) continue;
-            const Open popup = stack.back();
-            stack.pop_back();
-            ::AppendMenuW(stack.back().menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup.menu),
-                          reinterpret_cast<LPCWSTR>(popup.title.c_str()));
-        } else if (line.command == kMenuSeparator) {
-            ::AppendMenuW(into, MF_SEPARATOR, 0, nullptr);
-        } else {
-            ::AppendMenuW(into, MF_STRING, static_cast<UINT_PTR>(line.command),
-                          reinterpret_cast<LPCWSTR>(line.text.c_str()));
-        }
-    }
+    win32::AppendMenuLines(top, lines);
     if (system) {
         ::DrawMenuBar(window);
         return true;
@@ -246,6 +257,17 @@ bool SetWindowMenu(Dialog& dialog, std::span<const MenuLine> lines, bool system)
     }
     ::DrawMenuBar(window);
     return true;
+}
+
+ControlId ShowPopupMenu(Dialog& dialog, std::uint32_t, std::span<const MenuLine> lines, Point screen) {
+    HWND window = win32::WindowOf(&dialog);
+    HMENU popup = window ? ::CreatePopupMenu() : nullptr;
+    if (!popup) return 0;
+    win32::AppendMenuLines(popup, lines);
+    const BOOL chosen = ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                         screen.x, screen.y, 0, window, nullptr);
+    ::DestroyMenu(popup);
+    return static_cast<ControlId>(chosen);
 }
 
 void CheckMenuCommand(Dialog& dialog, ControlId command, bool checked) {

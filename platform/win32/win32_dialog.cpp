@@ -7,6 +7,7 @@
 #include "platform/edit_filter.h"
 #include "platform/locale.h"
 #include "platform/property_sheet.h"
+#include "platform/resources.h"
 #include "platform/win32/combo_item.h"
 #include "platform/win32/gdi_canvas.h"
 #include "platform/win32/posted_data.h"
@@ -348,6 +349,66 @@ bool Win32Dialog::StartTimer(std::uint32_t timerId, std::uint32_t milliseconds) 
 }
 void Win32Dialog::StopTimer(std::uint32_t timerId) { ::KillTimer(window_, timerId); }
 
+void Win32Dialog::SetRowImages(ControlId id, std::span<const IconHandle> icons) {
+    HWND list = Item(id);
+    const Size size = icons.empty() ? Size{16, 16} : IconSize(icons.front());
+    HIMAGELIST images =
+        ::ImageList_Create(size.width, size.height, ILC_COLOR32 | ILC_MASK, static_cast<int>(icons.size()), 0);
+    if (!images) return;
+    for (IconHandle icon : icons) ::ImageList_AddIcon(images, static_cast<HICON>(icon));
+    // The list owns its image list (no LVS_SHAREIMAGELISTS): the one it had goes.
+    if (HIMAGELIST old = ListView_SetImageList(list, images, LVSIL_SMALL)) ::ImageList_Destroy(old);
+}
+void Win32Dialog::SetRowImage(ControlId id, std::int32_t row, std::int32_t image) {
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = image < 0 ? I_IMAGENONE : image;
+    ::SendMessageW(Item(id), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+void Win32Dialog::SetColumnWidth(ControlId id, std::int32_t column, std::int32_t width) {
+    ListView_SetColumnWidth(Item(id), column, width);
+}
+std::int32_t Win32Dialog::TextWidth(ControlId id, std::u16string_view text) const {
+    HWND item = Item(id);
+    HDC dc = ::GetDC(item);
+    if (!dc) return 0;
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(item, WM_GETFONT, 0, 0)));
+    std::u16string t(text);
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, W(t), static_cast<int>(t.size()), &extent);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(item, dc);
+    return extent.cx;
+}
+void Win32Dialog::ShowHelpPopupAt(Point, std::u16string_view text) {
+    // As ShowHelpPopup: a message box stands in for the help pop-up.
+    std::u16string t(text);
+    ::MessageBoxW(window_, W(t), L"", MB_OK | MB_ICONINFORMATION);
+}
+
+void ContextMenuOf(HWND window, WPARAM wParam, LPARAM lParam, ControlId& control, Point& screen) {
+    POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    HWND target = reinterpret_cast<HWND>(wParam);
+    if (at.x == -1 && at.y == -1) {
+        // Shift+F10 or the menu key: the control with the focus.
+        target = ::GetFocus();
+        RECT r{};
+        ::GetWindowRect(target, &r);
+        at = {r.left, r.top};
+    } else if (target == window) {
+        // Disabled controls and static texts pass the click to the dialog:
+        // the control under the pointer, group boxes looked through.
+        POINT client = at;
+        ::ScreenToClient(window, &client);
+        target = ::RealChildWindowFromPoint(window, client);
+    }
+    control = target && target != window && ::GetParent(target) == window
+                  ? static_cast<ControlId>(::GetDlgCtrlID(target))
+                  : kWindow;
+    screen = {at.x, at.y};
+}
+
 INT_PTR CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto* binding = reinterpret_cast<PageBinding*>(reinterpret_cast<PROPSHEETPAGEW*>(lParam)->lParam);
@@ -425,6 +486,13 @@ INT_PTR CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_HELP: {
         const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
         controller->ContextHelp(static_cast<ControlId>(info->iCtrlId));
+        return TRUE;
+    }
+    case WM_CONTEXTMENU: {
+        ControlId control = kWindow;
+        Point at;
+        ContextMenuOf(window, wParam, lParam, control, at);
+        controller->ContextMenu(control, at);
         return TRUE;
     }
     case WM_DESTROY:

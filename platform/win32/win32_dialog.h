@@ -63,6 +63,11 @@ public:
     bool StartTimer(std::uint32_t timerId, std::uint32_t milliseconds) override;
     void StopTimer(std::uint32_t timerId) override;
     WindowHandle MessageWindow() override { return window_; }
+    void SetRowImages(ControlId id, std::span<const IconHandle> icons) override;
+    void SetRowImage(ControlId id, std::int32_t row, std::int32_t image) override;
+    void SetColumnWidth(ControlId id, std::int32_t column, std::int32_t width) override;
+    std::int32_t TextWidth(ControlId id, std::u16string_view text) const override;
+    void ShowHelpPopupAt(Point screen, std::u16string_view text) override;
 
     // Whether the controller has put the focus somewhere since the last
     // question: WM_INITDIALOG then leaves the focus where it is.
@@ -87,6 +92,11 @@ HWND WindowOf(Dialog* dialog);
 // The dialog procedure of every page: the PROPSHEETPAGEW's lParam is the
 // page's binding.
 INT_PTR CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A right-click's WM_CONTEXTMENU as the controller takes it: the control
+// under the pointer (kWindow for none) and the point on the screen. From
+// the keyboard (no point), the control with the focus and its top-left.
+void ContextMenuOf(HWND window, WPARAM wParam, LPARAM lParam, ControlId& control, Point& screen);
 
 // The module these windows' templates live in.
 HMODULE ThisModule();

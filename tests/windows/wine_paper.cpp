@@ -26,6 +26,35 @@ namespace {
 using namespace ktr;
 using namespace ktr::wine;
 
+// The settings list's 18 pictures of 16 x 16 pixels (at 96 dpi), one
+// beside every row, an item column that holds "Rotate 180 degrees" beside
+// its picture, and the columns within the list (no scroll bar across).
+bool RowPicturesAndItemsShown(HWND list, int rows) {
+    HIMAGELIST images = ListView_GetImageList(list, LVSIL_SMALL);
+    int width = 0, height = 0;
+    bool ok = Check(images && ::ImageList_GetImageCount(images) == 18, "the settings list has not 18 pictures") &&
+              Check(::ImageList_GetIconSize(images, &width, &height) && width == 16 && height == 16,
+                    "the settings list's pictures are not 16 x 16");
+    for (int row = 0; row < rows; ++row) {
+        LVITEMW item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        if (!::SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) || item.iImage < 0 ||
+            item.iImage >= 18) {
+            std::fprintf(stderr, "ktr_wine_host: settings list row %d shows no picture\n", row);
+            ok = false;
+        }
+    }
+    const int text =
+        static_cast<int>(::SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"Rotate 180 degrees")));
+    const int column = ListView_GetColumnWidth(list, 0);
+    std::printf("paper dialogs: settings list item column %d pixels, \"Rotate 180 degrees\" %d\n", column, text);
+    const bool across = (::GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL) != 0;
+    return ok &&
+           Check(text > 0 && column >= 16 + text, "the settings list's item column cuts \"Rotate 180 degrees\"") &&
+           Check(!across, "the settings list's columns are wider than the list");
+}
+
 // What a click opens runs its own message loop: a thread timer fires inside
 // it. The dialog holding control `marker` is handed to `drive` once; every
 // other dialog window that shows meanwhile (a message box) is answered Yes,
@@ -231,8 +260,10 @@ bool DrivePaperPage(OpenSheet& sheet, const std::string& shots) {
         [&](HWND dialog) {
             Pump(nullptr, 600);
             ok &= Check(SaveWindow(dialog, shots + "\\settings-list-396.bmp"), "cannot save a picture");
-            const LRESULT rows = ::SendMessageW(::GetDlgItem(dialog, settings_list::kList), LVM_GETITEMCOUNT, 0, 0);
+            HWND list = ::GetDlgItem(dialog, settings_list::kList);
+            const LRESULT rows = ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
             ok &= Check(rows > 20, "the settings list is not filled");
+            ok &= RowPicturesAndItemsShown(list, static_cast<int>(rows));
             // The text is made when this program asks for it ...
             Click(dialog, settings_list::kCopy);
             const std::string copied = ClipboardText();

@@ -7,7 +7,9 @@
 // box that shows is empty, or when the sheet's buttons are not where the
 // frame puts them.
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,9 +151,14 @@ bool ButtonsInFrame(HWND frame, int dpi, const std::string& what) {
 // refusal fails the step instead of hanging it.
 struct Modal {
     HWND sheet = nullptr;
-    int marker = 0; // 0: message boxes only
+    HWND owner = nullptr; // a dialog that stays open meanwhile (not ended)
+    int marker = 0;       // 0: message boxes only
     bool yes = true;
     std::function<void(HWND)> drive;
+    // A dialog that the first one opens once it has closed (5111 after
+    // 5110): its marker and driver, cleared by `drive` when it does not come.
+    int nextMarker = 0;
+    std::function<void(HWND)> nextDrive;
     std::string boxPicture; // the first message box's picture, when given
     HWND dialog = nullptr;
     bool driving = false, done = false, forced = false;
@@ -175,7 +182,10 @@ void CALLBACK ModalTick(HWND, UINT, UINT_PTR, DWORD) {
         ::GetCurrentThreadId(),
         [](HWND w, LPARAM out) -> BOOL {
             auto* s = reinterpret_cast<Search*>(out);
-            if (w == s->m->sheet || w == s->m->dialog || !::IsWindowVisible(w) || !IsDialogWindow(w)) return TRUE;
+            if (w == s->m->sheet || w == s->m->owner || w == s->m->dialog || !::IsWindowVisible(w) ||
+                !IsDialogWindow(w)) {
+                return TRUE;
+            }
             if (s->m->marker && !s->m->dialog && ::GetDlgItem(w, s->m->marker)) {
                 s->target = w;
             } else if (::GetDlgItem(w, 0xFFFF) && !s->box) { // a message box's static text
@@ -205,6 +215,14 @@ void CALLBACK ModalTick(HWND, UINT, UINT_PTR, DWORD) {
         m.driving = false;
         m.done = true;
         m.ticks = 0;
+        if (m.nextMarker) {
+            // The closing dialog is no longer waited for; the next one is.
+            m.marker = std::exchange(m.nextMarker, 0);
+            m.drive = std::exchange(m.nextDrive, {});
+            m.owner = m.dialog;
+            m.dialog = nullptr;
+            m.done = false;
+        }
         return;
     }
     const bool open = (m.dialog && ::IsWindow(m.dialog) && ::IsWindowVisible(m.dialog)) || search.other;
@@ -283,6 +301,78 @@ bool OpenFromPage(HWND sheet, HWND page, HMODULE ui, const std::string& shots, c
     return ok;
 }
 
+void Click(HWND dialog, int id) {
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
+bool Usable(HWND dialog, int id) {
+    HWND control = ::GetDlgItem(dialog, id);
+    return control && ::IsWindowVisible(control) && ::IsWindowEnabled(control);
+}
+
+// Clicks `id` in `dialog` (left open) with every question answered Yes
+// and every notice OK; the texts answered are printed.
+std::vector<std::wstring> ClickAnswering(HWND sheet, HWND dialog, int id, const std::string& tag) {
+    Modal answers;
+    answers.sheet = sheet;
+    answers.owner = dialog;
+    WithDialogs(answers, [&] { Click(dialog, id); });
+    for (const auto& text : answers.answered)
+        std::printf("%s: button %d: answered \"%ls\"\n", tag.c_str(), id, text.c_str());
+    return answers.answered;
+}
+
+// Dialog 5110 from the utility page's H button: the pattern printed (each
+// question answered Yes), the two next steps, the readings set; on the
+// sheet's long paper the set enables the Detail button, which opens 5111
+// with its controller's texts. Both are pictured and their texts checked;
+// 5111 ends with its close button (its question answered Yes).
+bool AlignToTheDetail(HWND sheet, HWND page, const std::string& shots, const std::string& tag) {
+    namespace ad = align_dialog;
+    namespace dd = detail_dialog;
+    bool ok = true, detailEnabled = false;
+    Modal m;
+    m.sheet = sheet;
+    m.marker = static_cast<int>(ad::kSlider);
+    m.nextMarker = static_cast<int>(dd::kSlider);
+    m.drive = [&](HWND dialog) {
+        Pump(nullptr, 300);
+        const std::string what = tag + " dialog 5110";
+        ok &= Check(SaveWindow(dialog, shots + "\\" + tag + "-head-alignment.bmp"), "cannot save a picture");
+        ok &= TextsShown(dialog, what);
+        ok &= Check(!ClickAnswering(sheet, dialog, ad::kPrint, tag).empty(), "the pattern print asked nothing");
+        ok &= Check(Usable(dialog, ad::kNext[0]), "5110 did not go on to step 2 after the pattern");
+        Click(dialog, ad::kNext[0]);
+        ok &= Check(Usable(dialog, ad::kNext[1]), "5110 did not go on to step 3");
+        Click(dialog, ad::kNext[1]);
+        ok &= Check(Usable(dialog, ad::kSet), "5110 did not go on to step 4");
+        ok &= Check(!ClickAnswering(sheet, dialog, ad::kSet, tag).empty(), "the set asked nothing");
+        Pump(nullptr, 200);
+        ok &= Check(SaveWindow(dialog, shots + "\\" + tag + "-head-alignment-set.bmp"), "cannot save a picture");
+        detailEnabled = Usable(dialog, ad::kDetail);
+        ok &= Check(detailEnabled, "the Detail button is not enabled after a set on long paper");
+        if (!detailEnabled) {
+            m.nextMarker = 0;
+            Click(dialog, ad::kClose);
+            return;
+        }
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(ad::kDetail, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, ad::kDetail)));
+    };
+    m.nextDrive = [&](HWND dialog) {
+        Pump(nullptr, 300);
+        ok &= Check(SaveWindow(dialog, shots + "\\" + tag + "-detail-alignment.bmp"), "cannot save a picture");
+        ok &= TextsShown(dialog, tag + " dialog 5111");
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(dd::kClose, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, dd::kClose)));
+    };
+    const bool driven = WithDialogs(m, [&] { Click(page, 6006); });
+    for (const auto& text : m.answered)
+        std::printf("%s: head alignment: answered \"%ls\"\n", tag.c_str(), text.c_str());
+    std::printf("%s: dialogs 5110 and 5111 done at %lu ms\n", tag.c_str(), ::GetTickCount() - started);
+    return ok && Check(detailEnabled && driven, "dialog 5111 did not open from 5110 and close from its button");
+}
+
 // An operation that asks first: the question answered No, and pictured.
 bool AskedFirst(HWND sheet, HWND page, const std::string& shots, const std::string& tag, int button,
                 const char* picture) {
@@ -334,6 +424,62 @@ bool ShowEveryButton(const std::string& printer) {
     return Check(stored == ERROR_SUCCESS, "cannot store APUI_DWBUTTONFLG");
 }
 
+// The printer's default settings on the 100 x 150 mm die-cut label, paper
+// 302 of the model's table (from FOLDER\ZRT45DI.dll): long enough for the
+// head alignment to offer its detail dialog after a set. The utility page
+// takes the printer's settings each time it shows.
+bool UseLongPaper(const std::string& folder, const std::string& printer) {
+    constexpr std::uint32_t kLongLabel = 302;
+    const std::wstring path = std::wstring(folder.begin(), folder.end()) + L"\\ZRT45DI.dll";
+    HMODULE di = ::LoadLibraryW(path.c_str());
+    if (!Check(di != nullptr, "cannot load ZRT45DI.dll")) return false;
+    using Mapper = std::uint64_t (*)(std::uint32_t, const char16_t*);
+    using UnMapper = std::int32_t (*)(std::uint32_t, std::uint64_t);
+    using PaperInfo = std::int32_t (*)(std::uint64_t, void*, std::uint32_t);
+    const auto mapper = reinterpret_cast<Mapper>(reinterpret_cast<void*>(::GetProcAddress(di, "DifmMapper")));
+    const auto unmapper = reinterpret_cast<UnMapper>(reinterpret_cast<void*>(::GetProcAddress(di, "DifmUnMapper")));
+    const auto paperInfo =
+        reinterpret_cast<PaperInfo>(reinterpret_cast<void*>(::GetProcAddress(di, "DifmGetPaperInfo")));
+    PaperRecord paper{};
+    bool ok = Check(mapper && unmapper && paperInfo, "ZRT45DI.dll lacks its paper functions");
+    if (ok) {
+        const std::uint64_t model = mapper(127, kModelName);
+        ok = Check(model != 0 && paperInfo(model, &paper, kLongLabel) == 1, "the model has no paper 302");
+        if (model != 0) unmapper(127, model);
+    }
+    ::FreeLibrary(di);
+    if (!ok) return false;
+
+    std::wstring name(printer.begin(), printer.end());
+    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE handle = nullptr;
+    if (!Check(::OpenPrinterW(name.data(), &handle, &access), "cannot open the printer to change it")) return false;
+    DWORD needed = 0;
+    ::GetPrinterW(handle, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ok = Check(needed > 0 && ::GetPrinterW(handle, 2, info.data(), needed, &needed), "cannot read the printer");
+    auto* level2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+    DEVMODEW* stored = ok ? level2->pDevMode : nullptr;
+    ok = ok && Check(stored && stored->dmSize + stored->dmDriverExtra == kDevModeSize,
+                     "the printer has no default settings of the driver");
+    if (ok) {
+        DevMode dm{};
+        std::memcpy(&dm, stored, sizeof dm);
+        dm.currentPaper = paper;
+        dm.dmPaperSize = static_cast<std::int16_t>(paper.paperNumber);
+        dm.dmPaperWidth = static_cast<std::int16_t>(paper.paperWidth);
+        dm.dmPaperLength = static_cast<std::int16_t>(paper.paperLength);
+        std::memcpy(dm.dmFormName, paper.paperName, sizeof dm.dmFormName);
+        dm.dmFormName[std::size(dm.dmFormName) - 1] = 0;
+        std::memcpy(stored, &dm, sizeof dm);
+        ok = Check(::SetPrinterW(handle, 2, info.data(), 0), "cannot store the printer's default settings");
+    }
+    ::ClosePrinter(handle);
+    if (ok)
+        std::printf("printer's default paper: %u, %d x %d\n", paper.paperNumber, paper.paperWidth, paper.paperLength);
+    return ok;
+}
+
 bool DrivePrinterSheet(const std::string& folder, const std::string& printer, const std::string& shots,
                        const std::string& tag, int dpi) {
     OpenSheet sheet;
@@ -356,9 +502,6 @@ bool DrivePrinterSheet(const std::string& folder, const std::string& printer, co
     namespace dd = detail_dialog;
     namespace md = media_dialog;
     namespace id = information_dialog;
-    const DialogCase detail{
-        ad::kDetail, dd::kTemplate, static_cast<int>(dd::kSlider), static_cast<int>(dd::kClose), "detail-alignment",
-        {}};
     const DialogCase cases[] = {
         {1080,
          sd::kTemplate,
@@ -392,19 +535,9 @@ bool DrivePrinterSheet(const std::string& folder, const std::string& printer, co
         ok &= OpenFromPage(window, page, sheet.ui, shots, tag, c,
                            c.dialog == sd::kTemplate ? FocusSelectsText : std::function<bool(HWND)>{});
     }
-    // The head alignment, and its detail dialog from its Detail button
-    // when the printer's class has one.
-    bool detailShown = false;
-    ok &= OpenFromPage(
-        window, page, sheet.ui, shots, tag,
-        {6006, ad::kTemplate, static_cast<int>(ad::kSlider), static_cast<int>(ad::kClose), "head-alignment", {}},
-        [&](HWND dialog) {
-            HWND button = ::GetDlgItem(dialog, ad::kDetail);
-            if (!button || !::IsWindowEnabled(button) || !::IsWindowVisible(button)) return true;
-            detailShown = true;
-            return OpenFromPage(window, dialog, sheet.ui, shots, tag, detail);
-        });
-    if (!detailShown) ok &= OpenFromPage(window, nullptr, sheet.ui, shots, tag, detail);
+    // The head alignment through its steps to a set, then its detail
+    // dialog from the Detail button that the set enables on long paper.
+    ok &= AlignToTheDetail(window, page, shots, tag);
 
     const struct {
         int button;
@@ -458,7 +591,7 @@ int RunPrinterSheet(const std::string& folder, const std::string& printer, const
     started = ::GetTickCount();
     const int dpi = Dpi();
     std::printf("%s: screen at %d dpi\n", tag.c_str(), dpi);
-    bool ok = ShowEveryButton(printer);
+    bool ok = ShowEveryButton(printer) && UseLongPaper(folder, printer);
     ok &= DrivePrinterSheet(folder, printer, shots, tag, dpi);
     std::printf("%s: printer sheet done at %lu ms\n", tag.c_str(), ::GetTickCount() - started);
     ok &= ShowDocumentPages(folder, printer, shots, tag, dpi);

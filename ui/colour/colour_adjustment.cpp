@@ -125,6 +125,9 @@ public:
     void ContextHelp(port::ControlId id) override {
         if (dialog_) ShowControlHelp(*dialog_, id, ColourAdjustmentHelpTexts());
     }
+    void ContextMenu(port::ControlId id, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, id, at, ColourAdjustmentHelpTexts());
+    }
 
 private:
     ColourBlock& Colour() { return working_.colourBlock; }

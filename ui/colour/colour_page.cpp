@@ -134,6 +134,9 @@ public:
     void ContextHelp(port::ControlId id) override {
         if (dialog_) ShowControlHelp(*dialog_, id, ColourPageHelpTexts());
     }
+    void ContextMenu(port::ControlId id, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, id, at, ColourPageHelpTexts());
+    }
 
 private:
     DevMode& Working() { return ctx_->working; }

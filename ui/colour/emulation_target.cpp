@@ -69,6 +69,9 @@ public:
     void ContextHelp(port::ControlId id) override {
         if (dialog_) ShowControlHelp(*dialog_, id, EmulationTargetHelpTexts());
     }
+    void ContextMenu(port::ControlId id, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, id, at, EmulationTargetHelpTexts());
+    }
 
 private:
     // The curve list follows the matching value: the picked entry's, or,

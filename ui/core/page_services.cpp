@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/process_list.h"
 #include "platform/text.h"
+#include "platform/window_menu.h"
 #include "ui/core/property_sheet_context.h"
 
 namespace ktr {
@@ -140,6 +141,19 @@ void ShowControlHelp(port::Dialog& dialog, port::ControlId control, std::span<co
     for (const auto& row : table) {
         if (row.control == control) {
             dialog.ShowHelpPopup(control, LoadUiText(row.text));
+            return;
+        }
+    }
+}
+
+void ShowControlMenu(port::Dialog& dialog, port::ControlId control, port::Point screen,
+                     std::span<const ControlText> table) {
+    if (control == port::kWindow || !dialog.IsShown(control) || !dialog.IsEnabled(control)) return;
+    const port::MenuLine lines[] = {{static_cast<std::int32_t>(kContextMenuHelp), LoadUiText(kTextContextMenuHelp)}};
+    if (port::ShowPopupMenu(dialog, kContextMenu, lines, screen) != kContextMenuHelp) return;
+    for (const auto& row : table) {
+        if (row.control == control) {
+            dialog.ShowHelpPopupAt(screen, LoadUiText(row.text));
             return;
         }
     }

@@ -80,6 +80,16 @@ bool ReportPageApplied(std::uint32_t templateId);
 // pop-up; nothing for a control the table does not name.
 void ShowControlHelp(port::Dialog& dialog, port::ControlId control, std::span<const ControlText> table);
 
+// The context menu of a right-click on a control: popup menu 391, whose
+// one item 40002 (UI text 5520) shows the control's help text from the
+// table at `screen`, where the pointer was. Only visible, enabled
+// controls have it.
+inline constexpr std::uint32_t kContextMenu = 391;
+inline constexpr port::ControlId kContextMenuHelp = 40002;
+inline constexpr std::uint32_t kTextContextMenuHelp = 5520;
+void ShowControlMenu(port::Dialog& dialog, port::ControlId control, port::Point screen,
+                     std::span<const ControlText> table);
+
 // Opens the sheet's help file at `topic` ("::/NAME.html").
 bool OpenHelpTopic(port::Dialog* owner, std::u16string_view topic);
 

@@ -138,6 +138,9 @@ public:
     void ContextHelp(port::ControlId id) override {
         if (dialog_) ShowControlHelp(*dialog_, id, CutPageHelpTexts());
     }
+    void ContextMenu(port::ControlId id, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, id, at, CutPageHelpTexts());
+    }
 
 private:
     DevMode& Working() { return ctx_->working; }

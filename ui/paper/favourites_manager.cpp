@@ -112,6 +112,9 @@ public:
     void ContextHelp(port::ControlId id) override {
         if (dialog_) ShowControlHelp(*dialog_, id, kHelpTexts);
     }
+    void ContextMenu(port::ControlId id, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, id, at, kHelpTexts);
+    }
 
 private:
     std::uint32_t EntryCount() const { return kFixedEntries + stored_->count; }
@@ -132,7 +135,7 @@ private:
     }
 
     void ShowSettings(const DevMode& dm) {
-        FillSettingsList(*dialog_, kSettings, ctx_->model, dm, ctx_->media, scaling_, !listReady_);
+        FillSettingsList(*dialog_, kSettings, ctx_->model, ctx_->resources, dm, ctx_->media, scaling_, !listReady_);
         listReady_ = true;
     }
 

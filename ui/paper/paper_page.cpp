@@ -121,9 +121,15 @@ public:
         dialog_->SetText(kCopies, NumberText(Working().dmCopies));
         const bool smallMargin = SpecialSettingsAllowed(PrinterSettings(ctx_->printer));
         if (smallMargin != smallMargin_) {
+            // The list marks its papers anew, and a marked paper in the
+            // device mode is replaced by the first one: whether the paper
+            // held became unavailable is read from its new list entry.
+            const std::uint32_t held = Working().currentPaper.paperNumber;
             smallMargin_ = smallMargin;
             FillPapers();
-            if (!PaperSelectable(Working().currentPaper, smallMargin_)) {
+            const auto entry = std::find_if(papers_.begin(), papers_.end(),
+                                            [held](const PaperRecord& p) { return p.paperNumber == held; });
+            if (entry != papers_.end() && !PaperSelectable(*entry, smallMargin_)) {
                 showing_ = false;
                 Defaults();
                 showing_ = true;
@@ -210,6 +216,9 @@ public:
 
     void ContextHelp(port::ControlId id) override {
         if (dialog_) ShowControlHelp(*dialog_, id, PaperPageHelpTexts());
+    }
+    void ContextMenu(port::ControlId id, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, id, at, PaperPageHelpTexts());
     }
 
 private:

@@ -5,8 +5,12 @@
 #include <iterator>
 
 #include "outside/di/zrt45di.h"
+#include "platform/resources.h"
 #include "platform/text.h"
+#include "rd/resource_ids.h"
 #include "ui/core/page_services.h"
+#include "ui/core/screen_dpi.h"
+#include "ui/paper/dialog_layout.h"
 #include "ui/paper/print_speed.h"
 
 #ifndef KTR_DRIVER_VERSION
@@ -32,7 +36,11 @@ constexpr std::uint32_t kTextDriver = 5315, kTextPrinter = 5316, kTextAbout = 46
 constexpr std::uint32_t kTextModelName = 4710;
 constexpr std::int16_t kFineResolution = 1200;
 constexpr std::size_t kRuleLength = 80;
-constexpr std::int32_t kListItemWidth = 95, kListMargin = 97;
+// The item column is at least 95 pixels and the value column takes the
+// rest less 2; the item column grows to its longest text beside the row
+// picture, up to half the list.
+constexpr std::int32_t kListItemWidth = 95, kListColumnGap = 2;
+constexpr std::int32_t kRowIconSize = 16, kItemPadding = 12; // design pixels
 constexpr std::uint32_t kItemHeader = 4993, kValueHeader = 4994;
 
 constexpr std::uint32_t kCutBefore = 1u << 0, kCutAfter = 1u << 1, kCutDuring = 1u << 4, kCutPageMode = 1u << 8,
@@ -42,6 +50,26 @@ constexpr std::uint32_t kCutBefore = 1u << 0, kCutAfter = 1u << 1, kCutDuring = 
 constexpr std::int32_t kEmulationMatching = 7;
 constexpr std::int32_t kFirstEmulationTable = 1002, kLastEmulationTable = 1005;
 constexpr std::int32_t kVividMatching = 6;
+
+// The picture each row shows: an index into the list's pictures
+// (rd::kSettingsListIcons), by the row's item text.
+struct RowPicture {
+    std::uint32_t item;
+    std::int32_t picture;
+};
+constexpr RowPicture kRowPictures[] = {
+    {4857, 0},  {4864, 1},  {4858, 2},  {4860, 3},  {4859, 4},  {4861, 5},  {4863, 6},  {4872, 7},  {4892, 8},
+    {4919, 9},  {4920, 9},  {4896, 10}, {4893, 11}, {4898, 11}, {4899, 11}, {4894, 11}, {4902, 11}, {4890, 12},
+    {4900, 13}, {4865, 14}, {4866, 14}, {4867, 14}, {4868, 14}, {4869, 14}, {4870, 14}, {4871, 14}, {4904, 15},
+    {4914, 15}, {4903, 15}, {4915, 15}, {4918, 15}, {4911, 16}, {4912, 17},
+};
+
+std::int32_t RowPictureOf(std::uint32_t item) {
+    for (const auto& r : kRowPictures) {
+        if (r.item == item) return r.picture;
+    }
+    return -1;
+}
 
 using NameList = std::int32_t (*)(std::uint64_t, void*);
 
@@ -179,16 +207,42 @@ std::vector<SettingsRow> SettingsRows(std::uint64_t model, const DevMode& dm, st
     return rows;
 }
 
-void FillSettingsList(port::Dialog& dialog, port::ControlId list, std::uint64_t model, const DevMode& dm,
-                      std::span<const MediaRecord> media, bool scalingAvailable, bool firstTime) {
+void FillSettingsList(port::Dialog& dialog, port::ControlId list, std::uint64_t model, port::LibraryHandle resources,
+                      const DevMode& dm, std::span<const MediaRecord> media, bool scalingAvailable, bool firstTime) {
+    const auto rows = SettingsRows(model, dm, media, scalingAvailable, SettingsView::List);
+    std::vector<std::u16string> items;
+    items.reserve(rows.size());
+    for (const auto& row : rows) items.push_back(LoadText(model, row.item));
+    std::int32_t itemWidth = 0;
     if (firstTime) {
+        const ScreenDpi dpi = CurrentScreenDpi();
+        const port::Size iconSize{ScaleToScreen(dpi.x, kRowIconSize), ScaleToScreen(dpi.y, kRowIconSize)};
+        std::vector<port::IconHandle> icons;
+        icons.reserve(std::size(rd::kSettingsListIcons));
+        for (std::uint32_t id : rd::kSettingsListIcons)
+            icons.push_back(port::LoadIconResource(resources, id, iconSize));
+        dialog.SetRowImages(list, icons);
+        for (port::IconHandle icon : icons) {
+            if (icon) port::DestroyIcon(icon);
+        }
         const std::int32_t width = dialog.ClientRect(list).width();
-        dialog.SetColumns(list, {{LoadText(model, kItemHeader), kListItemWidth},
-                                 {LoadText(model, kValueHeader), std::max(0, width - kListMargin)}});
+        std::int32_t longest = 0;
+        for (const auto& item : items) longest = std::max(longest, dialog.TextWidth(list, item));
+        const std::int32_t fitted = iconSize.width + longest + ScaleToScreen(dpi.x, kItemPadding);
+        itemWidth = std::max(kListItemWidth, std::min(fitted, width / 2));
+        dialog.SetColumns(list, {{LoadText(model, kItemHeader), itemWidth},
+                                 {LoadText(model, kValueHeader), std::max(0, width - itemWidth - kListColumnGap)}});
     }
     dialog.ClearRows(list);
-    for (const auto& row : SettingsRows(model, dm, media, scalingAvailable, SettingsView::List)) {
-        dialog.AddRow(list, {LoadText(model, row.item), row.value});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::int32_t row = dialog.AddRow(list, {items[i], rows[i].value});
+        dialog.SetRowImage(list, row, RowPictureOf(rows[i].item));
+    }
+    // The rows may have brought a vertical scroll bar: the value column
+    // ends at its edge instead of reaching under it.
+    if (firstTime) {
+        const std::int32_t width = dialog.ClientRect(list).width();
+        dialog.SetColumnWidth(list, 1, std::max(0, width - itemWidth - kListColumnGap));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/library.h"
 #include "platform/spooler.h"
 #include "ui/core/records.h"
 
@@ -26,10 +27,10 @@ enum class SettingsView { List, Clipboard };
 std::vector<SettingsRow> SettingsRows(std::uint64_t model, const DevMode& dm, std::span<const MediaRecord> media,
                                       bool scalingAvailable, SettingsView view);
 
-// Fills a list view: the first time with its columns, later calls
-// overwrite the rows.
-void FillSettingsList(port::Dialog& dialog, port::ControlId list, std::uint64_t model, const DevMode& dm,
-                      std::span<const MediaRecord> media, bool scalingAvailable, bool firstTime);
+// Fills a list view: the first time with its pictures (from `resources`,
+// ZRT45RD) and columns, later calls overwrite the rows.
+void FillSettingsList(port::Dialog& dialog, port::ControlId list, std::uint64_t model, port::LibraryHandle resources,
+                      const DevMode& dm, std::span<const MediaRecord> media, bool scalingAvailable, bool firstTime);
 
 // The driver's name and version as the about box and the settings text
 // show them: five lines.

@@ -38,7 +38,7 @@ public:
         const PropertySheetContext* ctx = CurrentSheet();
         if (!ctx) return;
         const bool scaling = PrinterSettings(ctx->printer).Dword(pd::APUI_BSCALING, 0) != 0;
-        FillSettingsList(dialog, kList, ctx->model, dm_, ctx->media, scaling, true);
+        FillSettingsList(dialog, kList, ctx->model, ctx->resources, dm_, ctx->media, scaling, true);
         dialog.SelectItem(kList, 0);
     }
 

@@ -222,6 +222,15 @@ TEST_F(CutPage, HelpAndContextHelp) {
     EXPECT_EQ(help[0].topic, u"::/HPS_CSD_INFO.html");
     ASSERT_TRUE(page.AskHelp(kSpin));
     EXPECT_EQ(page.popup(), u"Enter the number of labels between cuts.");
+    // The context menu's help item shows the same text where the pointer was.
+    page.ShowHelpPopup(kSpin, u"");
+    page.RightClick(kSpin, {40, 50}, 40002);
+    const auto menus = page.TakePopupMenus();
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].menu, 391u);
+    EXPECT_EQ(page.popup(), u"Enter the number of labels between cuts.");
+    ASSERT_TRUE(page.popupPoint().has_value());
+    EXPECT_EQ(page.popupPoint()->y, 50);
 }
 
 // The picture for each mode and count: red dashed lines at the cuts, none

@@ -6,7 +6,9 @@
 #include "platform/clipboard.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
+#include "ui/core/page_services.h"
 #include "ui/core/property_sheet_context.h"
+#include "ui/core/screen_dpi.h"
 #include "ui/paper/about_box.h"
 #include "ui/paper/custom_size_record.h"
 #include "ui/paper/cut_page.h"
@@ -119,13 +121,27 @@ TEST_F(PaperPage, ANarrowPaperIsMarkedAndFallsBackToTheFirst) {
     EXPECT_EQ(Items(allowed, kPaper).back(), u"Narrow") << "with the small-margin setting";
 
     // The setting goes off while the page holds the narrow paper: coming
-    // back to the page runs the defaults button's action.
+    // back to the page runs the defaults button's action, which takes the
+    // default paper (not the list's first) and the default copies, and
+    // names the settings anew.
     ASSERT_TRUE(allowed.Pick(kPaper, static_cast<std::int32_t>(papers.size() - 1)));
     ASSERT_EQ(Working().dmPaperSize, 340);
+    ASSERT_NE(papers[0].paperNumber, 301u);
+    Working().dmCopies = 3;
     SpecialSetting(0x10);
     allowed.Activate();
-    EXPECT_NE(Working().dmPaperSize, 340);
+    EXPECT_EQ(Working().dmPaperSize, 301);
+    EXPECT_EQ(Working().currentPaper.paperNumber, 301u);
+    EXPECT_EQ(allowed.SelectedItem(kPaper), PaperIndex(301));
+    EXPECT_EQ(Working().dmCopies, 1);
+    EXPECT_EQ(FieldText(Working().entrySetName), LoadUiText(4714));
+    EXPECT_TRUE(allowed.changed());
     EXPECT_EQ(Items(allowed, kPaper).back(), u"[-]arrow");
+
+    // Coming back with the flag unchanged keeps the paper chosen.
+    ASSERT_TRUE(allowed.Pick(kPaper, PaperIndex(300)));
+    allowed.Activate();
+    EXPECT_EQ(Working().dmPaperSize, 300);
 }
 
 TEST_F(PaperPage, RotationIsForcedForKind132Only) {
@@ -345,6 +361,47 @@ TEST_F(PaperPage, ButtonsOpenTheSettingsListAndTheAboutBox) {
     const auto clipboard = port::ClipboardText();
     ASSERT_TRUE(clipboard);
     EXPECT_NE(clipboard->find(u"Paper size : Die-cut label 100 x 50 mm\r\n"), std::u16string::npos);
+}
+
+// The settings list shows a 16 x 16 picture (at 96 dpi) of the resource
+// library beside each row, and its item column holds "Rotate 180 degrees"
+// beside its picture; the value column takes the rest less 2 pixels.
+TEST_F(PaperPage, TheSettingsListShowsRowPicturesAndFitsItsItems) {
+    ASSERT_EQ(StartDocumentSheet(), 1);
+    const struct { std::int32_t dpi, icon; } screens[] = {{96, 16}, {144, 24}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.dpi);
+        headless::SetScreenResolution(port::Resolution{screen.dpi, screen.dpi});
+        RefreshScreenDpi();
+        ScriptModalDialogs({[&](headless::HeadlessDialog& dialog) {
+            const auto* list = dialog.State(settings_list::kList);
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->rowImages.size(), 18u);
+            for (const port::Size size : list->rowImages) {
+                EXPECT_EQ(size.width, screen.icon);
+                EXPECT_EQ(size.height, screen.icon);
+            }
+            ASSERT_EQ(list->rowImage.size(), list->rows.size());
+            bool rotateShown = false;
+            for (std::size_t i = 0; i < list->rows.size(); ++i) {
+                EXPECT_GE(list->rowImage[i], 0) << i;
+                EXPECT_LT(list->rowImage[i], 18) << i;
+                rotateShown |= list->rows[i][0] == u"Rotate 180 degrees";
+            }
+            EXPECT_TRUE(rotateShown);
+            ASSERT_EQ(list->columns.size(), 2u);
+            EXPECT_GE(list->columns[0].width,
+                      screen.icon + dialog.TextWidth(settings_list::kList, u"Rotate 180 degrees"));
+            EXPECT_GE(list->columns[0].width, 95);
+            EXPECT_EQ(list->columns[1].width,
+                      dialog.ClientRect(settings_list::kList).width() - list->columns[0].width - 2);
+            EXPECT_TRUE(dialog.Click(settings_list::kOk));
+        }});
+        RunSettingsListDialog(nullptr, Working());
+        EXPECT_EQ(headless::TakeModalDialogs(), (std::vector<std::uint32_t>{396}));
+    }
+    headless::SetScreenResolution(std::nullopt);
+    RefreshScreenDpi();
 }
 
 TEST_F(PaperPage, TooltipsSummariseThePaperAndNameTheFavourite) {

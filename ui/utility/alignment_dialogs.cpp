@@ -260,6 +260,8 @@ constexpr Mark kMarks[] = {
 constexpr port::Rect kBoxes[2][2] = {{{8, 6, 255, 129}, {8, 139, 255, 263}}, {{4, 6, 138, 129}, {4, 139, 138, 263}}};
 constexpr port::Colour kMarkPrinted{255, 0, 0}, kMarkBefore{20, 20, 20};
 
+constexpr port::ControlId kFirstRadios[] = {1129, 1130, 1131};
+
 class HeadAlignmentDialog : public port::DialogController {
 public:
     explicit HeadAlignmentDialog(PropertySheetContext& ctx) : ctx_(ctx) {}
@@ -274,7 +276,13 @@ public:
         narrow_ = NarrowPattern(ctx_.working.currentPaper);
         StoreClass(ctx_, RegistrationPaperClass(ctx_.working));
         ShowClass(dialog, ctx_, ad::kClassCaptions, ad::kClassPictures, kClassTexts);
-        for (const auto& e : ad::kEntries) dialog.SetEditFilter(e.edit, port::EditFilter::Integer);
+        // The first entry of each step checked, every reading 0.
+        for (const auto& e : ad::kEntries) {
+            dialog.SetEditFilter(e.edit, port::EditFilter::Integer);
+            dialog.SetPosition(e.upDown, 0);
+            dialog.SetText(e.edit, Number(0));
+        }
+        for (port::ControlId radio : kFirstRadios) dialog.SetChecked(radio, true);
         dialog.Enable(ad::kDetail, false);
         dialog.Enable(ad::kDetailCaption, false);
         ResetSlider();
@@ -283,6 +291,9 @@ public:
 
     void ContextHelp(port::ControlId id) override {
         if (dialog_) ShowControlHelp(*dialog_, id, kAlignHelpTexts);
+    }
+    void ContextMenu(port::ControlId id, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, id, at, kAlignHelpTexts);
     }
 
     void Command(port::ControlId id, port::Notification what) override {
@@ -510,7 +521,7 @@ constexpr auto MakeDetailControls() {
     c[n++] = {dd::kBack[0], ControlKind::Button, 430, 158, 70, 24, u"< Back"};
     c[n++] = {dd::kNext, ControlKind::Button, 506, 158, 70, 24, u"Next >"};
     c[n++] = {6516, ControlKind::Text, 290, 196, 280, 16, u"3. The second and third rows"};
-    c[n++] = {6517, ControlKind::Text, 290, 216, 280, 16, u""};
+    c[n++] = {6517, ControlKind::Text, 290, 216, 280, 16, u"4. Click Set to store them."};
     c[n++] = {1248, ControlKind::Picture, 570, 196, 20, 20, u""};
     c[n++] = {1251, ControlKind::Picture, 570, 218, 20, 20, u""};
     c[n++] = {dd::kBack[1], ControlKind::Button, 430, 300, 70, 24, u"< Back"};
@@ -601,6 +612,9 @@ public:
 
     void ContextHelp(port::ControlId id) override {
         if (dialog_) ShowControlHelp(*dialog_, id, kDetailHelpTexts);
+    }
+    void ContextMenu(port::ControlId id, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, id, at, kDetailHelpTexts);
     }
 
     void Command(port::ControlId id, port::Notification what) override {

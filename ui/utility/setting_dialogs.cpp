@@ -121,6 +121,9 @@ public:
     void ContextHelp(port::ControlId id) override {
         if (dialog_) ShowControlHelp(*dialog_, id, kSleepHelpTexts);
     }
+    void ContextMenu(port::ControlId id, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, id, at, kSleepHelpTexts);
+    }
 
     void Spin(port::ControlId id, std::int32_t) override {
         if (id == sd::kFirstSpin) dialog_->SetText(sd::kFirst, Number(dialog_->Position(id)));
@@ -231,6 +234,9 @@ public:
 
     void ContextHelp(port::ControlId id) override {
         if (dialog_) ShowControlHelp(*dialog_, id, kCutHelpTexts);
+    }
+    void ContextMenu(port::ControlId id, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, id, at, kCutHelpTexts);
     }
 
     void Command(port::ControlId id, port::Notification what) override {
@@ -361,6 +367,9 @@ public:
 
     void ContextHelp(port::ControlId id) override {
         if (dialog_) ShowControlHelp(*dialog_, id, kSpecialHelpTexts);
+    }
+    void ContextMenu(port::ControlId id, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, id, at, kSpecialHelpTexts);
     }
 
     void Command(port::ControlId id, port::Notification what) override {

@@ -119,7 +119,7 @@ public:
         std::int32_t status = 0;
         ApplyDialogLayout(CurrentScreenDpi(), &dialog, &kLayout, &status);
         dialog.SetText(port::kWindow, LoadText(ctx_.model, kTitle));
-        dialog.SetColumns(id::kList, {{LoadText(ctx_.model, kColumnTitle), 222}});
+        dialog.SetColumns(id::kList, {{LoadText(ctx_.model, kColumnTitle), dialog.ClientRect(id::kList).width()}});
         for (std::uint32_t text : kKindTexts) dialog.AddItem(id::kKind, LoadText(ctx_.model, text));
         dialog.SetTextLimit(id::kName, static_cast<std::int32_t>(kNameChars));
         for (const auto& row : id::kLevels) {
@@ -133,6 +133,9 @@ public:
 
     void ContextHelp(port::ControlId control) override {
         if (dialog_) ShowControlHelp(*dialog_, control, kHelpTexts);
+    }
+    void ContextMenu(port::ControlId control, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, control, at, kHelpTexts);
     }
 
     void Command(port::ControlId control, port::Notification what) override {

@@ -202,16 +202,23 @@ public:
     void Help() override { OpenHelpTopic(dialog_, documentSheet_ ? kHelpTopicDocument : kHelpTopicPrinter); }
 
     void ContextHelp(port::ControlId id) override {
-        if (!dialog_) return;
+        if (dialog_) ShowControlHelp(*dialog_, id, HelpTexts());
+    }
+    void ContextMenu(port::ControlId id, port::Point at) override {
+        if (dialog_) ShowControlMenu(*dialog_, id, at, HelpTexts());
+    }
+
+private:
+    // A button and its label share the button's help text.
+    static std::vector<ControlText> HelpTexts() {
         std::vector<ControlText> table;
         for (const auto& b : kButtons) {
             table.push_back({b.button, b.helpText});
             table.push_back({b.label, b.helpText});
         }
-        ShowControlHelp(*dialog_, id, table);
+        return table;
     }
 
-private:
     // The setting dialogs need the right to change the printer and an idle
     // printer (not asked of a file port).
     bool ReadyForSetting(PrinterWait wait) {

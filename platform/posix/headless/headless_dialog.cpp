@@ -6,6 +6,8 @@
 #include "platform/edit_filter.h"
 #include "platform/image_codec.h"
 #include "platform/locale.h"
+#include "platform/resources.h"
+#include "platform/screen.h"
 
 namespace ktr::headless {
 
@@ -221,6 +223,20 @@ bool HeadlessDialog::ChooseMenu(ControlId id) {
     return true;
 }
 
+void HeadlessDialog::RightClick(ControlId id, port::Point at, ControlId choose) {
+    popupChoice_ = choose;
+    if (controller_) controller_->ContextMenu(id, at);
+    popupChoice_ = 0;
+}
+
+ControlId HeadlessDialog::TrackPopupMenu(std::uint32_t menu, std::span<const port::MenuLine> lines, port::Point at) {
+    popupMenus_.push_back({menu, {lines.begin(), lines.end()}, at});
+    const bool offered = std::any_of(lines.begin(), lines.end(), [this](const port::MenuLine& l) {
+        return l.command > 0 && static_cast<ControlId>(l.command) == popupChoice_;
+    });
+    return offered ? popupChoice_ : 0;
+}
+
 std::int32_t HeadlessDialog::PressApply() { return controller_ ? controller_->Apply() : port::kApplyOk; }
 bool HeadlessDialog::PressCancel() { return controller_ ? controller_->QueryCancel() : true; }
 void HeadlessDialog::PressHelp() {
@@ -380,13 +396,37 @@ std::int32_t HeadlessDialog::AddRow(ControlId id, const std::vector<std::u16stri
     if (!c) return -1;
     c->rows.push_back(cells);
     c->rowChecked.push_back(false);
+    c->rowImage.push_back(-1);
     return static_cast<std::int32_t>(c->rows.size() - 1);
 }
 void HeadlessDialog::ClearRows(ControlId id) {
     if (auto* c = Find(id)) {
         c->rows.clear();
         c->rowChecked.clear();
+        c->rowImage.clear();
     }
+}
+void HeadlessDialog::SetRowImages(ControlId id, std::span<const port::IconHandle> icons) {
+    auto* c = Find(id);
+    if (!c) return;
+    c->rowImages.clear();
+    for (port::IconHandle icon : icons) c->rowImages.push_back(port::IconSize(icon));
+}
+void HeadlessDialog::SetRowImage(ControlId id, std::int32_t row, std::int32_t image) {
+    auto* c = Find(id);
+    if (!c || row < 0 || static_cast<std::size_t>(row) >= c->rows.size()) return;
+    c->rowImage[static_cast<std::size_t>(row)] = image;
+}
+void HeadlessDialog::SetColumnWidth(ControlId id, std::int32_t column, std::int32_t width) {
+    auto* c = Find(id);
+    if (c && column >= 0 && static_cast<std::size_t>(column) < c->columns.size()) {
+        c->columns[static_cast<std::size_t>(column)].width = width;
+    }
+}
+std::int32_t HeadlessDialog::TextWidth(ControlId, std::u16string_view text) const {
+    constexpr std::int32_t kAverageCharacter = 6;
+    const port::Resolution dpi = port::ScreenResolution().value_or(port::Resolution{});
+    return static_cast<std::int32_t>(text.size()) * kAverageCharacter * dpi.x / 96;
 }
 void HeadlessDialog::SetRowChecked(ControlId id, std::int32_t row, bool checked) {
     auto* c = Find(id);

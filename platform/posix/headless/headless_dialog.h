@@ -7,7 +7,10 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dialog.h"
@@ -31,6 +34,8 @@ struct ControlState {
     std::vector<port::ListColumn> columns;
     std::vector<std::vector<std::u16string>> rows;
     std::vector<bool> rowChecked;
+    std::vector<port::Size> rowImages;  // the list's pictures, by index (their sizes)
+    std::vector<std::int32_t> rowImage; // the picture each row shows, -1 for none
     std::int32_t low = 0, high = 100, position = 0;
     port::IconHandle icon = nullptr;
     std::u16string tooltip;
@@ -109,6 +114,9 @@ public:
     const ControlState* State(port::ControlId id) const;
     bool changed() const { return changed_; }
     const std::u16string& popup() const { return popup_; }
+    // Where the last help pop-up showed on the screen; nullopt when it
+    // showed at its control.
+    const std::optional<port::Point>& popupPoint() const { return popupAt_; }
     // Context help on a control (only visible and enabled ones answer).
     bool AskHelp(port::ControlId id);
     port::Size windowSize() const { return window_; }
@@ -144,6 +152,19 @@ public:
     // Chooses a menu command as a person would: false when no menu has it
     // or it is greyed.
     bool ChooseMenu(port::ControlId id);
+    // A right-click on a control at `at` (on the screen), as the window
+    // reports it whether or not the control takes input. A popup menu it
+    // opens is answered with `choose` (0: dismissed).
+    void RightClick(port::ControlId id, port::Point at, port::ControlId choose);
+    struct PopupMenu {
+        std::uint32_t menu = 0;
+        std::vector<port::MenuLine> lines;
+        port::Point at;
+    };
+    // The popup menus opened since the last call.
+    std::vector<PopupMenu> TakePopupMenus() { return std::exchange(popupMenus_, {}); }
+    // ShowPopupMenu on this window: noted, answered as RightClick said.
+    port::ControlId TrackPopupMenu(std::uint32_t menu, std::span<const port::MenuLine> lines, port::Point at);
     void KeepOnTop(bool onTop) { onTop_ = onTop; }
     bool IsOnTop() const { return onTop_; }
     // Window frame added around the client area by WindowSizeFor.
@@ -187,11 +208,23 @@ public:
     port::Rect ControlRect(port::ControlId id) const override;
     port::Dialog* Parent() override { return parent_; }
     void Redraw(port::ControlId id) override;
-    void ShowHelpPopup(port::ControlId, std::u16string_view text) override { popup_ = text; }
+    void ShowHelpPopup(port::ControlId, std::u16string_view text) override {
+        popup_ = text;
+        popupAt_.reset();
+    }
     void MarkChanged(bool changed) override { changed_ = changed; }
     bool StartTimer(std::uint32_t timerId, std::uint32_t milliseconds) override;
     void StopTimer(std::uint32_t timerId) override { timers_.erase(timerId); }
     port::WindowHandle MessageWindow() override { return posted_.handle(); }
+    void SetRowImages(port::ControlId id, std::span<const port::IconHandle> icons) override;
+    void SetRowImage(port::ControlId id, std::int32_t row, std::int32_t image) override;
+    void SetColumnWidth(port::ControlId id, std::int32_t column, std::int32_t width) override;
+    // An average character of the dialog font: 6 pixels at 96 dpi.
+    std::int32_t TextWidth(port::ControlId id, std::u16string_view text) const override;
+    void ShowHelpPopupAt(port::Point screen, std::u16string_view text) override {
+        popup_ = text;
+        popupAt_ = screen;
+    }
 
 private:
     ControlState* Find(port::ControlId id);
@@ -209,6 +242,9 @@ private:
     std::unique_ptr<port::DialogController> controller_;
     bool changed_ = false;
     std::u16string popup_;
+    std::optional<port::Point> popupAt_;
+    std::vector<PopupMenu> popupMenus_;
+    port::ControlId popupChoice_ = 0;
     std::int32_t tipWidth_ = 0;
     port::Colour tipText_, tipBackground_;
     std::map<std::uint32_t, std::uint32_t> timers_;

@@ -49,6 +49,7 @@ public:
     std::int32_t Apply() override { return inner_.Apply(); }
     void Help() override { inner_.Help(); }
     void ContextHelp(port::ControlId id) override { inner_.ContextHelp(id); }
+    void ContextMenu(port::ControlId id, port::Point at) override { inner_.ContextMenu(id, at); }
     void Timer(std::uint32_t id) override { inner_.Timer(id); }
     void Posted(std::uint32_t message, std::uintptr_t parameter, std::span<const std::uint8_t> data) override {
         inner_.Posted(message, parameter, data);
@@ -133,6 +134,11 @@ void CheckMenuCommand(Dialog& dialog, ControlId command, bool checked) {
 
 void EnableMenuCommand(Dialog& dialog, ControlId command, bool enabled) {
     if (auto* headless = dynamic_cast<HeadlessDialog*>(&dialog)) headless->EnableMenu(command, enabled);
+}
+
+ControlId ShowPopupMenu(Dialog& dialog, std::uint32_t menu, std::span<const MenuLine> lines, Point screen) {
+    auto* headless = dynamic_cast<HeadlessDialog*>(&dialog);
+    return headless ? headless->TrackPopupMenu(menu, lines, screen) : 0;
 }
 
 void KeepWindowOnTop(Dialog& dialog, bool onTop) {

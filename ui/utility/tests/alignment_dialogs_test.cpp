@@ -106,6 +106,9 @@ TEST_F(AlignmentDialogTest, StepsReadingsAndSetRoundTripThenTheDetailDialog) {
         if (templateId == ad::kTemplate) {
             note(d.IsEnabled(ad::kPrint) && !d.IsEnabled(ad::kEntries[0].edit) && !d.IsEnabled(ad::kDetail),
                  "step 1 controls");
+            note(d.IsChecked(1129) && d.IsChecked(1130) && d.IsChecked(1131) && !d.IsChecked(1136),
+                 "radios 1129, 1130 and 1131 checked at the start");
+            for (const auto& e : ad::kEntries) note(d.Text(e.edit) == u"0", "every reading 0 at the start");
             d.Click(ad::kPrint); // Yes to printing, Yes it printed
             note(d.IsChecked(1129) && d.IsEnabled(6038) && !d.IsEnabled(6042) && !d.IsEnabled(ad::kPrint),
                  "step 2 controls");
@@ -135,6 +138,10 @@ TEST_F(AlignmentDialogTest, StepsReadingsAndSetRoundTripThenTheDetailDialog) {
             return;
         }
         if (templateId == dd::kTemplate) {
+            // Every instruction and step caption of 5111 reads something.
+            for (port::ControlId caption : {6501u, 6513u, 6515u, 6516u, 6517u}) {
+                note(!d.Text(caption).empty(), "5111 caption " + std::to_string(caption));
+            }
             d.Click(dd::kPrint);
             const auto& rows = dd::kRows;
             note(d.IsChecked(rows[0].radio) && d.IsEnabled(rows[0].edits[2]) && !d.IsEnabled(rows[1].radio),

@@ -7,7 +7,9 @@
 
 #include "platform/modal_dialog.h"
 #include "platform/posix/headless/headless_dialog.h"
+#include "platform/posix/headless/headless_host.h"
 #include "ui/core/printer_settings.h"
+#include "ui/core/screen_dpi.h"
 #include "ui/paper/favourites.h"
 #include "ui/utility/tests/utility_fixture.h"
 #include "ui/utility/user_media_dialog.h"
@@ -175,6 +177,23 @@ TEST_F(UserMediaDialogTest, RegisterChangeAndDeleteWithTheirQuestions) {
     stored = ReadFavourites(Admin(), error);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->block.slots[stored->count - 1].settings.mediaNumber, defaultMedia);
+}
+
+// The list's one column is as wide as the list, at every resolution.
+TEST_F(UserMediaDialogTest, TheListsColumnIsAsWideAsTheList) {
+    for (const std::int32_t dpi : {96, 144}) {
+        SCOPED_TRACE(dpi);
+        headless::SetScreenResolution(port::Resolution{dpi, dpi});
+        RefreshScreenDpi();
+        RunDialog([&](headless::HeadlessDialog& d) {
+            const auto* list = d.State(id::kList);
+            ASSERT_EQ(list->columns.size(), 1u);
+            EXPECT_EQ(list->columns[0].width, d.ClientRect(id::kList).width());
+            EXPECT_EQ(list->columns[0].width, dpi == 96 ? 226 : 339);
+        });
+    }
+    headless::SetScreenResolution(std::nullopt);
+    RefreshScreenDpi();
 }
 
 TEST_F(UserMediaDialogTest, TheCurrentMediaCannotBeDeletedAndUnsavedChangesAreAskedAbout) {

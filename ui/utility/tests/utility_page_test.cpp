@@ -239,6 +239,70 @@ TEST_F(UtilityPageTest, SettingDialogsShowTheirCaptionsAndContextHelp) {
     }
 }
 
+// A right-click on a visible, enabled control opens popup menu 391 with
+// its one item 40002; choosing it shows the control's help text where the
+// pointer was. Hidden or disabled controls and the dialog's background
+// open no menu; a dismissed menu shows nothing.
+TEST_F(UtilityPageTest, RightClickMenuShowsTheControlsHelpAtThePointer) {
+    const port::Point at{300, 200};
+    const auto expectMenu = [&](headless::HeadlessDialog& d, port::ControlId control, std::uint32_t help,
+                                const char* where) {
+        SCOPED_TRACE(where);
+        d.RightClick(control, at, 40002);
+        const auto menus = d.TakePopupMenus();
+        ASSERT_EQ(menus.size(), 1u);
+        EXPECT_EQ(menus[0].menu, 391u);
+        ASSERT_EQ(menus[0].lines.size(), 1u);
+        EXPECT_EQ(menus[0].lines[0].command, 40002);
+        EXPECT_EQ(menus[0].lines[0].text, LoadText(ctx().model, 5520));
+        EXPECT_EQ(menus[0].at.x, at.x);
+        EXPECT_EQ(menus[0].at.y, at.y);
+        EXPECT_EQ(d.popup(), LoadText(ctx().model, help));
+        ASSERT_TRUE(d.popupPoint().has_value());
+        EXPECT_EQ(d.popupPoint()->x, at.x);
+        EXPECT_EQ(d.popupPoint()->y, at.y);
+        d.ShowHelpPopup(control, u"");
+        d.RightClick(control, at, 0);
+        EXPECT_EQ(d.TakePopupMenus().size(), 1u) << "the menu shows, dismissed";
+        EXPECT_TRUE(d.popup().empty()) << "nothing chosen, nothing shown";
+        d.RightClick(port::kWindow, at, 40002);
+        d.Enable(control, false);
+        d.RightClick(control, at, 40002);
+        d.Enable(control, true);
+        d.Show(control, false);
+        d.RightClick(control, at, 40002);
+        d.Show(control, true);
+        EXPECT_TRUE(d.TakePopupMenus().empty()) << "background, disabled and hidden: no menu";
+    };
+    ASSERT_TRUE(settings().WriteDword(pd::APUI_DWBUTTONFLG, 0x1 | 0x40 | 0x100 | 0x2000));
+    auto page = Open(false);
+    expectMenu(*page, 1075, 5029, "utility page");
+    const struct {
+        port::ControlId button;
+        std::uint32_t dialog;
+        port::ControlId close, control;
+        std::uint32_t help;
+    } cases[] = {
+        {1080, 279, 6003, 1221, 5470},
+        {1084, 375, 9002, 9006, 5476},
+        {1082, 5117, 6062, 6061, 5484},
+    };
+    for (const auto& c : cases) {
+        bool opened = false;
+        headless::SetModalDriver([&](headless::HeadlessDialog& d, std::uint32_t id) {
+            if (id != c.dialog) return;
+            if (!opened) expectMenu(d, c.control, c.help, std::to_string(c.dialog).c_str());
+            opened = true;
+            d.Click(c.close);
+        });
+        headless::ScriptMessageBoxAnswers({port::kChoseYes, port::kChoseYes});
+        page->Click(c.button);
+        EXPECT_TRUE(opened) << c.dialog;
+        headless::SetModalDriver({});
+        Shown();
+    }
+}
+
 } // namespace
 } // namespace ktr::test
 
