@@ -151,8 +151,21 @@ std::vector<fs::path> Simulator::Pages() const {
 
 std::string Simulator::Log() const { return ReadFileText(output / "jobs.log"); }
 
+// Under the sanitizers a page costs many times its release time, and more
+// on a busy machine; the bounds the tests give are for a release build.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KTR_FIXTURE_SANITIZED 1
+#endif
+#endif
+#ifdef KTR_FIXTURE_SANITIZED
+constexpr int kSlowerBy = 4;
+#else
+constexpr int kSlowerBy = 1;
+#endif
+
 bool Simulator::WaitForPages(std::size_t count, std::chrono::seconds limit) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + limit * kSlowerBy;
     while (Pages().size() < count) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(50ms);
