@@ -4,11 +4,15 @@
 # pinned to the same four cores both times (taskset). Each printer is a
 # simulated printer (`ktr printer simulate`, its pages not kept) on other
 # cores, so that what is timed is the server's drawing, colour engine and
-# command streams. Each round queues JOBS one-page jobs of the label PDF on
-# each printer while the printers are paused, starts them (Resume-Printer)
-# and ends when the server has completed them all; the median of RUNS rounds is shown, one
-# printer and four printers alternating so that drift on a shared machine
-# hits both alike.
+# command streams.
+#
+# Each round queues JOBS one-page jobs of the label PDF on each printer
+# while the printers are paused, starts them (Resume-Printer), and ends
+# when the server has completed them all. The script shows the median of
+# RUNS rounds, one printer and four printers alternating, so that drift on a
+# shared machine hits both alike. Beside the rates it shows the server's
+# CPU time a job and the share of its cores that other processes took
+# meanwhile.
 #
 #   bash scripts/server-bench.sh KTR [RUNS] [JOBS] [PDF]   # KTR: the built ktr tool
 #
@@ -17,8 +21,8 @@
 # (ipptool) and util-linux (taskset).
 set -euo pipefail
 ktr=$(realpath "${1:?usage: server-bench.sh KTR [RUNS] [JOBS] [PDF]}")
-runs=${2:-3}
-jobs=${3:-20}
+runs=${2:-5}
+jobs=${3:-40}
 here=$(cd "$(dirname "$0")/.." && pwd)
 pdf=$(realpath "${4:-$here/samples/label-100x50.pdf}")
 cores=$(nproc --all)
