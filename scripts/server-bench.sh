@@ -52,7 +52,12 @@ for i in 0 1 2 3; do
   "$ktr" printer add "Label$i" --port "socket://$address" >/dev/null
 done
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# A loopback port nothing listens on.
+port=0
+for _ in $(seq 50); do
+  candidate=$((20000 + RANDOM % 40000))
+  if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then port=$candidate && break; fi
+done
 taskset -c "$server_cores" "$ktr" server --listen "127.0.0.1:$port" 2>"$work/server.log" &
 server=$!
 pids+=($server)
@@ -90,11 +95,11 @@ printers() { # OP N: the operation on the first N printers
 cpu() { awk '{print $14 + $15}' "/proc/$server/stat"; }
 # The busy time of the server's cores so far, in clock ticks, whoever used
 # them (taskset keeps the server on them, not other processes off them).
-mapfile -t server_cpus < <(python3 -c '
-import sys
-for part in sys.argv[1].split(","):
-    a, _, b = part.partition("-")
-    for c in range(int(a), int(b or a) + 1): print(c)' "$server_cores")
+server_cpus=()
+IFS=, read -ra parts <<<"$server_cores"
+for part in "${parts[@]}"; do
+  for ((c = ${part%-*}; c <= ${part#*-}; c++)); do server_cpus+=("$c"); done
+done
 busy() {
   local pattern
   pattern=$(printf '^cpu%s |' "${server_cpus[@]}")
