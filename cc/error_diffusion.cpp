@@ -86,8 +86,8 @@ struct Carry {
 // loop keeps only what the next pixel depends on:
 // - `bases`: per plane, each pixel's amount scaled by its duty plus the
 //   error from the line before (faded by the joint pass's shift);
-// - `flags`: per pixel, whether any plane has ink or error there (kBusy),
-//   and which joint plane has no ink (NoInk);
+// - `flags`: per pixel, whether any plane's base is not 0 (kBusy), and
+//   which joint plane has no ink (NoInk);
 // - `dots`: a byte per pixel with the dot of the plane in slot s in bit s,
 //   packed into the planes' bits after the line;
 // - `errors` (joint planes) and `indices` (binary planes, as the index of
@@ -124,7 +124,6 @@ thread_local std::unique_ptr<LineScratch> threadScratch;
 LineScratch& Scratch(std::uint32_t width, const ErrorTables& tables) {
     if (!threadScratch) threadScratch.reset(new LineScratch); // left unfilled
     LineScratch* const scratch = threadScratch.get();
-    std::memset(scratch->flags, 0, width);
     std::memset(scratch->dots, 0, DotStride(width));
     std::memcpy(scratch->halfShares, tables.t[0], sizeof scratch->halfShares);
     return *scratch;
@@ -139,18 +138,41 @@ inline std::int32_t ScaledAmount(std::uint32_t amount, std::uint32_t duty) {
     return static_cast<std::int32_t>(m + ((t + (t >> 16)) >> 16));
 }
 
-// A plane's bases and flags (noInk is 0 for a binary plane).
+// A plane's bases.
 KTR_WIDE_VECTOR_CLONES(void, StartBases,
-                       (const DiffusedPlane& p, int shift, std::uint8_t noInk, std::int32_t* __restrict base,
-                        std::uint8_t* __restrict flags, std::uint32_t width),
-                       (p, shift, noInk, base, flags, width)) {
+                       (const DiffusedPlane& p, int shift, std::int32_t* __restrict base, std::uint32_t width),
+                       (p, shift, base, width)) {
     const std::uint8_t* __restrict amount = p.amount;
     const std::uint8_t* __restrict duty = p.duty;
     const std::int32_t* __restrict row = p.row + kErrorRowGuard;
+    for (std::uint32_t x = 0; x < width; ++x) base[x] = ScaledAmount(amount[x], duty[x]) + (row[x] >> shift);
+}
+
+// The line's flags from the bases of its planes (up to four; a plane may
+// be given twice) and, for the joint planes, their amounts and duties
+// (null without them). A pixel where every base is 0 makes no dot and
+// leaves no error while nothing is carried along the line: it is busy only
+// where some base is not 0. A joint plane has no ink where its amount or
+// its duty is 0 (its scaled amount is 0 exactly then).
+KTR_WIDE_VECTOR_CLONES(void, LineFlags,
+                       (const std::int32_t* __restrict b0, const std::int32_t* __restrict b1,
+                        const std::int32_t* __restrict b2, const std::int32_t* __restrict b3,
+                        const std::uint8_t* const* ink, std::uint8_t* __restrict flags, std::uint32_t width),
+                       (b0, b1, b2, b3, ink, flags, width)) {
+    if (ink == nullptr) {
+        for (std::uint32_t x = 0; x < width; ++x)
+            flags[x] = static_cast<std::uint8_t>((b0[x] | b1[x] | b2[x] | b3[x]) != 0 ? kBusy : 0);
+        return;
+    }
+    const std::uint8_t* __restrict amountC = ink[0];
+    const std::uint8_t* __restrict dutyC = ink[1];
+    const std::uint8_t* __restrict amountM = ink[2];
+    const std::uint8_t* __restrict dutyM = ink[3];
     for (std::uint32_t x = 0; x < width; ++x) {
-        const std::int32_t a = ScaledAmount(amount[x], duty[x]);
-        base[x] = a + (row[x] >> shift);
-        flags[x] |= static_cast<std::uint8_t>(((a | row[x]) != 0 ? kBusy : 0) | (a == 0 ? noInk : 0));
+        const bool busy = (b0[x] | b1[x] | b2[x] | b3[x]) != 0;
+        const bool noInkC = (amountC[x] == 0) | (dutyC[x] == 0);
+        const bool noInkM = (amountM[x] == 0) | (dutyM[x] == 0);
+        flags[x] = static_cast<std::uint8_t>((busy ? kBusy : 0) | (noInkC ? NoInk(0) : 0) | (noInkM ? NoInk(1) : 0));
     }
 }
 
@@ -158,10 +180,9 @@ KTR_WIDE_VECTOR_CLONES(void, StartBases,
 // the guard entries of its errors cleared (pixels passed over clear theirs
 // as the line goes, see QuietErrors).
 template <typename Error>
-void StartPlane(Error* errors, LineScratch& scratch, int slot, const DiffusedPlane& p, int shift, std::uint8_t noInk,
-                std::uint32_t width) {
+void StartPlane(Error* errors, LineScratch& scratch, int slot, const DiffusedPlane& p, int shift, std::uint32_t width) {
     for (int g = 0; g < kErrorRowGuard; ++g) errors[g] = errors[std::size_t(width) + kErrorRowGuard + g] = 0;
-    StartBases(p, shift, noInk, scratch.bases[slot], scratch.flags, width);
+    StartBases(p, shift, scratch.bases[slot], width);
 }
 
 // No error from the pixels of a quiet run: from `from` up to, not
@@ -348,12 +369,45 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t BinaryNextRow
 }
 #endif
 
+#if KTR_BYTE_PERMUTATION
+// Without VBMI, AVX2 takes the shares of sixteen entries a step in 16-bit
+// lanes as BinarySteps does, and sums them there (at most 63 in magnitude).
+__attribute__((target("avx2"))) inline __m256i Avx2Steps(const std::uint8_t* index, std::int16_t permille) {
+    const __m256i i = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(index)));
+    const __m256i negative = _mm256_cmpgt_epi16(i, _mm256_set1_epi16(127));
+    const __m256i magnitude = _mm256_xor_si256(i, _mm256_and_si256(negative, _mm256_set1_epi16(255)));
+    const __m256i product = _mm256_mullo_epi16(magnitude, _mm256_set1_epi16(permille));
+    const __m256i steps = _mm256_srli_epi16(
+        _mm256_mulhi_epu16(product, _mm256_set1_epi16(static_cast<std::int16_t>(std::uint16_t{33555}))), 9);
+    return _mm256_sub_epi16(_mm256_xor_si256(steps, negative), negative);
+}
+
+template <int kStep>
+__attribute__((target("avx2"))) std::size_t BinaryNextRowAvx2(const std::uint8_t* index, std::int32_t* row,
+                                                              std::uint32_t width) {
+    const NextRowSources<kStep, std::uint8_t> r(index, row);
+    std::size_t i = 0;
+    for (; i + 16 <= r.Count(width); i += 16) {
+        const __m256i sum = _mm256_add_epi16(
+            _mm256_add_epi16(Avx2Steps(r.below + i, kBelowPermille), Avx2Steps(r.oneBack + i, kBackOnePermille)),
+            Avx2Steps(r.twoBack + i, kBackTwoPermille));
+        const __m256i low = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(sum));
+        const __m256i high = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(sum, 1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.out + i), _mm256_slli_epi32(low, 12));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.out + i + 8), _mm256_slli_epi32(high, 12));
+    }
+    return i;
+}
+#endif
+
 void BinaryNextRow(const std::uint8_t* index, std::int32_t* row, std::uint32_t width, bool leftToRight) {
     std::size_t done = 0;
 #if KTR_BYTE_PERMUTATION
     if (Avx512Vbmi())
         done = leftToRight ? BinaryNextRowByPermutation<1>(index, row, width)
                            : BinaryNextRowByPermutation<-1>(index, row, width);
+    else if (Avx2())
+        done = leftToRight ? BinaryNextRowAvx2<1>(index, row, width) : BinaryNextRowAvx2<-1>(index, row, width);
 #endif
     BinaryNextRowFrom(index, row, width, leftToRight, done);
 }
@@ -392,8 +446,11 @@ template <int kStep, int kSlot>
 class BinaryPlane {
 public:
     BinaryPlane(const DiffusedPlane& p, LineScratch& scratch, std::uint32_t width) : row_(p.row), out_(p.out) {
-        StartPlane(scratch.indices[kSlot], scratch, kSlot, p, 0, 0, width);
+        StartPlane(scratch.indices[kSlot], scratch, kSlot, p, 0, width);
     }
+
+    void ListBases(const LineScratch& s, const std::int32_t** bases, int& n) const { bases[n++] = s.bases[kSlot]; }
+    void ListInk(const std::uint8_t**) const {}
 
     bool Clear() const { return c_.Clear(); }
 
@@ -428,11 +485,20 @@ template <int kStep>
 class JointPlanePair {
 public:
     JointPlanePair(const JointPlanes& p, LineScratch& scratch, std::uint32_t width, int shift)
-        : rowC_(p.row[0]), rowM_(p.row[1]), outC_(p.out[0]), outM_(p.out[1]) {
+        : ink_{p.amount[0], p.duty[0], p.amount[1], p.duty[1]},
+          rowC_(p.row[0]),
+          rowM_(p.row[1]),
+          outC_(p.out[0]),
+          outM_(p.out[1]) {
         for (int k = 0; k < 2; ++k)
-            StartPlane(scratch.errors[k], scratch, k, {p.amount[k], p.duty[k], p.row[k], p.out[k]}, shift, NoInk(k),
-                       width);
+            StartPlane(scratch.errors[k], scratch, k, {p.amount[k], p.duty[k], p.row[k], p.out[k]}, shift, width);
     }
+
+    void ListBases(const LineScratch& s, const std::int32_t** bases, int& n) const {
+        bases[n++] = s.bases[0];
+        bases[n++] = s.bases[1];
+    }
+    void ListInk(const std::uint8_t** ink) const { std::copy(ink_, ink_ + 4, ink); }
 
     bool Clear() const { return cc_.Clear() && cm_.Clear(); }
 
@@ -506,6 +572,7 @@ private:
         c.f1 = remainder;
     }
 
+    const std::uint8_t* ink_[4]; // amount and duty of cyan, then of magenta
     std::int32_t* rowC_;
     std::int32_t* rowM_;
     std::uint8_t* outC_;
@@ -521,6 +588,13 @@ private:
 // processor works on them together.
 template <int kStep, typename... Planes>
 void DiffuseLine(LineScratch& s, std::uint32_t width, Planes&... planes) {
+    const std::int32_t* bases[kMaxPlanes];
+    int n = 0;
+    (planes.ListBases(s, bases, n), ...);
+    for (int k = n; k < kMaxPlanes; ++k) bases[k] = bases[0];
+    const std::uint8_t* ink[4] = {};
+    (planes.ListInk(ink), ...);
+    LineFlags(bases[0], bases[1], bases[2], bases[3], ink[0] != nullptr ? ink : nullptr, s.flags, width);
     const std::ptrdiff_t end = kStep > 0 ? std::ptrdiff_t(width) : -1;
     std::ptrdiff_t x = kStep > 0 ? 0 : std::ptrdiff_t(width) - 1;
     while (x != end) {

@@ -183,5 +183,47 @@ TEST_F(HeldJobs, AJobForAPrinterThatIsOffPrintsWhenItIsOn) {
     EXPECT_TRUE(WaitForJob("Label", job, Completed(1), 15s)) << Describe(JobState("Label", job));
 }
 
+// The server starts again only a printer it stopped itself: one a person
+// paused stays paused through a paper-out and its end, its job queued,
+// until the person resumes it.
+TEST_F(HeldJobs, APrinterAPersonPausedStaysPausedAfterAFault) {
+    Simulator& printer = AddSimulatedPrinter("Label");
+    ASSERT_TRUE(StartServer()) << ReadFileText(server_.errFile);
+    for (const char* op : {"Pause", "Resume"}) {
+        std::ofstream(folder() / (std::string(op) + ".test"))
+            << "{\n    NAME \"" << op << "-Printer\"\n    OPERATION " << op << R"(-Printer
+    GROUP operation-attributes-tag
+    ATTR charset attributes-charset utf-8
+    ATTR naturalLanguage attributes-natural-language en
+    ATTR uri printer-uri $uri
+    ATTR name requesting-user-name $user
+    STATUS successful-ok
+}
+)";
+    }
+    ASSERT_EQ(Ipptool({PrinterUri("Label"), "Pause.test"}).code, 0);
+    WritePdf(folder() / "one.pdf", 283.465, 141.732, 1);
+    const int job = Submit("Label", "one.pdf");
+    ASSERT_NE(job, 0);
+    Fault(printer, "paper-out");
+    EXPECT_TRUE(WaitForReason("Label", "media-empty", 15s)) << PrinterAttribute("Label", "printer-state-reasons");
+    Fault(printer, "clear");
+    // The reading that finds the paper loaded is the one that would start
+    // a printer the server had stopped; a moment after it, this one is
+    // still paused and nothing printed.
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (PrinterAttribute("Label", "printer-state-reasons").find("media-empty") != std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(250ms);
+    EXPECT_EQ(PrinterAttribute("Label", "printer-state-reasons"), "paused");
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(PrinterAttribute("Label", "printer-state"), "stopped");
+    EXPECT_EQ(Value(JobState("Label", job), "job-state"), "pending");
+    EXPECT_TRUE(printer.Pages().empty()) << printer.Log();
+    ASSERT_EQ(Ipptool({PrinterUri("Label"), "Resume.test"}).code, 0);
+    EXPECT_TRUE(printer.WaitForPages(1, 30s)) << printer.Log();
+    EXPECT_TRUE(WaitForJob("Label", job, Completed(1), 15s)) << Describe(JobState("Label", job));
+}
+
 } // namespace
 } // namespace ktr::test

@@ -258,6 +258,25 @@ TEST_F(StoreSettings, DefaultsSetByIppAreStoredThroughTheSettingsEdit) {
     // Nothing of them reached the store (given time to, had it been taken).
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(Settings("Label"), stored);
+    // The store's settings changed while the server runs are PAPPL's
+    // defaults soon; loading a paper over IPP chooses it in the store.
+    ASSERT_EQ(RunKtr(folder(), {"settings", "Label", "--set", "density=7"}).code, 0);
+    const std::string askDensity = std::string("    OPERATION Get-Printer-Attributes\n") + kHeader + R"(
+    ATTR uri printer-uri $uri
+    ATTR keyword requested-attributes ktr-density-default
+    STATUS successful-ok
+    EXPECT ktr-density-default WITH-VALUE 7
+)";
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while ((run = Request(PrinterUri("Label"), "density-shown", askDensity)).code != 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(run.code, 0) << run.out << ReadFileText(server_.errFile);
+    run = set("loaded", "    ATTR keyword media-ready custom_continuous-50-x-100-mm_50x100mm\n", "successful-ok");
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(WaitForSetting("Label", "Paper size : Continuous 50 x 100 mm")) << Settings("Label");
+    EXPECT_EQ(PrinterAttribute("Label", "media-default"), "custom_continuous-50-x-100-mm_50x100mm");
+
     // A job's value the pages refuse is refused by name too.
     run = Request(PrinterUri("Label"), "validate", std::string("    OPERATION Validate-Job\n") + kHeader + R"(
     ATTR uri printer-uri $uri
