@@ -83,10 +83,11 @@ struct Mcc4Context {
     const std::uint8_t* dither = nullptr;
 
     // Curves of this job.
-    cc::Curve balance[4];  // cyan, magenta, yellow, black
-    cc::Curve inkCurve[4]; // balance then density, for cyan, magenta, yellow and gray
-    cc::Curve contrast;    // identity when contrast is 0
-    cc::Curve grayCurve;   // one-plane output by luminance
+    cc::Curve balance[4];        // cyan, magenta, yellow, black
+    cc::Curve inkCurve[4];       // balance then density, for cyan, magenta, yellow and gray
+    cc::Curve contrast;          // identity when contrast is 0
+    bool identityCurves = false; // contrast and the four ink curves all the identity
+    cc::Curve grayCurve;         // one-plane output by luminance
     cc::ChromaticQuotients chromatic;
     std::int8_t tone[3] = {0, 0, 0};
 

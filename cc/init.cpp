@@ -11,6 +11,7 @@
 #include "cc/enhance.h"
 #include "cc/halftone.h"
 #include "cc/separation.h"
+#include "cc/separation_rows.h"
 #include "cc/tables.h"
 #include "cc/unpack.h"
 
@@ -158,6 +159,8 @@ void BuildCurves(Mcc4Context& ctx) {
         BuildContrastCurve(cb.contrast, ctx.contrast);
     else
         BuildIdentityCurve(ctx.contrast);
+    ctx.identityCurves =
+        IdentityCurves({ctx.contrast, {ctx.inkCurve[0], ctx.inkCurve[1], ctx.inkCurve[2], ctx.inkCurve[3]}});
     BuildChromaticQuotients(ctx.ucabg, ctx.chromatic);
     for (int y = 0; y < 256; ++y) ctx.grayCurve[y] = ctx.trc[3 * 256 + ctx.balance[3][255 - ctx.gamma[y]]];
 }

@@ -13,7 +13,7 @@ namespace ktr::cc {
 namespace {
 
 GrayRemovalCurves CurvesOf(const Mcc4Context& ctx) {
-    return {ctx.contrast, {ctx.inkCurve[0], ctx.inkCurve[1], ctx.inkCurve[2], ctx.inkCurve[3]}};
+    return {ctx.contrast, {ctx.inkCurve[0], ctx.inkCurve[1], ctx.inkCurve[2], ctx.inkCurve[3]}, ctx.identityCurves};
 }
 
 template <bool kInkLimit>

@@ -144,11 +144,14 @@ KTR_WIDE_VECTOR_CLONES(void, RemoveGrayWithoutCurves,
 
 } // namespace
 
+bool IdentityCurves(const GrayRemovalCurves& curves) {
+    return IsIdentity(curves.contrast) && IsIdentity(curves.ink[0]) && IsIdentity(curves.ink[1]) &&
+           IsIdentity(curves.ink[2]) && IsIdentity(curves.ink[3]);
+}
+
 void RemoveGrayRow(const GrayRemovalCurves& curves, const std::uint8_t* rgb, std::uint32_t width,
                    const ChromaticPixels& out, std::int32_t* neutral) {
-    const bool plain = IsIdentity(curves.contrast) && IsIdentity(curves.ink[0]) && IsIdentity(curves.ink[1]) &&
-                       IsIdentity(curves.ink[2]) && IsIdentity(curves.ink[3]);
-    if (plain) {
+    if (curves.identity) {
         RemoveGrayWithoutCurves(rgb, width, out, neutral);
         return;
     }

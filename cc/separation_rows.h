@@ -16,7 +16,12 @@ namespace ktr::cc {
 struct GrayRemovalCurves {
     const std::uint8_t* contrast;
     const std::uint8_t* ink[4];
+    // Every curve is the identity (as IdentityCurves tells, once per job),
+    // so that RemoveGrayRow takes plain arithmetic.
+    bool identity = false;
 };
+
+bool IdentityCurves(const GrayRemovalCurves& curves);
 
 // Contrast, then the gray component taken out of the three colours and
 // everything through the ink curves: c1, m1, y1 and the gray as c, m, y, k.

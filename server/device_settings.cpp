@@ -197,8 +197,11 @@ void AddVendorAttributes(ipp_t* attrs, const DevMode& dm) {
 Defaults DefaultsOf(const DevMode& dm, const PrinterCatalog& catalog) {
     Defaults out;
     for (const auto& v : Vendors()) out[v.name] = VendorValue(v.name, dm);
-    if (const CatalogPaper* paper = catalog.PaperByNumber(dm.currentPaper.paperNumber)) out["media"] = paper->pwgName;
-    if (const CatalogMedia* media = catalog.MediaByNumber(dm.mediaNumber)) out["media-type"] = media->keyword;
+    // The loaded paper is the device mode's paper too.
+    if (const CatalogPaper* paper = catalog.PaperByNumber(dm.currentPaper.paperNumber))
+        out["media"] = out["ready-media"] = paper->pwgName;
+    if (const CatalogMedia* media = catalog.MediaByNumber(dm.mediaNumber))
+        out["media-type"] = out["ready-media-type"] = media->keyword;
     const ColourBlock& c = dm.colourBlock;
     out["print-color-mode"] =
         c.planeCount == 1 || (c.monochrome == 1 && c.toneSelect == kBlackOnlyTone) ? "monochrome" : "color";
@@ -216,6 +219,9 @@ Defaults PapplDefaults(pappl_printer_t* printer, const PrinterCatalog& catalog) 
     papplPrinterGetDriverData(printer, &data);
     if (catalog.PaperByName(data.media_default.size_name) != nullptr) out["media"] = data.media_default.size_name;
     if (data.media_default.type[0] != '\0') out["media-type"] = data.media_default.type;
+    if (catalog.PaperByName(data.media_ready[0].size_name) != nullptr)
+        out["ready-media"] = data.media_ready[0].size_name;
+    if (data.media_ready[0].type[0] != '\0') out["ready-media-type"] = data.media_ready[0].type;
     out["print-color-mode"] =
         data.color_default == PAPPL_COLOR_MODE_MONOCHROME || data.color_default == PAPPL_COLOR_MODE_BI_LEVEL
             ? "monochrome"
@@ -244,6 +250,19 @@ bool RequestDefault(ipp_attribute_t* attr, std::string& name, std::string& value
     if (raw == nullptr || ippGetCount(attr) != 1) return false;
     const std::string attribute = raw;
     char text[256];
+    // The paper loaded (one roll).
+    if (attribute == "media-ready" && ippGetString(attr, 0, nullptr) != nullptr) {
+        name = "ready-media";
+        value = ippGetString(attr, 0, nullptr);
+        return true;
+    }
+    if (attribute == "media-col-ready") {
+        ipp_attribute_t* size = ippFindAttribute(ippGetCollection(attr, 0), "media-size-name", IPP_TAG_ZERO);
+        if (size == nullptr || ippGetString(size, 0, nullptr) == nullptr) return false;
+        name = "ready-media";
+        value = ippGetString(size, 0, nullptr);
+        return true;
+    }
     if (attribute == "label-mode-configured") {
         name = "label-mode";
         const char* mode = ippGetString(attr, 0, nullptr);
@@ -310,6 +329,9 @@ bool WordsFor(const std::string& name, const std::string& value, const DevMode& 
     const Defaults now = DefaultsOf(dm, catalog);
     if (const auto it = now.find(name); it != now.end() && it->second == value) return true;
     if (const Vendor* v = FindVendor(name)) return VendorWords(*v, value, words, error);
+    // Loading a paper chooses it, as the default does.
+    if (name == "ready-media") return WordsFor("media", value, dm, catalog, words, error);
+    if (name == "ready-media-type") return WordsFor("media-type", value, dm, catalog, words, error);
     if (name == "media") {
         const CatalogPaper* paper = catalog.PaperByName(value);
         if (paper == nullptr) {
@@ -347,9 +369,15 @@ bool WordsFor(const std::string& name, const std::string& value, const DevMode& 
 }
 
 void SortChanges(std::vector<SettingChange>& changes) {
-    static const char* const kStandard[] = {
-        "media",         "media-type",         "label-mode",           "print-color-mode",
-        "print-quality", "printer-resolution", "orientation-requested"};
+    static const char* const kStandard[] = {"media",
+                                            "media-type",
+                                            "ready-media",
+                                            "ready-media-type",
+                                            "label-mode",
+                                            "print-color-mode",
+                                            "print-quality",
+                                            "printer-resolution",
+                                            "orientation-requested"};
     const auto rank = [](std::string name) {
         // A request's attribute names: xxx-default, media-col-default,
         // label-mode-configured.
@@ -357,6 +385,7 @@ void SortChanges(std::vector<SettingChange>& changes) {
         if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
             name.resize(name.size() - suffix.size());
         if (name == "media-col") name = "media";
+        if (name == "media-ready" || name == "media-col-ready") name = "ready-media";
         if (name == "label-mode-configured") name = "label-mode";
         std::size_t r = 0;
         for (const char* s : kStandard) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "server/printer_status.h"
 
@@ -47,6 +48,12 @@ bool ForgetWaiting(pappl_job_t* job) {
     return Waiting().erase(job) > 0;
 }
 
+// Jobs told "queued" after a wait, until they start.
+std::set<pappl_job_t*>& Queued() {
+    static std::set<pappl_job_t*> queued;
+    return queued;
+}
+
 } // namespace
 
 void ShowJobWaiting(pappl_job_t* job, const std::string& why) { ShowWaiting(job, why, true); }
@@ -55,6 +62,10 @@ void ShowJobGoingOn(pappl_job_t* job) {
     if (!ForgetWaiting(job)) return;
     papplJobSetReasons(job, PAPPL_JREASON_NONE, PAPPL_JREASON_PRINTER_STOPPED);
     const bool printing = papplJobGetState(job) == IPP_JSTATE_PROCESSING;
+    if (!printing) {
+        std::lock_guard lock(waitingMutex);
+        Queued().insert(job);
+    }
     papplJobSetMessage(job, "%s", printing ? "printing" : "queued");
     papplLogJob(job, PAPPL_LOGLEVEL_INFO, "The printer goes on.");
 }
@@ -71,8 +82,17 @@ JobProgress::JobProgress(pappl_job_t* job, std::string portName, bool countsPage
       port_(std::move(portName)),
       countsPages_(countsPages),
       socket_(port_.rfind("socket://", 0) == 0) {
-    std::lock_guard lock(registryMutex);
-    Printing()[printer_] = this;
+    {
+        std::lock_guard lock(registryMutex);
+        Printing()[printer_] = this;
+    }
+    // A job that was told it is queued is now being printed.
+    bool queued = false;
+    {
+        std::lock_guard lock(waitingMutex);
+        queued = Queued().erase(job_) > 0;
+    }
+    if (queued) papplJobSetMessage(job_, "printing");
 }
 
 JobProgress::~JobProgress() {
@@ -82,6 +102,8 @@ JobProgress::~JobProgress() {
         if (it != Printing().end() && it->second == this) Printing().erase(it);
     }
     ForgetWaiting(job_);
+    std::lock_guard lock(waitingMutex);
+    Queued().erase(job_);
 }
 
 void JobProgress::PageSent() {

@@ -35,6 +35,8 @@ namespace {
 constexpr const char* kSystemName = "KTR-9100E Printer Application";
 // How often the printers' state is read while nobody asks.
 constexpr int kStatusSeconds = 3;
+// How often settings changed in the store are looked for.
+constexpr int kDefaultsSeconds = 2;
 
 // The spool folder: private to this user, removed when the server stops.
 class SpoolFolder {
@@ -182,6 +184,7 @@ int RunServer(const ServerOptions& options) {
     RegisterDriver(system, spool.path(), OnPrinterCreated);
     papplSystemSetEventCallback(system, OnSystemEvent, nullptr);
     papplSystemSetSaveCallback(system, SaveDefaults, nullptr);
+    papplSystemAddTimerCallback(system, 0, kDefaultsSeconds, RefreshDefaults, nullptr);
     if (auth.empty()) papplSystemSetAuthCallback(system, "Basic", CheckRequest, nullptr);
     AddWebPages(system, spool.path());
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "outside/di/paper_table.h"
 #include "platform/text.h"
 #include "tools/ktr/paper_media.h"
 #include "ui/paper/paper_list.h"
@@ -13,11 +14,8 @@ namespace {
 
 // Record lengths are in 0.1 mm; IPP's are in 0.01 mm.
 constexpr int kHundredthsPerTenth = 10;
-// Kinds 128 and up are continuous stock, as is the continuous label kind
-// and the class it is printed as; kinds 16 to 19 carry marks.
+// Kinds 128 and up are continuous stock.
 constexpr std::uint32_t kContinuousBit = 0x80;
-constexpr std::uint32_t kContinuousClass = 3;
-constexpr std::uint32_t kFirstMarkKind = 16, kLastMarkKind = 19;
 
 int Hundredths(std::uint32_t tenths) { return static_cast<int>(tenths) * kHundredthsPerTenth; }
 
@@ -25,10 +23,18 @@ int Hundredths(std::uint32_t tenths) { return static_cast<int>(tenths) * kHundre
 
 Tracking TrackingOf(const PaperRecord& paper) {
     const std::uint32_t kind = paper.paperKind;
-    if ((kind & kContinuousBit) != 0 || kind == paper_list::kKindContinuousLabel || kind == kContinuousClass)
-        return Tracking::Continuous;
-    if (kind >= kFirstMarkKind && kind <= kLastMarkKind) return Tracking::Mark;
-    return Tracking::Gap;
+    if ((kind & kContinuousBit) != 0) return Tracking::Continuous;
+    switch (kind) {
+    case difm::kKindContinuous:
+    case difm::kKindTag: return Tracking::Continuous;
+    case difm::kKindMarkContinuous:
+    case difm::kKindMarkLabel:
+    case difm::kKindMarkTag:
+    case difm::kKindClearMarkContinuous:
+    case difm::kKindPerforated:
+    case difm::kKindClearMarkLabel: return Tracking::Mark;
+    default: return Tracking::Gap; // die-cut labels, on a liner or clear
+    }
 }
 
 std::string KeywordOf(const std::string& name) {

@@ -19,17 +19,28 @@ namespace ktr::server {
 
 namespace {
 
-// Per store printer: PAPPL's defaults as last taken from the store. What
+// Per store printer: PAPPL's defaults as last taken from the store (what
 // differs from them has been changed in PAPPL; the rest stays as the store
-// has it (a `ktr settings --set` made while the server runs is kept).
+// has it, so a `ktr settings --set` made while the server runs is kept),
+// and the store's own then (what differs from them has been changed in the
+// store, and is shown in PAPPL).
 std::mutex snapshotMutex;
-std::map<std::string, Defaults>& Snapshots() {
-    static std::map<std::string, Defaults> snapshots;
+struct Snapshot {
+    Defaults pappl, store;
+};
+std::map<std::string, Snapshot>& Snapshots() {
+    static std::map<std::string, Snapshot> snapshots;
     return snapshots;
 }
 
-void TakeSnapshot(pappl_printer_t* printer, const std::string& name, const PrinterCatalog& catalog) {
-    Defaults now = PapplDefaults(printer, catalog);
+Defaults StoreDefaults(port::PrinterHandle handle, const PrinterCatalog& catalog) {
+    DevMode dm{};
+    return ReadStoredDevMode(handle, dm) ? DefaultsOf(dm, catalog) : Defaults{};
+}
+
+void TakeSnapshot(pappl_printer_t* printer, const std::string& name, port::PrinterHandle handle,
+                  const PrinterCatalog& catalog) {
+    Snapshot now{PapplDefaults(printer, catalog), StoreDefaults(handle, catalog)};
     std::lock_guard lock(snapshotMutex);
     Snapshots()[name] = std::move(now);
 }
@@ -39,36 +50,34 @@ void ShowStored(pappl_printer_t* printer, const std::string& name, port::Printer
                 const PrinterCatalog& catalog) {
     DevMode dm{};
     if (ReadStoredDevMode(handle, dm)) ApplyDefaults(printer, dm, catalog);
-    TakeSnapshot(printer, name, catalog);
+    TakeSnapshot(printer, name, handle, catalog);
 }
 
-void SyncDefaults(pappl_printer_t* printer, void*) {
+// PAPPL's changed defaults into the store; true when there were any.
+bool SyncDefaults(pappl_printer_t* printer) {
     const std::string name = StoreNameOf(printer);
     const auto catalog = CatalogOf(printer);
-    if (!catalog) return;
+    if (!catalog) return false;
     const Defaults now = PapplDefaults(printer, *catalog);
     Defaults before;
     {
         std::lock_guard lock(snapshotMutex);
         const auto it = Snapshots().find(name);
-        if (it == Snapshots().end()) {
-            Snapshots()[name] = now;
-            return;
-        }
-        before = it->second;
+        if (it == Snapshots().end()) return false;
+        before = it->second.pappl;
     }
     std::vector<std::pair<std::string, std::string>> changed;
     for (const auto& [key, value] : now) {
         const auto it = before.find(key);
         if (it == before.end() || it->second != value) changed.emplace_back(key, value);
     }
-    if (changed.empty()) return;
+    if (changed.empty()) return false;
     tool::OpenedPrinter handle(FromUtf8(name), port::PrinterAccess::Administer);
     DevMode dm{};
     if (!handle || !ReadStoredDevMode(handle.get(), dm)) {
         papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR,
                         "The defaults cannot be stored: the printer is not in the store.");
-        return;
+        return true;
     }
     std::vector<SettingChange> changes;
     std::string error, refused;
@@ -97,6 +106,23 @@ void SyncDefaults(pappl_printer_t* printer, void*) {
     }
     // PAPPL shows what the store holds now: the values as the pages made
     // them, or the old ones after a refusal.
+    ShowStored(printer, name, handle.get(), *catalog);
+    return true;
+}
+
+void SyncPrinter(pappl_printer_t* printer, void* fromStore) {
+    if (SyncDefaults(printer) || fromStore == nullptr) return;
+    // Settings changed in the store (`ktr settings --set`) are shown.
+    const std::string name = StoreNameOf(printer);
+    const auto catalog = CatalogOf(printer);
+    tool::OpenedPrinter handle(FromUtf8(name), port::PrinterAccess::Use);
+    if (!catalog || !handle) return;
+    const Defaults stored = StoreDefaults(handle.get(), *catalog);
+    {
+        std::lock_guard lock(snapshotMutex);
+        const auto it = Snapshots().find(name);
+        if (it == Snapshots().end() || stored.empty() || it->second.store == stored) return;
+    }
     ShowStored(printer, name, handle.get(), *catalog);
 }
 
@@ -179,7 +205,9 @@ void OnPrinterCreated(pappl_printer_t* printer, void*) {
             papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "The printer's settings cannot be read: %s", error.c_str());
         }
     }
-    if (const auto catalog = CatalogOf(printer)) TakeSnapshot(printer, StoreNameOf(printer), *catalog);
+    tool::OpenedPrinter handle(FromUtf8(StoreNameOf(printer)), port::PrinterAccess::Use);
+    if (const auto catalog = CatalogOf(printer); catalog && handle)
+        TakeSnapshot(printer, StoreNameOf(printer), handle.get(), *catalog);
     AddPrinterPages(printer);
 }
 
@@ -204,7 +232,13 @@ void OnSystemEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t*, papp
 }
 
 bool SaveDefaults(pappl_system_t* system, void*) {
-    papplSystemIteratePrinters(system, SyncDefaults, nullptr);
+    papplSystemIteratePrinters(system, SyncPrinter, nullptr);
+    return true;
+}
+
+bool RefreshDefaults(pappl_system_t* system, void*) {
+    static int fromStore = 1;
+    papplSystemIteratePrinters(system, SyncPrinter, &fromStore);
     return true;
 }
 

@@ -18,6 +18,9 @@ void OnSystemEvent(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t
 // PAPPL's save callback, run after its configuration changed: defaults
 // changed in PAPPL are written to the store (or, refused, put back).
 bool SaveDefaults(pappl_system_t* system, void* data);
+// A timer callback: the same, and settings changed in the store while the
+// server runs (`ktr settings --set`) shown as PAPPL's defaults.
+bool RefreshDefaults(pappl_system_t* system, void* data);
 
 // Checks a request before PAPPL acts on it: a Set-Printer-Attributes whose
 // defaults, or a Validate-Job or Print-Job whose vendor attributes, the

@@ -122,6 +122,7 @@ TEST_F(HeldJobs, AJobWaitsForPaperAndPrintsEveryPageOnce) {
     EXPECT_NE(printer.Log().find("5 pages"), std::string::npos) << printer.Log();
     EXPECT_TRUE(WaitForReason("Label", "none", 15s)) << PrinterAttribute("Label", "printer-state-reasons");
     EXPECT_TRUE(WaitForJob("Label", job, Completed(5), 15s)) << Describe(JobState("Label", job));
+    EXPECT_EQ(Value(JobState("Label", job), "job-state-message"), "printed 5 pages");
 }
 
 // A printer that runs out of paper after two pages of a five-page job (it

@@ -258,6 +258,25 @@ TEST_F(StoreSettings, DefaultsSetByIppAreStoredThroughTheSettingsEdit) {
     // Nothing of them reached the store (given time to, had it been taken).
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(Settings("Label"), stored);
+    // The store's settings changed while the server runs are PAPPL's
+    // defaults soon; loading a paper over IPP chooses it in the store.
+    ASSERT_EQ(RunKtr(folder(), {"settings", "Label", "--set", "density=7"}).code, 0);
+    const std::string askDensity = std::string("    OPERATION Get-Printer-Attributes\n") + kHeader + R"(
+    ATTR uri printer-uri $uri
+    ATTR keyword requested-attributes ktr-density-default
+    STATUS successful-ok
+    EXPECT ktr-density-default WITH-VALUE 7
+)";
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while ((run = Request(PrinterUri("Label"), "density-shown", askDensity)).code != 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(run.code, 0) << run.out << ReadFileText(server_.errFile);
+    run = set("loaded", "    ATTR keyword media-ready custom_continuous-50-x-100-mm_50x100mm\n", "successful-ok");
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(WaitForSetting("Label", "Paper size : Continuous 50 x 100 mm")) << Settings("Label");
+    EXPECT_EQ(PrinterAttribute("Label", "media-default"), "custom_continuous-50-x-100-mm_50x100mm");
+
     // A job's value the pages refuse is refused by name too.
     run = Request(PrinterUri("Label"), "validate", std::string("    OPERATION Validate-Job\n") + kHeader + R"(
     ATTR uri printer-uri $uri
@@ -278,11 +297,12 @@ TEST_F(StoreSettings, AJobsOwnCutAndColourPrintAsKtrPrintDoes) {
     Simulator& direct = AddSimulatedPrinter("Direct");
     ASSERT_TRUE(StartServer()) << ReadFileText(server_.errFile);
     WritePdf(folder() / "label.pdf", 283.5, 141.7, 2); // 100 x 50 mm
-    const auto print = [&](const std::string& file, const std::string& attributes) {
+    const auto print = [&](const std::string& file, const std::string& attributes,
+                           const std::string& format = "application/pdf") {
         return Request(PrinterUri("Label"), "print", std::string("    OPERATION Print-Job\n") + kHeader + R"(
     ATTR uri printer-uri $uri
     ATTR name requesting-user-name $user
-    ATTR mimeMediaType document-format application/pdf
+    ATTR mimeMediaType document-format )" + format + R"(
     GROUP job-attributes-tag
 )" + attributes + R"(    FILE $filename
     STATUS successful-ok
@@ -309,20 +329,32 @@ TEST_F(StoreSettings, AJobsOwnCutAndColourPrintAsKtrPrintDoes) {
     EXPECT_NE(Settings("Label").find("Density : 0"), std::string::npos) << Settings("Label");
 
     // A square black page on a 100 x 50 mm label: fitted it covers half
-    // the label, filling it all of it.
+    // the label, filling it all of it; a PDF page drawn here, an image laid
+    // out by PAPPL.
     WriteBlackPdf(folder() / "square.pdf", 200, 200);
-    run = print("square.pdf", "    ATTR keyword print-scaling fit\n");
-    ASSERT_EQ(run.code, 0) << run.out << run.err;
-    run = print("square.pdf", "    ATTR keyword print-scaling fill\n");
-    ASSERT_EQ(run.code, 0) << run.out << run.err;
-    ASSERT_TRUE(WaitForJobs(served, 4)) << served.Log();
+    port::Image square;
+    square.width = square.height = 400;
+    square.channels = 3;
+    square.pixels.assign(std::size_t{400} * 400 * 3, 0);
+    std::string error;
+    ASSERT_TRUE(port::EncodePng((folder() / "square.png").string(), square, error)) << error;
     const auto black = [](const std::string& line) {
         const auto at = line.find(" K ");
         return at == std::string::npos ? 0L : std::stol(line.substr(at + 3));
     };
-    const long fit = black(JobLine(served, 3)), fill = black(JobLine(served, 4));
-    EXPECT_GT(fit, 0) << served.Log();
-    EXPECT_GT(fill, fit * 17 / 10) << served.Log();
+    std::size_t jobs = 2;
+    for (const auto& [file, format] : {std::pair{"square.pdf", "application/pdf"}, {"square.png", "image/png"}}) {
+        SCOPED_TRACE(file);
+        run = print(file, "    ATTR keyword print-scaling fit\n", format);
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        run = print(file, "    ATTR keyword print-scaling fill\n", format);
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        jobs += 2;
+        ASSERT_TRUE(WaitForJobs(served, jobs)) << served.Log();
+        const long fit = black(JobLine(served, jobs - 1)), fill = black(JobLine(served, jobs));
+        EXPECT_GT(fit, 0) << served.Log();
+        EXPECT_GT(fill, fit * 17 / 10) << served.Log();
+    }
 }
 
 } // namespace

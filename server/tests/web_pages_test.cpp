@@ -146,6 +146,35 @@ TEST_F(WebPages, MaintenanceRunsThroughTheDriversQuestionsAndReachesThePrinter) 
     }
 }
 
+// The papers page says how the printer finds each paper's start: at the
+// gap between die-cut labels, at a mark (black, clear, or a perforation it
+// senses as one), or not at all on continuous stock.
+TEST_F(WebPages, ThePapersPageTracksEachPaperAsTheStockNeeds) {
+    AddSimulatedPrinter("Label");
+    ASSERT_TRUE(StartWebServer()) << ReadFileText(server_.errFile);
+    const std::string page = Get("/Label/ktr-media").body;
+    const std::string body = page.substr(std::min(page.find("Papers of this printer"), page.size()));
+    const std::pair<const char*, const char*> papers[] = {
+        {"Die-cut label 100 x 50 mm", "labels with gaps"},
+        {"Label on liner 100 x 60 mm", "labels with gaps"},
+        {"Clear die-cut label 50 x 30 mm", "labels with gaps"},
+        {"Continuous 50 x 100 mm", "continuous"},
+        {"Tag stock 80 x 120 mm", "continuous"},
+        {"Black mark 100 x 50 mm", "marks"},
+        {"Black mark label 100 x 75 mm", "marks"},
+        {"Black mark tag 50 x 100 mm", "marks"},
+        {"Clear black mark 100 x 50 mm", "marks"},
+        {"Perforated tag 50 x 100 mm", "marks"},
+        {"Clear mark label 100 x 75 mm", "marks"},
+    };
+    for (const auto& [paper, tracking] : papers) {
+        const auto row = body.find(paper);
+        ASSERT_NE(row, std::string::npos) << paper;
+        const std::string line = body.substr(row, body.find("</tr>", row) - row);
+        EXPECT_NE(line.find(std::string(">") + tracking + "</td>"), std::string::npos) << line;
+    }
+}
+
 // A job's page shows its label drawn from the command stream it sent: the
 // picture has the printed page's proportions.
 TEST_F(WebPages, AJobsPageShowsItsLabelAsSent) {

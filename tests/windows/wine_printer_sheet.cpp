@@ -161,6 +161,7 @@ struct Modal {
     std::function<void(HWND)> nextDrive;
     std::string boxPicture; // the first message box's picture, when given
     HWND dialog = nullptr;
+    HWND menu = nullptr; // the popup menu last answered
     bool driving = false, done = false, forced = false;
     int ticks = 0;
     std::vector<std::wstring> answered;
@@ -176,12 +177,13 @@ void CALLBACK ModalTick(HWND, UINT, UINT_PTR, DWORD) {
     Modal& m = *modal;
     struct Search {
         Modal* m;
-        HWND target, box, other;
-    } search{&m, nullptr, nullptr, nullptr};
+        HWND target, box, other, menu;
+    } search{&m, nullptr, nullptr, nullptr, nullptr};
     ::EnumThreadWindows(
         ::GetCurrentThreadId(),
         [](HWND w, LPARAM out) -> BOOL {
             auto* s = reinterpret_cast<Search*>(out);
+            if (::IsWindowVisible(w) && ClassOf(w) == L"#32768") s->menu = w; // a popup menu
             if (w == s->m->sheet || w == s->m->owner || w == s->m->dialog || !::IsWindowVisible(w) ||
                 !IsDialogWindow(w)) {
                 return TRUE;
@@ -196,6 +198,15 @@ void CALLBACK ModalTick(HWND, UINT, UINT_PTR, DWORD) {
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
+    if (search.menu && search.menu != m.menu) {
+        // A popup menu: its first item chosen from the keyboard.
+        m.menu = search.menu;
+        for (WPARAM key : {VK_DOWN, VK_RETURN}) {
+            ::PostMessageW(search.menu, WM_KEYDOWN, key, 0);
+            ::PostMessageW(search.menu, WM_KEYUP, key, 0);
+        }
+        return;
+    }
     if (search.box) {
         wchar_t text[512] = {};
         ::GetDlgItemTextW(search.box, 0xFFFF, text, 512);
@@ -408,6 +419,34 @@ bool FocusSelectsText(HWND dialog) {
     return Check(length > 0 && start == 0 && end == length, "focusing a sleep-timer edit does not select its text");
 }
 
+// A right-click on the sleep timer's first edit opens its context menu;
+// its one item shows the same help text as F1 on that edit.
+bool ContextMenuShowsHelp(HWND sheet, HWND dialog) {
+    HWND edit = ::GetDlgItem(dialog, static_cast<int>(sleep_dialog::kFirst));
+    if (!edit || !::IsWindowEnabled(edit)) return true; // the printer's times were not read
+    RECT r{};
+    ::GetWindowRect(edit, &r);
+    const auto answered = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        Modal answers;
+        answers.sheet = sheet;
+        answers.owner = dialog;
+        WithDialogs(answers, [&] { ::SendMessageW(dialog, message, wParam, lParam); });
+        return answers.answered;
+    };
+    HELPINFO help{};
+    help.cbSize = sizeof help;
+    help.iContextType = HELPINFO_WINDOW;
+    help.iCtrlId = static_cast<int>(sleep_dialog::kFirst);
+    help.hItemHandle = edit;
+    help.MousePos = {r.left, r.top};
+    const auto f1 = answered(WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    const auto menu = answered(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit), MAKELPARAM(r.left + 4, r.top + 4));
+    const std::wstring shown = menu.empty() ? L"" : menu.front();
+    std::printf("sleep timer: the context menu's help item on 1221 shows \"%ls\"\n", shown.c_str());
+    return Check(f1.size() == 1 && menu.size() == 1 && !shown.empty() && shown == f1.front(),
+                 "the context menu's help item does not show the edit's help text");
+}
+
 // Every button of the utility page shown in the printer sheet.
 constexpr DWORD kAllButtons =
     0x1 | 0x2 | 0x200 | 0x8 | 0x10 | 0x20 | 0x40 | 0x10000 | 0x1000 | 0x2000 | 0x100 | 0x8000 | 0x400;
@@ -532,8 +571,11 @@ bool DrivePrinterSheet(const std::string& folder, const std::string& printer, co
          {{registration::kName, 31}, {1257, 3}, {1258, 3}, {1259, 3}}},
     };
     for (const auto& c : cases) {
-        ok &= OpenFromPage(window, page, sheet.ui, shots, tag, c,
-                           c.dialog == sd::kTemplate ? FocusSelectsText : std::function<bool(HWND)>{});
+        std::function<bool(HWND)> inside;
+        if (c.dialog == sd::kTemplate) {
+            inside = [window](HWND dialog) { return FocusSelectsText(dialog) && ContextMenuShowsHelp(window, dialog); };
+        }
+        ok &= OpenFromPage(window, page, sheet.ui, shots, tag, c, inside);
     }
     // The head alignment through its steps to a set, then its detail
     // dialog from the Detail button that the set enables on long paper.

@@ -20,6 +20,8 @@
 #include "ui/core/administered_printer.h"
 #include "ui/core/numeric_edit.h"
 #include "ui/core/property_sheet_context.h"
+#include "ui/core/screen_dpi.h"
+#include "ui/paper/dialog_layout.h"
 #include "ui/paper/settings_list_dialog.h"
 
 namespace ktr {
@@ -70,10 +72,13 @@ public:
         for (std::int32_t i = 0; i < kFineKinds; ++i) {
             dialog.AddItem(kFineKind, LoadText(ctx_.model, kFirstFineKindText + static_cast<std::uint32_t>(i)));
         }
-        dialog.SetColumns(kList, {{u"No.", 40},
-                                  {LoadText(ctx_.model, receipt_selection::kTextDocumentColour), 110},
-                                  {LoadText(ctx_.model, receipt_selection::kTextReplacementColour), 110},
-                                  {LoadText(ctx_.model, receipt_selection::kTextName), 130}});
+        // Column widths in design pixels, scaled to the screen.
+        const std::int32_t dpi = CurrentScreenDpi().x;
+        dialog.SetColumns(kList,
+                          {{u"No.", ScaleToScreen(dpi, 40)},
+                           {LoadText(ctx_.model, receipt_selection::kTextDocumentColour), ScaleToScreen(dpi, 120)},
+                           {LoadText(ctx_.model, receipt_selection::kTextReplacementColour), ScaleToScreen(dpi, 130)},
+                           {LoadText(ctx_.model, receipt_selection::kTextName), ScaleToScreen(dpi, 130)}});
         Reset(Rgb{});
         Refill(0);
     }

@@ -7,6 +7,8 @@
 #include "platform/text.h"
 #include "ui/colour/colour_page.h"
 #include "ui/colour/receipt_colours.h"
+#include "ui/core/screen_dpi.h"
+#include "ui/paper/dialog_layout.h"
 
 namespace ktr {
 
@@ -30,10 +32,12 @@ public:
     void Initialise(port::Dialog& dialog) override {
         dialog_ = &dialog;
         dialog.SetText(port::kWindow, LoadText(model_, kCaptionText));
-        dialog.SetColumns(kList, {{u"No.", 40},
-                                  {LoadText(model_, kTextDocumentColour), 120},
-                                  {LoadText(model_, kTextReplacementColour), 120},
-                                  {LoadText(model_, kTextName), 140}});
+        // Column widths in design pixels, scaled to the screen.
+        const std::int32_t dpi = CurrentScreenDpi().x;
+        dialog.SetColumns(kList, {{u"No.", ScaleToScreen(dpi, 40)},
+                                  {LoadText(model_, kTextDocumentColour), ScaleToScreen(dpi, 120)},
+                                  {LoadText(model_, kTextReplacementColour), ScaleToScreen(dpi, 120)},
+                                  {LoadText(model_, kTextName), ScaleToScreen(dpi, 140)}});
         SetControlTexts(dialog, kCaptions);
         administer_ = CanAdministerPrinter(&dialog, printerName_, false);
         if (const port::PrinterHandle printer = port::OpenPrinter(printerName_, port::PrinterAccess::Use)) {

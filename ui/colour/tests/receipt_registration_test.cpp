@@ -12,9 +12,11 @@
 #include "gd/stream/page_planes.h"
 #include "platform/message_box.h"
 #include "platform/posix/headless/headless_dialog.h"
+#include "platform/posix/headless/headless_host.h"
 #include "ui/colour/receipt_colours.h"
 #include "ui/colour/receipt_registration.h"
 #include "ui/core/property_sheet_context.h"
+#include "ui/core/screen_dpi.h"
 #include "ui/tests/sheet_fixture.h"
 
 namespace ktr::test {
@@ -98,6 +100,26 @@ TEST_F(ReceiptRegistrationDialog, TheColourEditsTakeThreeCharactersAndTheNameThi
     PrintChart(d);
     ASSERT_TRUE(d.Type(kName, std::u16string(40, u'n')));
     EXPECT_EQ(d.Text(kName), std::u16string(31, u'n'));
+}
+
+// The list's columns are design widths scaled to the screen.
+TEST_F(ReceiptRegistrationDialog, TheListsColumnsScaleWithTheScreen) {
+    const struct {
+        std::int32_t dpi;
+        std::vector<std::int32_t> widths;
+    } screens[] = {{96, {40, 120, 130, 130}}, {144, {60, 180, 195, 195}}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.dpi);
+        headless::SetScreenResolution(port::Resolution{screen.dpi, screen.dpi});
+        RefreshScreenDpi();
+        auto& d = Open();
+        std::vector<std::int32_t> widths;
+        for (const auto& column : d.State(kList)->columns) widths.push_back(column.width);
+        EXPECT_EQ(widths, screen.widths);
+        d.Close();
+    }
+    headless::SetScreenResolution(std::nullopt);
+    RefreshScreenDpi();
 }
 
 // Abandoning a chart returns the dialog to its opening state: the colour
