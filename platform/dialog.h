@@ -61,6 +61,9 @@ public:
     // Selects the characters from `first` up to `last` of an edit's text
     // (-1: to its end), the caret after them.
     virtual void SelectText(ControlId id, std::int32_t first, std::int32_t last) = 0;
+    // A read-only edit shows its text and takes the focus, but nothing can
+    // be typed or pasted into it.
+    virtual void SetReadOnly(ControlId id, bool readOnly) = 0;
 
     // Combo boxes and list boxes: items and the selection (-1 for none).
     virtual void ClearItems(ControlId id) = 0;
@@ -82,6 +85,10 @@ public:
     virtual void SetRange(ControlId id, std::int32_t low, std::int32_t high) = 0;
     virtual void SetPosition(ControlId id, std::int32_t position) = 0;
     virtual std::int32_t Position(ControlId id) const = 0;
+    // A track bar's selection: the part of its scale from `first` to `last`
+    // marked along the channel; cleared, nothing is marked.
+    virtual void SetTrackSelection(ControlId id, std::int32_t first, std::int32_t last) = 0;
+    virtual void ClearTrackSelection(ControlId id) = 0;
 
     // An icon into a static control; returns the icon it held.
     virtual IconHandle SetIcon(ControlId id, IconHandle icon) = 0;

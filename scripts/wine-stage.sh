@@ -32,7 +32,8 @@
 #      buttons open and the first question of each operation that asks one,
 #      the head alignment taken through its steps to a set on the printer's
 #      long default paper and its detail dialog opened from the Detail
-#      button that the set enables, then the document sheet's pages, all at 96 and at 144 dpi, a PNG of
+#      button that the set enables, then the document sheet's pages and
+#      the paper page's settings list (396), all at 96 and at 144 dpi, a PNG of
 #      each (dpi96-*, dpi144-*); the step fails when a text or group box
 #      shows empty, or when the sheet's buttons are not where its frame
 #      puts them.

@@ -2,6 +2,7 @@
 
 #include "platform/win32/win32_dialog.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/edit_filter.h"
@@ -141,6 +142,9 @@ void Win32Dialog::SetFocus(ControlId id) {
 void Win32Dialog::SelectText(ControlId id, std::int32_t first, std::int32_t last) {
     ::SendMessageW(Item(id), EM_SETSEL, static_cast<WPARAM>(first), static_cast<LPARAM>(last));
 }
+void Win32Dialog::SetReadOnly(ControlId id, bool readOnly) {
+    ::SendMessageW(Item(id), EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
+}
 void Win32Dialog::ClearItems(ControlId id) { ::SendMessageW(Item(id), CB_RESETCONTENT, 0, 0); }
 std::int32_t Win32Dialog::AddItem(ControlId id, std::u16string_view text) {
     std::u16string t(text);
@@ -253,6 +257,17 @@ std::int32_t Win32Dialog::Position(ControlId id) const {
     if (kind == PROGRESS_CLASSW) return static_cast<std::int32_t>(::SendMessageW(item, PBM_GETPOS, 0, 0));
     return ::GetScrollPos(item, SB_CTL);
 }
+// The track bar shows a selection only with TBS_ENABLESELRANGE; it is
+// added here so that a template need not carry it.
+void Win32Dialog::SetTrackSelection(ControlId id, std::int32_t first, std::int32_t last) {
+    HWND item = Item(id);
+    if (!item) return;
+    const LONG_PTR style = ::GetWindowLongPtrW(item, GWL_STYLE);
+    if ((style & TBS_ENABLESELRANGE) == 0) ::SetWindowLongPtrW(item, GWL_STYLE, style | TBS_ENABLESELRANGE);
+    ::SendMessageW(item, TBM_SETSELSTART, FALSE, std::min(first, last));
+    ::SendMessageW(item, TBM_SETSELEND, TRUE, std::max(first, last));
+}
+void Win32Dialog::ClearTrackSelection(ControlId id) { ::SendMessageW(Item(id), TBM_CLEARSEL, TRUE, 0); }
 IconHandle Win32Dialog::SetIcon(ControlId id, IconHandle icon) {
     return reinterpret_cast<IconHandle>(::SendMessageW(Item(id), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0));
 }

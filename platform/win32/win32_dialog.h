@@ -32,6 +32,7 @@ public:
     void SetTextLimit(ControlId id, std::int32_t characters) override;
     void SetFocus(ControlId id) override;
     void SelectText(ControlId id, std::int32_t first, std::int32_t last) override;
+    void SetReadOnly(ControlId id, bool readOnly) override;
     void ClearItems(ControlId id) override;
     std::int32_t AddItem(ControlId id, std::u16string_view text) override;
     void SetItemIcon(ControlId id, std::int32_t index, IconHandle icon) override;
@@ -45,6 +46,8 @@ public:
     void SetRange(ControlId id, std::int32_t low, std::int32_t high) override;
     void SetPosition(ControlId id, std::int32_t position) override;
     std::int32_t Position(ControlId id) const override;
+    void SetTrackSelection(ControlId id, std::int32_t first, std::int32_t last) override;
+    void ClearTrackSelection(ControlId id) override;
     IconHandle SetIcon(ControlId id, IconHandle icon) override;
     void AddTooltip(ControlId id, std::u16string_view text) override;
     void SetTooltipLook(std::int32_t maxWidth, Colour text, Colour background) override;

@@ -2,7 +2,9 @@
 // (the stage runs it at 96 and at 144 dpi): the printer sheet opened as the
 // printer folder opens it, its utility page with every button shown, each
 // dialog its buttons open driven to its close button, the operations that
-// ask first answered No; then each page of the document sheet. Every
+// ask first answered No; then each page of the document sheet and the
+// paper page's settings list (396), whose item column must hold its
+// longest item beside its picture at this resolution. Every
 // window gets a picture, and the step fails when a static text or group
 // box that shows is empty, or when the sheet's buttons are not where the
 // frame puts them.
@@ -18,6 +20,8 @@
 // names as macros of the same values.
 #include "platform/text.h"
 #include "ui/colour/receipt_registration.h"
+#include "ui/paper/paper_page.h"
+#include "ui/paper/settings_list_dialog.h"
 #include "ui/utility/alignment_dialogs.h"
 #include "ui/utility/information_dialog.h"
 #include "ui/utility/setting_dialogs.h"
@@ -619,6 +623,28 @@ bool ShowDocumentPages(const std::string& folder, const std::string& printer, co
     PropSheet_SetCurSel(sheet.window, nullptr, 0);
     Pump(sheet.window, 300);
     ok &= ButtonsInFrame(sheet.window, dpi, tag + " document page 1 again");
+    // The paper page's settings list (396) at this resolution: the item
+    // column holds "Rotate 180 degrees" beside its picture, and the columns
+    // stay within the list.
+    const DialogCase settingsList{paper::kSettingsList,   settings_list::kTemplate, settings_list::kList,
+                                  settings_list::kCancel, "settings-list-396",      {}};
+    ok &= OpenFromPage(
+        sheet.window, PropSheet_GetCurrentPageHwnd(sheet.window), sheet.ui, shots, tag, settingsList, [&](HWND dialog) {
+            HWND list = ::GetDlgItem(dialog, settings_list::kList);
+            int width = 0, height = 0;
+            HIMAGELIST images = ListView_GetImageList(list, LVSIL_SMALL);
+            if (images) ::ImageList_GetIconSize(images, &width, &height);
+            const int text = static_cast<int>(
+                ::SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"Rotate 180 degrees")));
+            const int column = ListView_GetColumnWidth(list, 0);
+            std::printf("%s: settings list: pictures %d x %d, item column %d, \"Rotate 180 degrees\" %d\n", tag.c_str(),
+                        width, height, column, text);
+            return Check(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 20, "the settings list is not filled") &&
+                   Check(width > 0 && text > 0 && column >= width + text,
+                         "the settings list's item column cuts \"Rotate 180 degrees\"") &&
+                   Check((::GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL) == 0,
+                         "the settings list's columns are wider than the list");
+        });
     Close(sheet);
     return ok;
 }

@@ -88,7 +88,7 @@ public:
         for (std::size_t i = 0; i < std::size(kColourRows); ++i) {
             const auto& row = kColourRows[i];
             if (id != row.edit) continue;
-            if (what == port::Notification::EditChanged) SetChannel(i, ReadInteger(dialog_->Text(row.edit)), false);
+            if (what == port::Notification::EditChanged) Typed(i);
             if (what == port::Notification::FocusLost) {
                 showing_ = true;
                 dialog_->SetText(row.edit, IntegerOnLeave(dialog_->Text(row.edit)));
@@ -163,6 +163,17 @@ private:
         dialog_->Redraw(kSwatch);
     }
 
+    // A typed colour value: one above 255 is written back as 255, so that
+    // the box shows the value the chart is printed with.
+    void Typed(std::size_t i) {
+        const port::ControlId edit = kColourRows[i].edit;
+        const std::int32_t typed = ReadInteger(dialog_->Text(edit));
+        SetChannel(i, typed, false);
+        if (typed <= kColourMax) return;
+        showing_ = true;
+        ReplaceTyped(*dialog_, edit, FromUtf8(std::to_string(kColourMax)));
+        showing_ = false;
+    }
     void ShowPatchCount() { dialog_->SetText(kPatchCount, FromUtf8(std::to_string(ChartSize()))); }
 
     std::int32_t ChartSize() const {

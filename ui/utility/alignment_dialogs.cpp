@@ -311,6 +311,9 @@ public:
             if (id == ad::kBack[i]) {
                 if (i == 0) printed_ = false;
                 EnterStep(static_cast<int>(i) + 1);
+                // Step 1's first control that takes the focus: the back
+                // button that had it is disabled now.
+                if (i == 0) dialog_->SetFocus(ad::kPrint);
                 return;
             }
         }
@@ -391,6 +394,7 @@ private:
         const std::int32_t span = extended_ ? kExtendedSliderSpan : kSliderSpan;
         dialog_->SetRange(ad::kSlider, 0, span);
         dialog_->SetPosition(ad::kSlider, span / 2);
+        dialog_->ClearTrackSelection(ad::kSlider);
         dialog_->Enable(ad::kSlider, false);
     }
 
@@ -426,16 +430,21 @@ private:
         FocusWithText(*dialog_, ad::kEntries[*current_].edit);
     }
 
-    // Only the current entry's edit and up-down can be changed.
+    // Only the current entry's edit and up-down can be changed; the other
+    // entries of the step keep showing their readings, read-only. The
+    // slider marks the current entry's range (it runs the other way).
     void MakeCurrent(std::size_t entry) {
         current_ = entry;
         for (std::size_t i = 0; i < std::size(ad::kEntries); ++i) {
             const auto& e = ad::kEntries[i];
             if (e.step != step_) continue;
             dialog_->SetChecked(e.radio, i == entry);
-            dialog_->Enable(e.edit, i == entry);
+            dialog_->Enable(e.edit, true);
+            dialog_->SetReadOnly(e.edit, i != entry);
             dialog_->Enable(e.upDown, i == entry);
         }
+        const std::int32_t middle = (extended_ ? kExtendedSliderSpan : kSliderSpan) / 2;
+        dialog_->SetTrackSelection(ad::kSlider, middle - ranges_[entry].high, middle - ranges_[entry].low);
         if (!extended_) dialog_->SetPosition(ad::kSlider, kSliderSpan / 2 - Reading(entry));
         dialog_->Redraw(ad::kPicture);
     }
@@ -643,6 +652,7 @@ public:
             if (id == dd::kBack[0]) {
                 printed_ = false;
                 EnterStep(1);
+                dialog_->SetFocus(dd::kPrint); // the back button is disabled now
             } else if (id == dd::kBack[1]) {
                 EnterStep(2);
             }
@@ -696,6 +706,7 @@ private:
         const std::int32_t span = extended_ ? kExtendedSliderSpan : kDetailSliderSpan;
         dialog_->SetRange(dd::kSlider, 0, span);
         dialog_->SetPosition(dd::kSlider, span / 2);
+        dialog_->ClearTrackSelection(dd::kSlider);
         dialog_->Enable(dd::kSlider, false);
     }
 
@@ -756,10 +767,13 @@ private:
             if (dd::kRows[r].step != step_) continue;
             dialog_->SetChecked(dd::kRows[r].radio, r == row);
             for (std::size_t k = 0; k < 3; ++k) {
-                dialog_->Enable(dd::kRows[r].edits[k], r == row);
+                dialog_->Enable(dd::kRows[r].edits[k], true);
+                dialog_->SetReadOnly(dd::kRows[r].edits[k], r != row);
                 dialog_->Enable(dd::kRows[r].upDowns[k], r == row);
             }
         }
+        const std::int32_t middle = (extended_ ? kExtendedSliderSpan : kDetailSliderSpan) / 2;
+        dialog_->SetTrackSelection(dd::kSlider, middle - ranges_[row].high, middle - ranges_[row].low);
     }
 
     void Put(std::size_t row, std::size_t k, std::int32_t value) {

@@ -152,6 +152,7 @@ bool HeadlessDialog::Type(ControlId id, std::u16string_view text) {
     // The controller may have moved the focus away or disabled the field.
     if (!Usable(id)) return true;
     auto& c = controls_[id];
+    if (c.readOnly) return false;
     const char16_t separator = port::DecimalSeparator();
     std::u16string typed;
     for (char16_t key : text) {
@@ -357,6 +358,9 @@ void HeadlessDialog::SelectText(ControlId id, std::int32_t first, std::int32_t l
     c->selectionStart = std::clamp(first, 0, length);
     c->selectionEnd = last < 0 ? length : std::clamp(last, c->selectionStart, length);
 }
+void HeadlessDialog::SetReadOnly(ControlId id, bool readOnly) {
+    if (auto* c = Find(id)) c->readOnly = readOnly;
+}
 void HeadlessDialog::ClearItems(ControlId id) {
     if (auto* c = Find(id)) {
         c->items.clear();
@@ -448,6 +452,16 @@ void HeadlessDialog::SetPosition(ControlId id, std::int32_t position) {
 std::int32_t HeadlessDialog::Position(ControlId id) const {
     const auto* c = State(id);
     return c ? c->position : 0;
+}
+void HeadlessDialog::SetTrackSelection(ControlId id, std::int32_t first, std::int32_t last) {
+    if (auto* c = Find(id)) {
+        c->trackSelected = true;
+        c->trackFirst = std::min(first, last);
+        c->trackLast = std::max(first, last);
+    }
+}
+void HeadlessDialog::ClearTrackSelection(ControlId id) {
+    if (auto* c = Find(id)) c->trackSelected = false;
 }
 port::IconHandle HeadlessDialog::SetIcon(ControlId id, port::IconHandle icon) {
     auto* c = Find(id);

@@ -45,6 +45,10 @@ struct ControlState {
     // selection, from its first character up to (not including) its end.
     std::int32_t textLimit = 0;
     std::int32_t selectionStart = 0, selectionEnd = 0;
+    bool readOnly = false;
+    // Track bars: the marked part of the scale, when there is one.
+    bool trackSelected = false;
+    std::int32_t trackFirst = 0, trackLast = 0;
 };
 
 class KTR_PORT_API HeadlessDialog : public port::Dialog {
@@ -72,7 +76,8 @@ public:
     // control is missing, hidden or disabled.
     bool Click(port::ControlId id);
     // Typing first takes the focus; the text is replaced key by key through
-    // the filter, and keys past the text limit are refused.
+    // the filter, and keys past the text limit are refused. A read-only
+    // edit takes the focus and refuses every key (false).
     bool Type(port::ControlId id, std::u16string_view text);
     bool Pick(port::ControlId id, std::int32_t index);
     bool SpinStep(port::ControlId id, std::int32_t step);
@@ -182,6 +187,7 @@ public:
     void SetTextLimit(port::ControlId id, std::int32_t characters) override;
     void SetFocus(port::ControlId id) override;
     void SelectText(port::ControlId id, std::int32_t first, std::int32_t last) override;
+    void SetReadOnly(port::ControlId id, bool readOnly) override;
     void ClearItems(port::ControlId id) override;
     std::int32_t AddItem(port::ControlId id, std::u16string_view text) override;
     void SetItemIcon(port::ControlId id, std::int32_t index, port::IconHandle icon) override;
@@ -195,6 +201,8 @@ public:
     void SetRange(port::ControlId id, std::int32_t low, std::int32_t high) override;
     void SetPosition(port::ControlId id, std::int32_t position) override;
     std::int32_t Position(port::ControlId id) const override;
+    void SetTrackSelection(port::ControlId id, std::int32_t first, std::int32_t last) override;
+    void ClearTrackSelection(port::ControlId id) override;
     port::IconHandle SetIcon(port::ControlId id, port::IconHandle icon) override;
     void AddTooltip(port::ControlId id, std::u16string_view text) override;
     void SetTooltipLook(std::int32_t maxWidth, port::Colour text, port::Colour background) override;

@@ -78,6 +78,8 @@ TEST_F(ReceiptRegistrationDialog, OpensOnA25PatchChartWithStep3AndOnlyTheChartCo
     // The colour's edit box, trackbar and up-down follow one another.
     ASSERT_TRUE(d.Type(kRed, u"300"));
     EXPECT_EQ(d.State(kRedTrack)->position, 255);
+    EXPECT_EQ(d.State(kRedSpin)->position, 255);
+    EXPECT_EQ(d.Text(kRed), u"255"); // the box shows the value the chart uses
     ASSERT_TRUE(d.ScrollTo(kRedTrack, 17));
     EXPECT_EQ(d.Text(kRed), u"17");
     ASSERT_TRUE(d.SpinStep(kRedSpin, 1));

@@ -110,13 +110,14 @@ TEST_F(AlignmentDialogTest, StepsReadingsAndSetRoundTripThenTheDetailDialog) {
                  "radios 1129, 1130 and 1131 checked at the start");
             for (const auto& e : ad::kEntries) note(d.Text(e.edit) == u"0", "every reading 0 at the start");
             d.Click(ad::kPrint); // Yes to printing, Yes it printed
-            note(d.IsChecked(1129) && d.IsEnabled(6038) && !d.IsEnabled(6042) && !d.IsEnabled(ad::kPrint),
+            note(d.IsChecked(1129) && d.IsEnabled(6038) && d.State(6042)->readOnly && !d.IsEnabled(6043) &&
+                     !d.IsEnabled(ad::kPrint),
                  "step 2 controls");
             d.Type(6038, u"30"); // a1 within -32 to 32 - R3 = 22
             note(d.Text(6038) == u"22", "a1 clamped to 22");
             note(d.Position(ad::kSlider) == 32 - 22, "slider follows a1");
             d.Click(1136);
-            note(d.IsEnabled(6042) && !d.IsEnabled(6038), "b1 current");
+            note(d.IsEnabled(6042) && !d.State(6042)->readOnly && d.State(6038)->readOnly, "b1 current");
             d.ScrollTo(ad::kSlider, 33); // b1 = 32 - 33
             note(d.Text(6042) == u"-1", "slider drives b1");
             d.Click(1368);
@@ -456,6 +457,76 @@ TEST_F(AlignmentDialogTest, ReadingEditsTheirLengthsAndTheFocus) {
     }
     narrow = false;
     extended = true;
+    Press(
+        kAlignmentButton, [](DevMode& dm) { LargePaper(dm, 1300); }, driver);
+    EXPECT_EQ(seen, std::vector<std::string>{});
+}
+
+// Entering a step marks the current entry's range on the slider (32 -
+// upper to 32 - lower; 127 - in extended range); the step's other entries
+// stay enabled but read-only; back to step 1 clears the mark and puts the
+// focus on the print button, as back does in 5111.
+TEST_F(AlignmentDialogTest, TheSliderMarksTheRangeAndTheOtherEntriesAreReadOnly) {
+    std::vector<std::string> seen;
+    auto note = [&](bool ok, const std::string& what) {
+        if (!ok) seen.push_back(what);
+    };
+    const auto marked = [](headless::HeadlessDialog& d, port::ControlId slider, std::int32_t first, std::int32_t last) {
+        const auto* s = d.State(slider);
+        return s->trackSelected && s->trackFirst == first && s->trackLast == last;
+    };
+    bool extended = false;
+    const Driver driver = [&](headless::HeadlessDialog& d, std::uint32_t templateId) {
+        if (templateId == ad::kTemplate) {
+            note(!d.State(ad::kSlider)->trackSelected, "step 1: no selection");
+            d.Click(ad::kPrint);
+            if (extended) {
+                // R3 = -60: a1 from 28 to 92, marked 127 - 92 to 127 - 28.
+                note(marked(d, ad::kSlider, 35, 99), "extended: 1129 marked 35 to 99");
+                d.Click(ad::kClose);
+                return;
+            }
+            // R3 = 10: a1 from -32 to 22, marked 32 - 22 to 32 + 32.
+            note(marked(d, ad::kSlider, 10, 64), "1129 marked 10 to 64");
+            note(d.IsEnabled(6042) && d.State(6042)->readOnly && !d.IsEnabled(6043),
+                 "6042 read-only, its up-down disabled");
+            note(!d.Type(6042, u"5") && d.Text(6042) == u"0", "nothing typed into 6042");
+            d.Click(1136);
+            // R9 = 3: b1 from -30 to 27, marked 5 to 62.
+            note(marked(d, ad::kSlider, 5, 62), "1136 marked 5 to 62");
+            note(d.IsEnabled(6038) && d.State(6038)->readOnly && !d.IsEnabled(6039) && !d.State(6042)->readOnly &&
+                     d.IsEnabled(6043),
+                 "6038 read-only once 1136 is current");
+            note(d.Type(6042, u"7") && d.Text(6042) == u"7", "6042 takes the reading");
+            d.Click(1368);
+            note(d.IsEnabled(6061) && d.State(6061)->readOnly && !d.IsEnabled(6042), "step 3: 6061 read-only");
+            d.Click(1369);
+            d.Click(ad::kBack[0]);
+            note(d.IsEnabled(ad::kPrint) && d.focused() == ad::kPrint, "back to step 1: the focus on 1128");
+            note(!d.State(ad::kSlider)->trackSelected && !d.IsEnabled(ad::kSlider), "back to step 1: no selection");
+            d.Click(ad::kPrint);
+            d.Click(1368);
+            d.Click(1370);
+            d.Click(ad::kSet);
+            d.Click(ad::kDetail);
+            return;
+        }
+        if (templateId != dd::kTemplate) return;
+        d.Click(dd::kPrint);
+        note(d.State(dd::kSlider)->trackSelected, "5111 step 2: the row's range marked");
+        d.Click(dd::kNext);
+        note(d.IsEnabled(dd::kRows[2].edits[0]) && d.State(dd::kRows[2].edits[0])->readOnly,
+             "5111 step 3: row 6587 read-only");
+        d.Click(dd::kBack[1]);
+        d.Click(dd::kBack[0]);
+        note(d.focused() == dd::kPrint, "5111 back to step 1: the focus on 6502");
+        d.Click(dd::kClose);
+    };
+    SetRecord({2, 0, 0, 10, 0, 0, 0, 0, 0, 3, 0, 0});
+    Press(
+        kAlignmentButton, [](DevMode& dm) { LargePaper(dm, 1300); }, driver);
+    extended = true;
+    SetRecord({70, 0, 0, 0xC4, 0, 0, 0, 0, 0, 0, 0, 0}); // R0 = 70, R3 = -60
     Press(
         kAlignmentButton, [](DevMode& dm) { LargePaper(dm, 1300); }, driver);
     EXPECT_EQ(seen, std::vector<std::string>{});
