@@ -357,6 +357,27 @@ bool AlignToTheDetail(HWND sheet, HWND page, const std::string& shots, const std
         ok &= TextsShown(dialog, what);
         ok &= Check(!ClickAnswering(sheet, dialog, ad::kPrint, tag).empty(), "the pattern print asked nothing");
         ok &= Check(Usable(dialog, ad::kNext[0]), "5110 did not go on to step 2 after the pattern");
+        ok &= Check(SaveWindow(dialog, shots + "\\" + tag + "-head-alignment-step2.bmp"), "cannot save a picture");
+        {
+            // The slider marks the current entry's range (its up-down's),
+            // the other way round; the other entry of the step is read-only.
+            const auto& a1 = ad::kEntries[0];
+            const auto& b1 = ad::kEntries[4];
+            int low = 0, high = 0;
+            ::SendDlgItemMessageW(dialog, a1.upDown, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                                  reinterpret_cast<LPARAM>(&high));
+            HWND slider = ::GetDlgItem(dialog, ad::kSlider);
+            const auto middle = static_cast<int>(::SendMessageW(slider, TBM_GETRANGEMAX, 0, 0)) / 2;
+            const auto first = static_cast<int>(::SendMessageW(slider, TBM_GETSELSTART, 0, 0));
+            const auto last = static_cast<int>(::SendMessageW(slider, TBM_GETSELEND, 0, 0));
+            std::printf("%s: 5110 step 2: a1 from %d to %d, slider marked %d to %d\n", tag.c_str(), low, high, first,
+                        last);
+            ok &= Check(first == middle - high && last == middle - low, "5110's slider does not mark a1's range");
+            HWND other = ::GetDlgItem(dialog, b1.edit);
+            ok &= Check(::IsWindowEnabled(other) && (::GetWindowLongW(other, GWL_STYLE) & ES_READONLY) != 0 &&
+                            !Usable(dialog, b1.upDown),
+                        "5110's other entry of step 2 is not read-only");
+        }
         Click(dialog, ad::kNext[0]);
         ok &= Check(Usable(dialog, ad::kNext[1]), "5110 did not go on to step 3");
         Click(dialog, ad::kNext[1]);
