@@ -94,6 +94,8 @@ struct Carry {
 //   their tables): what each pixel leaves for the next line, with two
 //   entries of guard at each end (pixel x at x + kErrorRowGuard), turned
 //   into the next error row after the line;
+// - `shares`: a joint plane's shares of each error to the next line, on the
+//   way to its next error row (see FineNextRow);
 // - `halfShares`: the binary planes' table of the share to the next pixel.
 // Planes keep their slot (0..3) in these; the joint planes are in 0 and 1.
 // The arrays have room for the widest line the engine takes, at fixed
@@ -109,6 +111,7 @@ constexpr std::size_t kMaxRow = ErrorRowLength(kMaxLineWidth);
 struct LineScratch {
     std::int32_t bases[kMaxPlanes][kMaxStride];
     std::int32_t errors[2][kMaxRow];
+    std::int32_t shares[2 * kMaxRow];
     std::uint8_t indices[kMaxPlanes][kMaxRow];
     std::uint8_t flags[kMaxStride];
     std::uint8_t dots[kMaxStride];
@@ -429,16 +432,53 @@ inline std::int32_t FineShare(int percent, std::int32_t e) {
     }
 }
 
-KTR_WIDE_VECTOR_CLONES(void, FineNextRow,
-                       (const std::int32_t* error, std::int32_t* row, std::uint32_t width, bool leftToRight),
-                       (error, row, width, leftToRight)) {
-    const auto share = [](int k, std::int32_t e) {
-        return FineShare<kSet>(k == 1 ? kFineBelow : k == 2 ? kFineBackOne : kFineBackTwo, e);
-    };
+// The share "one back" is half the share "below" of the same error, so
+// that it is that share halved toward zero: trunc(trunc(28e / 100) / 2) is
+// trunc(14e / 100). Each error's shares "below" and "two back" are worked
+// out once, into `shares` (two rows), and the row summed from them.
+static_assert(2 * kFineBackOne == kFineBelow);
+
+KTR_WIDE_VECTOR_CLONES(void, FineShares,
+                       (const std::int32_t* __restrict error, std::int32_t* __restrict below,
+                        std::int32_t* __restrict twoBack, std::uint32_t count),
+                       (error, below, twoBack, count)) {
+    for (std::uint32_t j = 0; j < count; ++j) {
+        below[j] = FineShare<kSet>(kFineBelow, error[j]);
+        twoBack[j] = FineShare<kSet>(kFineBackTwo, error[j]);
+    }
+}
+
+template <int kStep>
+[[gnu::always_inline]] inline void FineRowFromShares(const std::int32_t* __restrict below,
+                                                     const std::int32_t* __restrict twoBack,
+                                                     std::int32_t* __restrict row, std::uint32_t width) {
+    const NextRowSources<kStep, std::int32_t> b(below, row);
+    const NextRowSources<kStep, std::int32_t> t(twoBack, row);
+    const std::int32_t* __restrict own = b.below;
+    const std::int32_t* __restrict next = b.oneBack;
+    const std::int32_t* __restrict after = t.twoBack;
+    std::int32_t* __restrict out = b.out;
+    for (std::size_t i = 0; i < b.Count(width); ++i) {
+        const std::int32_t half = (next[i] + static_cast<std::int32_t>(static_cast<std::uint32_t>(next[i]) >> 31)) >> 1;
+        out[i] = own[i] + half + after[i];
+    }
+}
+
+KTR_WIDE_VECTOR_CLONES(void, FineRow,
+                       (const std::int32_t* below, const std::int32_t* twoBack, std::int32_t* row, std::uint32_t width,
+                        bool leftToRight),
+                       (below, twoBack, row, width, leftToRight)) {
     if (leftToRight)
-        NextRow<1>(error, row, width, 0, share);
+        FineRowFromShares<1>(below, twoBack, row, width);
     else
-        NextRow<-1>(error, row, width, 0, share);
+        FineRowFromShares<-1>(below, twoBack, row, width);
+}
+
+void FineNextRow(const std::int32_t* error, std::int32_t* shares, std::int32_t* row, std::uint32_t width,
+                 bool leftToRight) {
+    const std::uint32_t count = ErrorRowLength(width);
+    FineShares(error, shares, shares + count, count);
+    FineRow(shares, shares + count, row, width, leftToRight);
 }
 
 // A plane of the plain binary diffusion along one line, in slot kSlot.
@@ -533,11 +573,11 @@ public:
         return unsigned(dotC) | unsigned(dotM) << 1;
     }
 
-    void Finish(const LineScratch& s, std::uint32_t width) {
+    void Finish(LineScratch& s, std::uint32_t width) {
         PackDots(s.dots, 0, width, outC_);
         PackDots(s.dots, 1, width, outM_);
-        FineNextRow(s.errors[0], rowC_, width, kStep > 0);
-        FineNextRow(s.errors[1], rowM_, width, kStep > 0);
+        FineNextRow(s.errors[0], s.shares, rowC_, width, kStep > 0);
+        FineNextRow(s.errors[1], s.shares, rowM_, width, kStep > 0);
     }
 
 private:
