@@ -88,8 +88,8 @@ struct Carry {
 //   error from the line before (faded by the joint pass's shift);
 // - `flags`: per pixel, whether any plane's base is not 0 (kBusy), and
 //   which joint plane has no ink (NoInk);
-// - `dots`: a byte per pixel with the dot of the plane in slot s in bit s,
-//   packed into the planes' bits after the line;
+// - `dots`: per plane, a byte per pixel that is 1 for a dot (a plain store
+//   in the pixel loop), packed into the plane's bits after the line;
 // - `errors` (joint planes) and `indices` (binary planes, as the index of
 //   their tables): what each pixel leaves for the next line, with two
 //   entries of guard at each end (pixel x at x + kErrorRowGuard), turned
@@ -114,7 +114,7 @@ struct LineScratch {
     std::int32_t shares[2 * kMaxRow];
     std::uint8_t indices[kMaxPlanes][kMaxRow];
     std::uint8_t flags[kMaxStride];
-    std::uint8_t dots[kMaxStride];
+    std::uint8_t dots[kMaxPlanes][kMaxStride];
     std::int32_t halfShares[256];
 };
 
@@ -127,7 +127,7 @@ thread_local std::unique_ptr<LineScratch> threadScratch;
 LineScratch& Scratch(std::uint32_t width, const ErrorTables& tables) {
     if (!threadScratch) threadScratch.reset(new LineScratch); // left unfilled
     LineScratch* const scratch = threadScratch.get();
-    std::memset(scratch->dots, 0, DotStride(width));
+    for (auto& dots : scratch->dots) std::memset(dots + width, 0, DotStride(width) - width);
     std::memcpy(scratch->halfShares, tables.t[0], sizeof scratch->halfShares);
     return *scratch;
 }
@@ -188,18 +188,24 @@ void StartPlane(Error* errors, LineScratch& scratch, int slot, const DiffusedPla
     StartBases(p, shift, scratch.bases[slot], width);
 }
 
-// No error from the pixels of a quiet run: from `from` up to, not
-// including, `to` in scan direction.
-template <int kStep, typename Error>
-void QuietErrors(Error* errors, std::ptrdiff_t from, std::ptrdiff_t to) {
-    const std::ptrdiff_t first = (kStep > 0 ? from : to + 1) + kErrorRowGuard;
+// Nothing from the pixels of a quiet run: from `from` up to, not
+// including, `to` in scan direction; entry x of `entries` is pixel x.
+template <int kStep, typename Entry>
+void QuietRun(Entry* entries, std::ptrdiff_t from, std::ptrdiff_t to) {
+    const std::ptrdiff_t first = kStep > 0 ? from : to + 1;
     const std::ptrdiff_t count = kStep > 0 ? to - from : from - to;
     // Most runs are a few pixels between strokes; a call would cost more.
     if (count < 32) {
-        for (std::ptrdiff_t i = 0; i < count; ++i) errors[first + i] = 0;
+        for (std::ptrdiff_t i = 0; i < count; ++i) entries[first + i] = 0;
     } else {
-        std::memset(errors + first, 0, std::size_t(count) * sizeof(Error));
+        std::memset(entries + first, 0, std::size_t(count) * sizeof(Entry));
     }
+}
+
+// The same for a plane's errors or indices, pixel x at x + kErrorRowGuard.
+template <int kStep, typename Error>
+void QuietErrors(Error* errors, std::ptrdiff_t from, std::ptrdiff_t to) {
+    QuietRun<kStep>(errors + kErrorRowGuard, from, to);
 }
 
 // Eight decisions of one plane (bit `bit` of eight bytes, first pixel
@@ -496,20 +502,21 @@ public:
 
     void Quiet(LineScratch& s, std::ptrdiff_t from, std::ptrdiff_t to) {
         QuietErrors<kStep>(s.indices[kSlot], from, to);
+        QuietRun<kStep>(s.dots[kSlot], from, to);
     }
 
-    [[gnu::always_inline]] unsigned Decide(LineScratch& s, std::ptrdiff_t x, std::uint8_t) {
+    [[gnu::always_inline]] void Decide(LineScratch& s, std::ptrdiff_t x, std::uint8_t) {
         std::int32_t acc = s.bases[kSlot][x] + c_.due;
         const bool dot = acc >= kDotThreshold;
         acc -= dot ? kFullDot : 0;
         const auto i = static_cast<std::uint8_t>(acc >> 12);
         s.indices[kSlot][x + kErrorRowGuard] = i;
+        s.dots[kSlot][x] = dot;
         c_.Pass(s.halfShares[i], acc % kErrorUnit);
-        return unsigned(dot) << kSlot;
     }
 
     void Finish(const LineScratch& s, std::uint32_t width) {
-        PackDots(s.dots, kSlot, width, out_);
+        PackDots(s.dots[kSlot], 0, width, out_);
         BinaryNextRow(s.indices[kSlot], row_, width, kStep > 0);
     }
 
@@ -543,11 +550,13 @@ public:
     bool Clear() const { return cc_.Clear() && cm_.Clear(); }
 
     void Quiet(LineScratch& s, std::ptrdiff_t from, std::ptrdiff_t to) {
-        QuietErrors<kStep>(s.errors[0], from, to);
-        QuietErrors<kStep>(s.errors[1], from, to);
+        for (int k = 0; k < 2; ++k) {
+            QuietErrors<kStep>(s.errors[k], from, to);
+            QuietRun<kStep>(s.dots[k], from, to);
+        }
     }
 
-    [[gnu::always_inline]] unsigned Decide(LineScratch& s, std::ptrdiff_t x, std::uint8_t flags) {
+    [[gnu::always_inline]] void Decide(LineScratch& s, std::ptrdiff_t x, std::uint8_t flags) {
         const std::int64_t accC = s.bases[0][x] + cc_.due;
         const std::int64_t accM = s.bases[1][x] + cm_.due;
         // Both dots from the upper threshold on; one from the lower, where
@@ -570,12 +579,13 @@ public:
             Spread(cc_, s.errors[0][x + kErrorRowGuard], c);
             Spread(cm_, s.errors[1][x + kErrorRowGuard], m);
         }
-        return unsigned(dotC) | unsigned(dotM) << 1;
+        s.dots[0][x] = dotC;
+        s.dots[1][x] = dotM;
     }
 
     void Finish(LineScratch& s, std::uint32_t width) {
-        PackDots(s.dots, 0, width, outC_);
-        PackDots(s.dots, 1, width, outM_);
+        PackDots(s.dots[0], 0, width, outC_);
+        PackDots(s.dots[1], 0, width, outM_);
         FineNextRow(s.errors[0], s.shares, rowC_, width, kStep > 0);
         FineNextRow(s.errors[1], s.shares, rowM_, width, kStep > 0);
     }
@@ -647,7 +657,7 @@ void DiffuseLine(LineScratch& s, std::uint32_t width, Planes&... planes) {
             (planes.Quiet(s, from, x), ...);
             continue;
         }
-        s.dots[x] = static_cast<std::uint8_t>((planes.Decide(s, x, f) | ...));
+        (planes.Decide(s, x, f), ...);
         x += kStep;
     }
     (planes.Finish(s, width), ...);
