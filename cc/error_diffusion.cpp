@@ -88,12 +88,14 @@ struct Carry {
 //   error from the line before (faded by the joint pass's shift);
 // - `flags`: per pixel, whether any plane's base is not 0 (kBusy), and
 //   which joint plane has no ink (NoInk);
-// - `dots`: a byte per pixel with the dot of the plane in slot s in bit s,
-//   packed into the planes' bits after the line;
+// - `dots`: per plane, a byte per pixel that is 1 for a dot (a plain store
+//   in the pixel loop), packed into the plane's bits after the line;
 // - `errors` (joint planes) and `indices` (binary planes, as the index of
 //   their tables): what each pixel leaves for the next line, with two
 //   entries of guard at each end (pixel x at x + kErrorRowGuard), turned
 //   into the next error row after the line;
+// - `shares`: a joint plane's shares of each error to the next line, on the
+//   way to its next error row (see FineNextRow);
 // - `halfShares`: the binary planes' table of the share to the next pixel.
 // Planes keep their slot (0..3) in these; the joint planes are in 0 and 1.
 // The arrays have room for the widest line the engine takes, at fixed
@@ -109,9 +111,10 @@ constexpr std::size_t kMaxRow = ErrorRowLength(kMaxLineWidth);
 struct LineScratch {
     std::int32_t bases[kMaxPlanes][kMaxStride];
     std::int32_t errors[2][kMaxRow];
+    std::int32_t shares[2 * kMaxRow];
     std::uint8_t indices[kMaxPlanes][kMaxRow];
     std::uint8_t flags[kMaxStride];
-    std::uint8_t dots[kMaxStride];
+    std::uint8_t dots[kMaxPlanes][kMaxStride];
     std::int32_t halfShares[256];
 };
 
@@ -124,7 +127,7 @@ thread_local std::unique_ptr<LineScratch> threadScratch;
 LineScratch& Scratch(std::uint32_t width, const ErrorTables& tables) {
     if (!threadScratch) threadScratch.reset(new LineScratch); // left unfilled
     LineScratch* const scratch = threadScratch.get();
-    std::memset(scratch->dots, 0, DotStride(width));
+    for (auto& dots : scratch->dots) std::memset(dots + width, 0, DotStride(width) - width);
     std::memcpy(scratch->halfShares, tables.t[0], sizeof scratch->halfShares);
     return *scratch;
 }
@@ -185,18 +188,24 @@ void StartPlane(Error* errors, LineScratch& scratch, int slot, const DiffusedPla
     StartBases(p, shift, scratch.bases[slot], width);
 }
 
-// No error from the pixels of a quiet run: from `from` up to, not
-// including, `to` in scan direction.
-template <int kStep, typename Error>
-void QuietErrors(Error* errors, std::ptrdiff_t from, std::ptrdiff_t to) {
-    const std::ptrdiff_t first = (kStep > 0 ? from : to + 1) + kErrorRowGuard;
+// Nothing from the pixels of a quiet run: from `from` up to, not
+// including, `to` in scan direction; entry x of `entries` is pixel x.
+template <int kStep, typename Entry>
+void QuietRun(Entry* entries, std::ptrdiff_t from, std::ptrdiff_t to) {
+    const std::ptrdiff_t first = kStep > 0 ? from : to + 1;
     const std::ptrdiff_t count = kStep > 0 ? to - from : from - to;
     // Most runs are a few pixels between strokes; a call would cost more.
     if (count < 32) {
-        for (std::ptrdiff_t i = 0; i < count; ++i) errors[first + i] = 0;
+        for (std::ptrdiff_t i = 0; i < count; ++i) entries[first + i] = 0;
     } else {
-        std::memset(errors + first, 0, std::size_t(count) * sizeof(Error));
+        std::memset(entries + first, 0, std::size_t(count) * sizeof(Entry));
     }
+}
+
+// The same for a plane's errors or indices, pixel x at x + kErrorRowGuard.
+template <int kStep, typename Error>
+void QuietErrors(Error* errors, std::ptrdiff_t from, std::ptrdiff_t to) {
+    QuietRun<kStep>(errors + kErrorRowGuard, from, to);
 }
 
 // Eight decisions of one plane (bit `bit` of eight bytes, first pixel
@@ -429,16 +438,53 @@ inline std::int32_t FineShare(int percent, std::int32_t e) {
     }
 }
 
-KTR_WIDE_VECTOR_CLONES(void, FineNextRow,
-                       (const std::int32_t* error, std::int32_t* row, std::uint32_t width, bool leftToRight),
-                       (error, row, width, leftToRight)) {
-    const auto share = [](int k, std::int32_t e) {
-        return FineShare<kSet>(k == 1 ? kFineBelow : k == 2 ? kFineBackOne : kFineBackTwo, e);
-    };
+// The share "one back" is half the share "below" of the same error, so
+// that it is that share halved toward zero: trunc(trunc(28e / 100) / 2) is
+// trunc(14e / 100). Each error's shares "below" and "two back" are worked
+// out once, into `shares` (two rows), and the row summed from them.
+static_assert(2 * kFineBackOne == kFineBelow);
+
+KTR_WIDE_VECTOR_CLONES(void, FineShares,
+                       (const std::int32_t* __restrict error, std::int32_t* __restrict below,
+                        std::int32_t* __restrict twoBack, std::uint32_t count),
+                       (error, below, twoBack, count)) {
+    for (std::uint32_t j = 0; j < count; ++j) {
+        below[j] = FineShare<kSet>(kFineBelow, error[j]);
+        twoBack[j] = FineShare<kSet>(kFineBackTwo, error[j]);
+    }
+}
+
+template <int kStep>
+[[gnu::always_inline]] inline void FineRowFromShares(const std::int32_t* __restrict below,
+                                                     const std::int32_t* __restrict twoBack,
+                                                     std::int32_t* __restrict row, std::uint32_t width) {
+    const NextRowSources<kStep, std::int32_t> b(below, row);
+    const NextRowSources<kStep, std::int32_t> t(twoBack, row);
+    const std::int32_t* __restrict own = b.below;
+    const std::int32_t* __restrict next = b.oneBack;
+    const std::int32_t* __restrict after = t.twoBack;
+    std::int32_t* __restrict out = b.out;
+    for (std::size_t i = 0; i < b.Count(width); ++i) {
+        const std::int32_t half = (next[i] + static_cast<std::int32_t>(static_cast<std::uint32_t>(next[i]) >> 31)) >> 1;
+        out[i] = own[i] + half + after[i];
+    }
+}
+
+KTR_WIDE_VECTOR_CLONES(void, FineRow,
+                       (const std::int32_t* below, const std::int32_t* twoBack, std::int32_t* row, std::uint32_t width,
+                        bool leftToRight),
+                       (below, twoBack, row, width, leftToRight)) {
     if (leftToRight)
-        NextRow<1>(error, row, width, 0, share);
+        FineRowFromShares<1>(below, twoBack, row, width);
     else
-        NextRow<-1>(error, row, width, 0, share);
+        FineRowFromShares<-1>(below, twoBack, row, width);
+}
+
+void FineNextRow(const std::int32_t* error, std::int32_t* shares, std::int32_t* row, std::uint32_t width,
+                 bool leftToRight) {
+    const std::uint32_t count = ErrorRowLength(width);
+    FineShares(error, shares, shares + count, count);
+    FineRow(shares, shares + count, row, width, leftToRight);
 }
 
 // A plane of the plain binary diffusion along one line, in slot kSlot.
@@ -456,20 +502,21 @@ public:
 
     void Quiet(LineScratch& s, std::ptrdiff_t from, std::ptrdiff_t to) {
         QuietErrors<kStep>(s.indices[kSlot], from, to);
+        QuietRun<kStep>(s.dots[kSlot], from, to);
     }
 
-    [[gnu::always_inline]] unsigned Decide(LineScratch& s, std::ptrdiff_t x, std::uint8_t) {
+    [[gnu::always_inline]] void Decide(LineScratch& s, std::ptrdiff_t x, std::uint8_t) {
         std::int32_t acc = s.bases[kSlot][x] + c_.due;
         const bool dot = acc >= kDotThreshold;
         acc -= dot ? kFullDot : 0;
         const auto i = static_cast<std::uint8_t>(acc >> 12);
         s.indices[kSlot][x + kErrorRowGuard] = i;
+        s.dots[kSlot][x] = dot;
         c_.Pass(s.halfShares[i], acc % kErrorUnit);
-        return unsigned(dot) << kSlot;
     }
 
     void Finish(const LineScratch& s, std::uint32_t width) {
-        PackDots(s.dots, kSlot, width, out_);
+        PackDots(s.dots[kSlot], 0, width, out_);
         BinaryNextRow(s.indices[kSlot], row_, width, kStep > 0);
     }
 
@@ -503,11 +550,13 @@ public:
     bool Clear() const { return cc_.Clear() && cm_.Clear(); }
 
     void Quiet(LineScratch& s, std::ptrdiff_t from, std::ptrdiff_t to) {
-        QuietErrors<kStep>(s.errors[0], from, to);
-        QuietErrors<kStep>(s.errors[1], from, to);
+        for (int k = 0; k < 2; ++k) {
+            QuietErrors<kStep>(s.errors[k], from, to);
+            QuietRun<kStep>(s.dots[k], from, to);
+        }
     }
 
-    [[gnu::always_inline]] unsigned Decide(LineScratch& s, std::ptrdiff_t x, std::uint8_t flags) {
+    [[gnu::always_inline]] void Decide(LineScratch& s, std::ptrdiff_t x, std::uint8_t flags) {
         const std::int64_t accC = s.bases[0][x] + cc_.due;
         const std::int64_t accM = s.bases[1][x] + cm_.due;
         // Both dots from the upper threshold on; one from the lower, where
@@ -530,14 +579,15 @@ public:
             Spread(cc_, s.errors[0][x + kErrorRowGuard], c);
             Spread(cm_, s.errors[1][x + kErrorRowGuard], m);
         }
-        return unsigned(dotC) | unsigned(dotM) << 1;
+        s.dots[0][x] = dotC;
+        s.dots[1][x] = dotM;
     }
 
-    void Finish(const LineScratch& s, std::uint32_t width) {
-        PackDots(s.dots, 0, width, outC_);
-        PackDots(s.dots, 1, width, outM_);
-        FineNextRow(s.errors[0], rowC_, width, kStep > 0);
-        FineNextRow(s.errors[1], rowM_, width, kStep > 0);
+    void Finish(LineScratch& s, std::uint32_t width) {
+        PackDots(s.dots[0], 0, width, outC_);
+        PackDots(s.dots[1], 0, width, outM_);
+        FineNextRow(s.errors[0], s.shares, rowC_, width, kStep > 0);
+        FineNextRow(s.errors[1], s.shares, rowM_, width, kStep > 0);
     }
 
 private:
@@ -607,7 +657,7 @@ void DiffuseLine(LineScratch& s, std::uint32_t width, Planes&... planes) {
             (planes.Quiet(s, from, x), ...);
             continue;
         }
-        s.dots[x] = static_cast<std::uint8_t>((planes.Decide(s, x, f) | ...));
+        (planes.Decide(s, x, f), ...);
         x += kStep;
     }
     (planes.Finish(s, width), ...);

@@ -52,21 +52,23 @@ for i in 0 1 2 3; do
   "$ktr" printer add "Label$i" --port "socket://$address" >/dev/null
 done
 
-# A loopback port nothing listens on.
-port=0
-for _ in $(seq 50); do
-  candidate=$((20000 + RANDOM % 40000))
-  if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then port=$candidate && break; fi
+# The server on a loopback port below the ephemeral range that nothing
+# listens on; another port when it cannot listen there after all.
+for _ in $(seq 20); do
+  port=$((20000 + RANDOM % 12000))
+  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then continue; fi
+  taskset -c "$server_cores" "$ktr" server --listen "127.0.0.1:$port" 2>"$work/server.log" &
+  server=$!
+  for _ in $(seq 200); do grep -q 'ktr server: \(serving\|cannot\)' "$work/server.log" && break; sleep 0.05; done
+  grep -q 'ktr server: serving' "$work/server.log" && break
+  wait "$server" || true
 done
-taskset -c "$server_cores" "$ktr" server --listen "127.0.0.1:$port" 2>"$work/server.log" &
-server=$!
 pids+=($server)
-# On a shared machine other processes still run on those cores; where it
-# may (as root), the server is put ahead of them.
-priority="normal priority"
-if renice -n -10 -p "$server" >/dev/null 2>&1; then priority="nice -10"; fi
-for _ in $(seq 200); do grep -q 'ktr server: serving' "$work/server.log" && break; sleep 0.05; done
 grep -q 'ktr server: serving 4 printers' "$work/server.log" || { cat "$work/server.log" >&2; exit 1; }
+# On a shared machine other processes still run on those cores; where it
+# may (as root), the server and its threads are put ahead of them.
+priority="normal priority"
+if renice -n -10 -p $(ls "/proc/$server/task") >/dev/null 2>&1; then priority="nice -10"; fi
 
 # Pause-Printer and Resume-Printer: a round's jobs are all queued first,
 # then the printers started together, so that what is timed is printing,

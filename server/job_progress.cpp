@@ -39,7 +39,7 @@ void ShowWaiting(pappl_job_t* job, const std::string& why, bool stopped) {
         it->second = why;
     }
     if (stopped) papplJobSetReasons(job, PAPPL_JREASON_PRINTER_STOPPED, PAPPL_JREASON_NONE);
-    papplJobSetMessage(job, "waiting: %s", why.c_str());
+    SetJobMessage(job, "waiting: " + why);
     papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Waiting: %s.", why.c_str());
 }
 
@@ -54,7 +54,36 @@ std::set<pappl_job_t*>& Queued() {
     return queued;
 }
 
+// Copies of the jobs' messages, by printer and job id (a job's address may
+// be reused once PAPPL frees it); the oldest go first.
+constexpr std::size_t kMessagesKept = 1000;
+std::mutex messagesMutex;
+using JobKey = std::pair<int, int>;
+std::map<JobKey, std::string>& Messages() {
+    static std::map<JobKey, std::string> messages;
+    return messages;
+}
+
+JobKey KeyOf(pappl_job_t* job) { return {papplPrinterGetID(papplJobGetPrinter(job)), papplJobGetID(job)}; }
+
 } // namespace
+
+void SetJobMessage(pappl_job_t* job, const std::string& text) {
+    {
+        std::lock_guard lock(messagesMutex);
+        auto& messages = Messages();
+        messages[KeyOf(job)] = text;
+        // Job ids grow, so the smallest key of a printer is its oldest job.
+        while (messages.size() > kMessagesKept) messages.erase(messages.begin());
+    }
+    papplJobSetMessage(job, "%s", text.c_str());
+}
+
+std::string JobMessage(pappl_job_t* job) {
+    std::lock_guard lock(messagesMutex);
+    const auto it = Messages().find(KeyOf(job));
+    return it == Messages().end() ? std::string() : it->second;
+}
 
 void ShowJobWaiting(pappl_job_t* job, const std::string& why) { ShowWaiting(job, why, true); }
 
@@ -66,7 +95,7 @@ void ShowJobGoingOn(pappl_job_t* job) {
         std::lock_guard lock(waitingMutex);
         Queued().insert(job);
     }
-    papplJobSetMessage(job, "%s", printing ? "printing" : "queued");
+    SetJobMessage(job, printing ? "printing" : "queued");
     papplLogJob(job, PAPPL_LOGLEVEL_INFO, "The printer goes on.");
 }
 
@@ -92,7 +121,7 @@ JobProgress::JobProgress(pappl_job_t* job, std::string portName, bool countsPage
         std::lock_guard lock(waitingMutex);
         queued = Queued().erase(job_) > 0;
     }
-    if (queued) papplJobSetMessage(job_, "printing");
+    if (queued) SetJobMessage(job_, "printing");
 }
 
 JobProgress::~JobProgress() {
@@ -123,7 +152,7 @@ void JobProgress::Finished() {
         ReportLocked(sent_);
         pages = sent_;
     }
-    papplJobSetMessage(job_, "printed %u %s", static_cast<unsigned>(pages), pages == 1 ? "page" : "pages");
+    SetJobMessage(job_, "printed " + std::to_string(pages) + (pages == 1 ? " page" : " pages"));
 }
 
 void JobProgress::PrinterPagesLocked(std::uint32_t pages) { ReportLocked(std::min(pages, sent_)); }

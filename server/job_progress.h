@@ -13,6 +13,13 @@
 
 namespace ktr::server {
 
+// Sets the job's job-state-message and keeps a copy for the web pages:
+// PAPPL hands out its own message without a lock, and a job thread may
+// replace it while a page is being written.
+void SetJobMessage(pappl_job_t* job, const std::string& text);
+// The message last set through SetJobMessage, or "".
+std::string JobMessage(pappl_job_t* job);
+
 // The job waits for the printer: printer-stopped and "waiting: WHY".
 // Told once for each new reason.
 void ShowJobWaiting(pappl_job_t* job, const std::string& why);

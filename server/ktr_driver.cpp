@@ -165,7 +165,7 @@ bool StartSession(pappl_job_t* job, PrinterContext& context, const pappl_pr_opti
 
 void Fail(pappl_job_t* job, const std::string& why) {
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", why.c_str());
-    papplJobSetMessage(job, "%s", why.c_str());
+    SetJobMessage(job, why);
 }
 
 // PAPPL 1.3.1 can start one job on two threads at once (seen after a

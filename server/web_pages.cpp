@@ -9,8 +9,10 @@
 
 #include "platform/text.h"
 #include "server/job_preview.h"
+#include "server/job_progress.h"
 #include "server/ktr_driver.h"
 #include "server/printer_catalog.h"
+#include "server/printer_status.h"
 #include "server/web_maintenance.h"
 #include "tools/ktr/stored_value.h"
 
@@ -121,6 +123,14 @@ bool StatusPage(pappl_client_t* client, void* data) {
         if ((reasons & r.bit) != 0) papplClientHTMLPrintf(client, ", %s", r.text);
     }
     papplClientHTMLPuts(client, "</p>");
+    // Why it cannot print, in the words `ktr print` uses while it waits.
+    std::string why = PrinterStateMessage(printer);
+    if (!why.empty()) {
+        if (why[0] >= 'a' && why[0] <= 'z') why[0] = static_cast<char>(why[0] - 'a' + 'A');
+        papplClientHTMLPuts(client, "<p>");
+        Escaped(client, why + ".");
+        papplClientHTMLPuts(client, "</p>");
+    }
     const std::string identify = IdentifyMessage(printer);
     if (!identify.empty()) {
         papplClientHTMLPuts(client, "<p>Identify: ");
@@ -504,8 +514,8 @@ bool JobPage(pappl_client_t* client, void* data) {
     Escaped(client, name != nullptr && *name != '\0' ? name : "(untitled)");
     papplClientHTMLPrintf(client, "</td></tr><tr><th>State:</th><td>%s</td></tr>", JobStateText(state));
     // A completed job's last message (a wait it got over) is no news.
-    const char* message = state == IPP_JSTATE_COMPLETED ? nullptr : papplJobGetMessage(job);
-    if (message != nullptr && *message != '\0') {
+    const std::string message = state == IPP_JSTATE_COMPLETED ? std::string() : JobMessage(job);
+    if (!message.empty()) {
         papplClientHTMLPuts(client, "<tr><th>Message:</th><td>");
         Escaped(client, message);
         papplClientHTMLPuts(client, "</td></tr>");

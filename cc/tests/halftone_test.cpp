@@ -312,6 +312,64 @@ TEST(FineErrorDiffusion, OnePassMatchesThePixelByPixelRule) {
     }
 }
 
+TEST(FineErrorDiffusion, PixelsWhoseBasesAreZeroFollowTheRule) {
+    // A pixel is passed over where every plane's amount plus its carried
+    // error is 0 and nothing is carried along the line: full ink cancelled
+    // by the error from the line before (on the first line, left to right,
+    // before any ink), an error the fade shifts to 0, ink at no duty, on
+    // lines in both directions, against the pixel-by-pixel rule.
+    const ErrorTables t = Tables();
+    constexpr std::uint32_t w = 40;
+    struct Line {
+        int shift;
+        std::vector<std::uint8_t> amount, duty; // every plane alike
+        std::vector<std::int32_t> carried;      // set into every row before the line
+    };
+    std::vector<std::uint8_t> ink(w, 0), full(w, 255);
+    for (std::uint32_t x : {26u, 27u, 28u, 35u}) ink[x] = 90;
+    std::vector<std::uint8_t> cancelled = ink, noDuty = full;
+    cancelled[12] = cancelled[20] = 255;
+    noDuty[20] = 0;
+    std::vector<std::int32_t> none(ErrorRowLength(w), 0), cancel = none, faded = none;
+    cancel[12 + 2] = cancel[20 + 2] = -255 * 4096;
+    faded[16 + 2] = 7;  // 7 >> 3 is 0
+    faded[24 + 2] = -9; // -9 >> 3 is -2: not quiet
+    const Line lines[] = {
+        {0, cancelled, full, cancel},   {0, ink, full, none}, {3, ink, full, faded},
+        {0, cancelled, noDuty, cancel}, {0, ink, full, none},
+    };
+    std::vector<std::int32_t> refRow[4], row[4];
+    for (int p = 0; p < 4; ++p) refRow[p] = row[p] = none;
+    for (std::uint32_t n = 0; n < std::size(lines); ++n) {
+        const Line& l = lines[n];
+        const bool ltr = HalftoneLeftToRight(n);
+        std::vector<std::uint8_t> ref[4], out[4];
+        for (int p = 0; p < 4; ++p) {
+            for (std::size_t i = 0; i < l.carried.size(); ++i)
+                if (l.carried[i] != 0) refRow[p][i] = row[p][i] = l.carried[i];
+            ref[p] = out[p] = std::vector<std::uint8_t>(PlaneBytes(w), 0);
+        }
+        const std::vector<std::uint8_t> ja[2] = {l.amount, l.amount}, jd[2] = {l.duty, l.duty};
+        std::vector<std::int32_t> jr[2] = {refRow[0], refRow[1]};
+        std::vector<std::uint8_t> jo[2] = {ref[0], ref[1]};
+        ReferenceJoint(ja, jd, jr, ltr, l.shift, jo);
+        refRow[0] = jr[0], refRow[1] = jr[1], ref[0] = jo[0], ref[1] = jo[1];
+        for (int p = 2; p < 4; ++p) ReferenceDiffusion(l.amount, l.duty, refRow[p], ltr, t, ref[p]);
+        const JointPlanes cm{{l.amount.data(), l.amount.data()},
+                             {l.duty.data(), l.duty.data()},
+                             {row[0].data(), row[1].data()},
+                             {out[0].data(), out[1].data()}};
+        const auto plane = [&](int p) {
+            return std::optional(DiffusedPlane{l.amount.data(), l.duty.data(), row[p].data(), out[p].data()});
+        };
+        DiffuseFine(cm, l.shift, plane(2), plane(3), w, ltr, t);
+        for (int p = 0; p < 4; ++p) {
+            ASSERT_EQ(out[p], ref[p]) << "line " << n << ", plane " << p;
+            ASSERT_EQ(row[p], refRow[p]) << "line " << n << ", plane " << p;
+        }
+    }
+}
+
 struct JointCase {
     const char* what;
     std::uint8_t cyan, magenta;

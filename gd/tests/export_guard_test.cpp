@@ -28,12 +28,12 @@
 #include "outside/gs/zrt45gs.h"
 #include "outside/pc/zrt45pc.h"
 #include "outside/printer/printer_replies.h"
-#include "outside/printer/simulator_server.h"
 #include "platform/modal_dialog.h"
 #include "platform/posix/headless/headless_dialog.h"
 #include "platform/posix/headless/headless_host.h"
 #include "platform/posted_message.h"
 #include "platform/spooler.h"
+#include "tests/support/simulated_printer.h"
 #include "ui/core/model_handle.h"
 #include "ui/zrt45ui.h"
 
@@ -482,34 +482,15 @@ TEST_F(ExportGuard, TheInterfaceEntryPointsKeepAFailedAllocationInside) {
 
 // A printer "Label" on a simulated printer of this process, for the status
 // and port libraries.
-class ExportGuardOnAPrinter : public ExportGuard {
+class ExportGuardOnAPrinter : public ExportGuard, protected ktr::test::SimulatedLabelPrinter {
 protected:
     void SetUp() override {
         ExportGuard::SetUp();
         if (IsSkipped()) return;
-        printer::SimulatorOptions options;
-        options.listen = "127.0.0.1:0";
-        options.stateFolder = store_.folder() / "state";
-        options.outputFolder = store_.folder() / "pages";
-        simulator_ = std::make_unique<printer::SimulatorServer>(options);
-        std::string error;
-        ASSERT_TRUE(simulator_->Start(error)) << error;
-        portName_ = "socket://" + simulator_->address();
-        port::NewPrinter p;
-        p.name = u"Label";
-        p.portName = std::u16string(portName_.begin(), portName_.end());
-        ASSERT_TRUE(port::AddPrinter(p)) << port::LastError();
-        printer_ = port::OpenPrinter(u"Label", port::PrinterAccess::Use);
-        ASSERT_NE(printer_, nullptr) << port::LastError();
+        StartLabelPrinter(store_.folder());
     }
-    void TearDown() override {
-        if (printer_) port::ClosePrinter(printer_);
-        if (simulator_) simulator_->Stop();
-    }
+    void TearDown() override { StopLabelPrinter(); }
     ktr::test::TempStore store_;
-    std::unique_ptr<printer::SimulatorServer> simulator_;
-    std::string portName_;
-    port::PrinterHandle printer_ = nullptr;
 };
 
 TEST_F(ExportGuardOnAPrinter, TheStatusAndPortEntryPointsKeepAFailedAllocationInside) {

@@ -109,15 +109,6 @@ void ClosePipe(PipeHandle pipe) {
     if (pipe) ::close(FdOf(pipe));
 }
 
-bool CallPipe(std::u16string_view name, std::span<const std::uint8_t> request, std::vector<std::uint8_t>& reply,
-              std::uint32_t maxReply, std::uint32_t timeoutMs) {
-    PipeHandle pipe = ConnectPipe(name);
-    if (!pipe) return false;
-    const bool ok = TransactPipe(pipe, request, reply, maxReply, timeoutMs);
-    ClosePipe(pipe);
-    return ok;
-}
-
 PipeServerHandle CreatePipeServer(std::u16string_view name) {
     sockaddr_un address{};
     socklen_t length = 0;

@@ -155,15 +155,6 @@ bool TransactPipe(PipeHandle pipe, std::span<const std::uint8_t> request, std::v
 
 void ClosePipe(PipeHandle pipe) { delete static_cast<PipeEnd*>(pipe); }
 
-bool CallPipe(std::u16string_view name, std::span<const std::uint8_t> request, std::vector<std::uint8_t>& reply,
-              std::uint32_t maxReply, std::uint32_t timeoutMs) {
-    PipeHandle pipe = ConnectPipe(name);
-    if (!pipe) return false;
-    const bool ok = TransactPipe(pipe, request, reply, maxReply, timeoutMs);
-    ClosePipe(pipe);
-    return ok;
-}
-
 PipeServerHandle CreatePipeServer(std::u16string_view name) {
     if (!IsPipeName(name)) {
         Fail("not a pipe name");

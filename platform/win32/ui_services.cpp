@@ -147,14 +147,6 @@ std::optional<std::vector<RunningProgram>> RunningPrograms() {
     return programs;
 }
 
-std::optional<std::vector<std::u16string>> RunningProgramNames() {
-    auto programs = RunningPrograms();
-    if (!programs) return std::nullopt;
-    std::vector<std::u16string> names;
-    for (auto& program : *programs) names.push_back(std::move(program.name));
-    return names;
-}
-
 std::u16string DocumentsFolder() {
     wchar_t path[MAX_PATH] = {};
     if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path))) return {};

@@ -179,6 +179,15 @@ TEST_F(HeldJobs, AJobForAPrinterThatIsOffPrintsWhenItIsOn) {
     EXPECT_TRUE(WaitForJob("Label", job, WaitingFor("the printer does not answer"), 10s))
         << Describe(JobState("Label", job));
     EXPECT_EQ(Value(JobState("Label", job), "job-state"), "pending");
+    // The job's web page and the printer's status page say so too.
+    const auto web = [&](const std::string& path) {
+        return RunProgram({"curl", "-s", "-m", "20", "http://127.0.0.1:" + std::to_string(port_) + path}, folder(), 30s)
+            .out;
+    };
+    const std::string jobPage = web("/Label/ktr-job?job=" + std::to_string(job));
+    EXPECT_NE(jobPage.find("waiting: the printer does not answer"), std::string::npos) << jobPage;
+    const std::string statusPage = web("/Label/ktr-status");
+    EXPECT_NE(statusPage.find("<p>The printer does not answer"), std::string::npos) << statusPage;
     StartSimulator(printer);
     EXPECT_TRUE(printer.WaitForPages(1, 30s)) << printer.Log() << ReadFileText(server_.errFile);
     EXPECT_TRUE(WaitForJob("Label", job, Completed(1), 15s)) << Describe(JobState("Label", job));

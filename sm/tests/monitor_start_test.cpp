@@ -4,6 +4,7 @@
 
 #include "platform/mailslot.h"
 #include "sm/monitor_messages.h"
+#include "tests/support/runtime_folder.h"
 #include "tests/support/temp_store.h"
 #include "ui/core/printer_settings.h"
 #include "ui/core/records.h"
@@ -14,10 +15,7 @@ namespace {
 class MonitorStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        runtime_ = store_.folder() / "runtime";
-        std::filesystem::create_directory(runtime_);
-        std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
-        ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        ktr::test::UsePrivateRuntimeFolder(store_.folder());
         port::NewPrinter p;
         p.name = u"Label";
         p.portName = u"FILE:";
@@ -35,7 +33,6 @@ protected:
         port::ReleaseInstanceLock(d.lock);
     }
     ktr::test::TempStore store_;
-    std::filesystem::path runtime_;
     port::PrinterHandle printer_ = nullptr;
 };
 

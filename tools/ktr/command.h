@@ -32,6 +32,13 @@ std::span<const Command* const> CommandGroups();
 // The group answers --help, no arguments and unknown sub-commands itself.
 int RunSubcommand(const Command& group, std::span<const Command> subcommands, Arguments args);
 
+// The `run` of a group that only dispatches to its sub-commands:
+//   const Command kNameCommand = {"name", "...", kNameHelp, RunGroup<kNameCommand, kSubcommands>};
+template <const Command& Group, const auto& Subcommands>
+int RunGroup(Arguments args) {
+    return RunSubcommand(Group, Subcommands, args);
+}
+
 // What 'ktr --help' prints.
 void PrintToolHelp(std::ostream& out);
 

@@ -203,15 +203,10 @@ constexpr std::string_view kDataHelp =
     "A printer's printer data: named DWORD, BINARY and SZ values. 'ktr data\n"
     "SUB-COMMAND --help' tells more.\n";
 
-int RunData(Arguments args);
-
 } // namespace
 
 extern const Command kDataCommand;
-const Command kDataCommand = {"data", "list, read, write and delete printer data", kDataHelp, RunData};
-
-namespace {
-int RunData(Arguments args) { return RunSubcommand(kDataCommand, kSubcommands, args); }
-} // namespace
+const Command kDataCommand = {"data", "list, read, write and delete printer data", kDataHelp,
+                              RunGroup<kDataCommand, kSubcommands>};
 
 } // namespace ktr::tool

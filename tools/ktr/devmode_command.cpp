@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "tools/ktr/arguments.h"
 #include "tools/ktr/command.h"
+#include "tools/ktr/stored_value.h"
 #include "ui/core/records.h"
 #include "ui/zrt45ui.h"
 
@@ -45,20 +46,6 @@ bool WriteRecordFile(const std::string& path, const DevMode& dm) {
     return static_cast<bool>(out.flush());
 }
 
-class Printer {
-public:
-    Printer(std::string_view name, port::PrinterAccess access) : handle_(port::OpenPrinter(FromUtf8(name), access)) {}
-    ~Printer() {
-        if (handle_) port::ClosePrinter(handle_);
-    }
-    Printer(const Printer&) = delete;
-    Printer& operator=(const Printer&) = delete;
-    port::PrinterHandle get() const { return handle_; }
-
-private:
-    port::PrinterHandle handle_;
-};
-
 constexpr OptionSpec kOutputOption[] = {{"output", true}};
 
 constexpr std::string_view kDefaultHelp =
@@ -72,8 +59,8 @@ int Default(Arguments args) {
     if (!parsed) return code;
     const auto output = parsed->Value("output");
     if (!output) return UsageError("devmode default", "missing -o FILE");
-    Printer printer(parsed->positional[0], port::PrinterAccess::Use);
-    if (!printer.get()) return Failure("devmode default", port::LastError());
+    OpenedPrinter printer(FromUtf8(parsed->positional[0]), port::PrinterAccess::Use);
+    if (!printer) return Failure("devmode default", port::LastError());
     const std::u16string name = FromUtf8(parsed->positional[0]);
     DevMode dm{};
     std::int32_t size = sizeof dm;
@@ -107,8 +94,8 @@ int Validate(Arguments args) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!ReadRecordFile(std::string(parsed->positional[1]), bytes, error)) return Failure("devmode validate", error);
-    Printer printer(parsed->positional[0], port::PrinterAccess::Use);
-    if (!printer.get()) return Failure("devmode validate", port::LastError());
+    OpenedPrinter printer(FromUtf8(parsed->positional[0]), port::PrinterAccess::Use);
+    if (!printer) return Failure("devmode validate", port::LastError());
     // A record cut short would be asked about with zeros for its missing
     // part; the spooler never holds one.
     if (bytes.size() < kDevModeSize) {
@@ -389,15 +376,10 @@ constexpr std::string_view kDevModeHelp =
     "\n"
     "The driver's device mode records (1384 bytes) as files.\n";
 
-int DevModeGroup(Arguments args);
-
 } // namespace
 
 extern const Command kDevModeCommand;
-const Command kDevModeCommand{"devmode", "default, validate and show device mode records", kDevModeHelp, DevModeGroup};
-
-namespace {
-int DevModeGroup(Arguments args) { return RunSubcommand(kDevModeCommand, kSubcommands, args); }
-} // namespace
+const Command kDevModeCommand{"devmode", "default, validate and show device mode records", kDevModeHelp,
+                              RunGroup<kDevModeCommand, kSubcommands>};
 
 } // namespace ktr::tool

@@ -302,8 +302,6 @@ constexpr std::string_view kFavouritesHelp =
     "\n"
     "A printer's favourite settings, shared by all its users.\n";
 
-int RunFavourites(Arguments args);
-
 } // namespace
 
 bool FavouriteSettings(port::PrinterHandle printer, std::string_view wanted, DevMode& out, std::string& error) {
@@ -339,10 +337,6 @@ bool FavouriteSettings(port::PrinterHandle printer, std::string_view wanted, Dev
 
 extern const Command kFavouritesCommand;
 const Command kFavouritesCommand = {"favourites", "list, save, apply, rename and remove favourite settings",
-                                    kFavouritesHelp, RunFavourites};
-
-namespace {
-int RunFavourites(Arguments args) { return RunSubcommand(kFavouritesCommand, kSubcommands, args); }
-} // namespace
+                                    kFavouritesHelp, RunGroup<kFavouritesCommand, kSubcommands>};
 
 } // namespace ktr::tool

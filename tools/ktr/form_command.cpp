@@ -160,15 +160,10 @@ const Command kFormSubcommands[] = {
     {"preview", "render a form file's first page", kPreviewHelp, Preview},
 };
 
-int Form(Arguments args);
-
 } // namespace
 
 extern const Command kFormCommand;
-const Command kFormCommand{"form", "register stored forms and inspect form files", kFormHelp, Form};
-
-namespace {
-int Form(Arguments args) { return RunSubcommand(kFormCommand, kFormSubcommands, args); }
-} // namespace
+const Command kFormCommand{"form", "register stored forms and inspect form files", kFormHelp,
+                           RunGroup<kFormCommand, kFormSubcommands>};
 
 } // namespace ktr::tool

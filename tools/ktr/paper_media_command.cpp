@@ -104,20 +104,13 @@ constexpr std::string_view kMediaHelp =
     "\n"
     "The media types a printer offers, and its user media types.\n";
 
-int RunPaper(Arguments args);
-int RunMedia(Arguments args);
-
 } // namespace
 
 extern const Command kPaperCommand;
 const Command kPaperCommand = {"paper", "list a printer's papers; add, change and remove user-defined papers",
-                               kPaperHelp, RunPaper};
+                               kPaperHelp, RunGroup<kPaperCommand, kPaperSubcommands>};
 extern const Command kMediaCommand;
-const Command kMediaCommand = {"media", "list a printer's media types by number and name", kMediaHelp, RunMedia};
-
-namespace {
-int RunPaper(Arguments args) { return RunSubcommand(kPaperCommand, kPaperSubcommands, args); }
-int RunMedia(Arguments args) { return RunSubcommand(kMediaCommand, kMediaSubcommands, args); }
-} // namespace
+const Command kMediaCommand = {"media", "list a printer's media types by number and name", kMediaHelp,
+                               RunGroup<kMediaCommand, kMediaSubcommands>};
 
 } // namespace ktr::tool

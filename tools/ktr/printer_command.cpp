@@ -324,15 +324,10 @@ constexpr std::string_view kPrinterHelp =
     "\n"
     "Printers of the store. 'ktr printer SUB-COMMAND --help' tells more.\n";
 
-int RunPrinter(Arguments args);
-
 } // namespace
 
 extern const Command kPrinterCommand;
-const Command kPrinterCommand = {"printer", "add, list, show, modify and remove printers", kPrinterHelp, RunPrinter};
-
-namespace {
-int RunPrinter(Arguments args) { return RunSubcommand(kPrinterCommand, kSubcommands, args); }
-} // namespace
+const Command kPrinterCommand = {"printer", "add, list, show, modify and remove printers", kPrinterHelp,
+                                 RunGroup<kPrinterCommand, kSubcommands>};
 
 } // namespace ktr::tool

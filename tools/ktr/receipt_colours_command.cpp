@@ -370,15 +370,10 @@ constexpr Command kSubcommands[] = {
     {"use", "switch receipt colours on or off", kUseHelp, Use},
 };
 
-int Run(Arguments args);
-
 } // namespace
 
 extern const Command kReceiptColoursCommand;
-const Command kReceiptColoursCommand = {"receipt-colours", "register and choose receipt colours", kGroupHelp, Run};
-
-namespace {
-int Run(Arguments args) { return RunSubcommand(kReceiptColoursCommand, kSubcommands, args); }
-} // namespace
+const Command kReceiptColoursCommand = {"receipt-colours", "register and choose receipt colours", kGroupHelp,
+                                        RunGroup<kReceiptColoursCommand, kSubcommands>};
 
 } // namespace ktr::tool

@@ -73,6 +73,11 @@ std::optional<MediaList> OpenMediaList(const char* command, std::string_view pri
     return list;
 }
 
+// The failure when the question was answered No.
+int NothingChanged(const char* command, const UtilitySession& session) {
+    return Failure(command, "nothing was changed" + std::string(session.declined() ? " (give --yes to confirm)" : ""));
+}
+
 // Add (`adding`) or change one user media type.
 int Edit(const char* command, std::string_view help, Arguments args, bool adding) {
     int code = 0;
@@ -110,8 +115,7 @@ int Edit(const char* command, std::string_view help, Arguments args, bool adding
                                        : "'" + ToUtf8(name) + "' is not a user media type");
     }
     if (ShowDriverMessage(nullptr, plan.message, name) != port::kChoseYes) {
-        return Failure(command,
-                       "nothing was changed" + std::string(session.declined() ? " (give --yes to confirm)" : ""));
+        return NothingChanged(command, session);
     }
     std::uint32_t chosenKind = kind.value_or(adding ? 0 : (*media)[plan.index].mediaClass);
     InkDuties chosenDuties = duties             ? *duties
@@ -155,8 +159,7 @@ int MediaRemove(Arguments args) {
     }
     const std::size_t users = store.FavouritesUsing(it->mediaNumber);
     if (ShowDriverMessage(nullptr, users > 0 ? kMessageDeleteUsed : kMessageDelete, name) != port::kChoseYes) {
-        return Failure(command,
-                       "nothing was changed" + std::string(session.declined() ? " (give --yes to confirm)" : ""));
+        return NothingChanged(command, session);
     }
     if (!store.Remove(*media, static_cast<std::size_t>(it - media->begin()), ctx.model)) {
         ShowDriverMessage(nullptr, kMessageDeleteFailed);

@@ -57,6 +57,24 @@ Rgb PixelOf(const port::Image& image, std::uint32_t x, std::uint32_t y) {
     return {p[0], p[1], p[2]};
 }
 
+port::Image Plain(std::uint32_t width, std::uint32_t height, std::uint8_t value) {
+    port::Image image;
+    image.width = width;
+    image.height = height;
+    image.channels = 3;
+    image.pixels.assign(std::size_t{width} * height * 3, value);
+    return image;
+}
+
+void PaintBox(port::Image& image, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, Rgb colour) {
+    for (std::uint32_t y = y0; y < y1; ++y) {
+        for (std::uint32_t x = x0; x < x1; ++x) {
+            auto* p = &image.pixels[(std::size_t{y} * image.width + x) * 3];
+            p[0] = colour.r, p[1] = colour.g, p[2] = colour.b;
+        }
+    }
+}
+
 void RenderFixture::SetUp() {
     setenv("KTR_DRIVER_DIR", KTR_STUB_DRIVER_DIR, 1);
     portPath_ = (store_.folder() / "label.prn").string();

@@ -25,6 +25,10 @@ struct Rgb {
 port::Image Cells(std::uint32_t width, std::uint32_t height, std::uint32_t cell, std::uint32_t seed,
                   std::uint32_t channels = 3);
 Rgb PixelOf(const port::Image& image, std::uint32_t x, std::uint32_t y);
+// A three-channel image with every byte `value` (0 black, 255 white).
+port::Image Plain(std::uint32_t width, std::uint32_t height, std::uint8_t value);
+// Paints x0 <= x < x1, y0 <= y < y1 of a three-channel image in `colour`.
+void PaintBox(port::Image& image, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, Rgb colour);
 
 class RenderFixture : public ::testing::Test {
 protected:

@@ -7,42 +7,24 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "outside/printer/simulator_server.h"
 #include "platform/spooler.h"
+#include "tests/support/runtime_folder.h"
+#include "tests/support/simulated_printer.h"
 #include "tests/support/temp_store.h"
 
 namespace ktr::service::test {
 
-class PrinterFixture : public ::testing::Test {
+class PrinterFixture : public ::testing::Test, protected ktr::test::SimulatedLabelPrinter {
 protected:
     void SetUp() override {
-        runtime_ = store_.folder() / "runtime";
-        std::filesystem::create_directory(runtime_);
-        std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
-        ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-        printer::SimulatorOptions options;
-        options.listen = "127.0.0.1:0";
-        options.stateFolder = store_.folder() / "state";
-        options.outputFolder = store_.folder() / "pages";
-        simulator_ = std::make_unique<printer::SimulatorServer>(options);
-        std::string error;
-        ASSERT_TRUE(simulator_->Start(error)) << error;
-        portName_ = "socket://" + simulator_->address();
-        port::NewPrinter p;
-        p.name = u"Label";
-        p.portName = std::u16string(portName_.begin(), portName_.end());
-        ASSERT_TRUE(port::AddPrinter(p)) << port::LastError();
-        printer_ = port::OpenPrinter(u"Label", port::PrinterAccess::Use);
-        ASSERT_NE(printer_, nullptr) << port::LastError();
+        runtime_ = ktr::test::UsePrivateRuntimeFolder(store_.folder());
+        StartLabelPrinter(store_.folder());
     }
 
     void TearDown() override {
-        if (printer_) port::ClosePrinter(printer_);
-        if (simulator_) simulator_->Stop();
+        StopLabelPrinter();
         ::unsetenv("XDG_RUNTIME_DIR");
     }
 
@@ -56,9 +38,6 @@ protected:
 
     ktr::test::TempStore store_;
     std::filesystem::path runtime_;
-    std::unique_ptr<printer::SimulatorServer> simulator_;
-    std::string portName_;
-    port::PrinterHandle printer_ = nullptr;
 };
 
 } // namespace ktr::service::test

@@ -216,14 +216,6 @@ std::optional<std::vector<RunningProgram>> RunningPrograms() {
     return posix::MachinePrograms();
 }
 
-std::optional<std::vector<std::u16string>> RunningProgramNames() {
-    auto programs = RunningPrograms();
-    if (!programs) return std::nullopt;
-    std::vector<std::u16string> names;
-    for (auto& program : *programs) names.push_back(std::move(program.name));
-    return names;
-}
-
 std::u16string DocumentsFolder() {
     {
         std::lock_guard lock(mutex);

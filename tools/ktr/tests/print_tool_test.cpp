@@ -415,12 +415,7 @@ TEST_F(PrintTool, PapersAndMediaAreChosenByNumberOrName) {
 // At the factory duty a solid black area carries a dot in about 46 % of its
 // cells; the label view shows it solid, the dot map shows the pattern.
 TEST_F(PrintTool, PreviewShowsSolidBlackSolidAndTheDotMapOnRequest) {
-    port::Image black;
-    black.width = 600;
-    black.height = 300;
-    black.channels = 3;
-    black.pixels.assign(std::size_t{600} * 300 * 3, 0);
-    const auto image = WriteImage("black.png", black);
+    const auto image = WriteImage("black.png", Plain(600, 300, 0));
     const auto out = (folder_ / "black.prn").string();
     // Through the package's own colour engine, whose duties lay the pattern.
     setenv("KTR_DRIVER_DIR", ktr::test::BinDirText().c_str(), 1);
@@ -485,21 +480,9 @@ std::string MakePdf(const std::vector<std::string>& contents, int width, int hei
 // A PDF label prints as the same page made as a picture: 72 × 36 points at
 // 600 dpi are 600 × 300 dots, a black and a red box on dot boundaries.
 TEST_F(PrintTool, PdfPagesPrintLikeTheSamePictures) {
-    port::Image picture;
-    picture.width = 600;
-    picture.height = 300;
-    picture.channels = 3;
-    picture.pixels.assign(std::size_t{600} * 300 * 3, 255);
-    const auto box = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, Rgb colour) {
-        for (std::uint32_t y = y0; y < y1; ++y) {
-            for (std::uint32_t x = x0; x < x1; ++x) {
-                auto* p = &picture.pixels[(std::size_t{y} * 600 + x) * 3];
-                p[0] = colour.r, p[1] = colour.g, p[2] = colour.b;
-            }
-        }
-    };
-    box(100, 50, 300, 150, {0, 0, 0});
-    box(350, 150, 550, 250, {255, 0, 0});
+    port::Image picture = Plain(600, 300, 255);
+    PaintBox(picture, 100, 50, 300, 150, {0, 0, 0});
+    PaintBox(picture, 350, 150, 550, 250, {255, 0, 0});
     const auto png = WriteImage("label.png", picture);
     const auto pdf = (folder_ / "label.pdf").string();
     std::ofstream(pdf, std::ios::binary) << MakePdf(
@@ -621,21 +604,9 @@ TEST_F(PrintTool, PdfPagesDrawnBandByBandAreTheWholePicture) {
 // the same as a picture of that size with the boxes on whole dots (1110 /
 // 72 dots a point: 14.4 points are 222 dots).
 TEST_F(PrintTool, FittedPdfPagesAreDrawnAtTheSizeTheyPrint) {
-    port::Image picture;
-    picture.width = 1110;
-    picture.height = 555;
-    picture.channels = 3;
-    picture.pixels.assign(std::size_t{1110} * 555 * 3, 255);
-    const auto box = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, Rgb colour) {
-        for (std::uint32_t y = y0; y < y1; ++y) {
-            for (std::uint32_t x = x0; x < x1; ++x) {
-                auto* p = &picture.pixels[(std::size_t{y} * 1110 + x) * 3];
-                p[0] = colour.r, p[1] = colour.g, p[2] = colour.b;
-            }
-        }
-    };
-    box(222, 222, 555, 444, {0, 0, 0});   // 14.4..36 x 7.2..21.6 points from the bottom
-    box(666, 111, 999, 333, {0, 0, 255}); // 43.2..64.8 x 14.4..28.8
+    port::Image picture = Plain(1110, 555, 255);
+    PaintBox(picture, 222, 222, 555, 444, {0, 0, 0});   // 14.4..36 x 7.2..21.6 points from the bottom
+    PaintBox(picture, 666, 111, 999, 333, {0, 0, 255}); // 43.2..64.8 x 14.4..28.8
     const auto png = WriteImage("fitted.png", picture);
     const auto pdf = (folder_ / "fitted.pdf").string();
     std::ofstream(pdf, std::ios::binary) << MakePdf(
