@@ -171,10 +171,13 @@ bool CheckValues(pappl_client_t* client, pappl_printer_t* printer, ipp_t* reques
     SortChanges(changes);
     std::string refused;
     if (EditSettings(name, handle.get(), changes, dm, error, refused)) return true;
+    // One attribute named, or (the pages refusing them together) a list.
+    const std::string list = ", " + refused + ", ";
     for (const auto& c : checked) {
-        if (refused.find(c.change.attribute) != std::string::npos) return Refuse(client, c.attr, error);
+        if (list.find(", " + c.change.attribute + ", ") != std::string::npos)
+            papplClientRespondIPPUnsupported(client, c.attr);
     }
-    papplClientRespondIPP(client, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, "%s", error.c_str());
+    papplClientRespondIPP(client, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, "%s: %s", refused.c_str(), error.c_str());
     return false;
 }
 
