@@ -17,8 +17,12 @@ inline constexpr std::int32_t kChoseYes = 6;
 inline constexpr std::int32_t kChoseNo = 7;
 
 // Styles (the platform's bits): buttons and icon.
+inline constexpr std::uint32_t kStyleButtons = 0x0F; // the bits that choose the buttons
 inline constexpr std::uint32_t kStyleOk = 0x00;
+inline constexpr std::uint32_t kStyleOkCancel = 0x01;
+inline constexpr std::uint32_t kStyleYesNoCancel = 0x03;
 inline constexpr std::uint32_t kStyleYesNo = 0x04;
+inline constexpr std::uint32_t kStyleRetryCancel = 0x05;
 inline constexpr std::uint32_t kStyleError = 0x10;
 inline constexpr std::uint32_t kStyleWarning = 0x30;
 inline constexpr std::uint32_t kStyleInformation = 0x40;

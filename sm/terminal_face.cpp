@@ -36,7 +36,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t kButtonMask = 0x0F;
 constexpr std::int32_t kGaugeCells = 20;
 constexpr char kEscape = 0x1B;
 // The monitor lives until it is closed: the host's time limit is for tests.
@@ -241,7 +240,7 @@ void Drive(headless::HeadlessDialog& d, std::uint32_t templateId) {
 
 std::int32_t Ask(const headless::ShownMessage& m) {
     Face* face = CurrentFace().get();
-    const bool yesNo = (m.style & kButtonMask) == port::kStyleYesNo;
+    const bool yesNo = (m.style & port::kStyleButtons) == port::kStyleYesNo;
     const std::string question = Utf8(m.caption) + ": " + Utf8(m.text);
     if (!face || !face->options.attached) {
         // Nobody to ask: a question is answered No, a message only kept.

@@ -159,7 +159,7 @@ std::optional<ProcessHoldingFile> FindFileUser(std::u16string_view file) {
 std::int32_t AskPerson(std::u16string_view text, std::u16string_view caption, std::uint32_t style) {
     std::string shown = "[" + ToUtf8(caption) + "] " + ToUtf8(text);
     if (shown.empty() || shown.back() != '\n') shown += '\n';
-    const bool question = (style & 0x0F) == kStyleYesNo;
+    const bool question = (style & kStyleButtons) == kStyleYesNo;
     if (!question) {
         WriteAll((style & 0xF0) == kStyleError ? STDERR_FILENO : STDOUT_FILENO, shown);
         return kChoseOk;

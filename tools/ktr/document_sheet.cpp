@@ -21,7 +21,8 @@ DocumentSheet::DocumentSheet() : messages_(std::make_shared<std::vector<std::str
     headless::SetMessageBoxHandler([messages](const headless::ShownMessage& m) {
         messages->push_back(OneLine(m.text));
         // The first button: OK, or Yes to the page's question.
-        return (m.style & 0x0F) == 0x04 || (m.style & 0x0F) == 0x03 ? port::kChoseYes : port::kChoseOk;
+        const auto buttons = m.style & port::kStyleButtons;
+        return buttons == port::kStyleYesNo || buttons == port::kStyleYesNoCancel ? port::kChoseYes : port::kChoseOk;
     });
 }
 

@@ -22,12 +22,6 @@ namespace ktr::tool {
 
 namespace {
 
-constexpr std::uint32_t kButtonMask = 0x0F;
-constexpr std::uint32_t kOkCancel = 0x01;
-constexpr std::uint32_t kYesNoCancel = 0x03;
-constexpr std::uint32_t kYesNo = 0x04;
-constexpr std::uint32_t kRetryCancel = 0x05;
-
 // One line per text: the message boxes' CR LF become blanks.
 std::string Line(std::u16string_view text) {
     std::string line = ToUtf8(text);
@@ -53,12 +47,12 @@ bool AskOnTerminal(const std::string& question) {
 }
 
 std::int32_t Answer(std::uint32_t style, bool confirm, std::string& said) {
-    switch (style & kButtonMask) {
-    case kOkCancel: said = confirm ? "OK" : "Cancel"; return confirm ? port::kChoseOk : port::kChoseCancel;
-    case kYesNo:
-    case kYesNoCancel: said = confirm ? "Yes" : "No"; return confirm ? port::kChoseYes : port::kChoseNo;
+    switch (style & port::kStyleButtons) {
+    case port::kStyleOkCancel: said = confirm ? "OK" : "Cancel"; return confirm ? port::kChoseOk : port::kChoseCancel;
+    case port::kStyleYesNo:
+    case port::kStyleYesNoCancel: said = confirm ? "Yes" : "No"; return confirm ? port::kChoseYes : port::kChoseNo;
     // A retry is never automatic: the error it asks about would come back.
-    case kRetryCancel: said = "Cancel"; return port::kChoseCancel;
+    case port::kStyleRetryCancel: said = "Cancel"; return port::kChoseCancel;
     default: return port::kChoseOk;
     }
 }
@@ -76,11 +70,11 @@ UtilitySession::UtilitySession(std::string_view command, bool confirm)
     headless::SetMessageBoxHandler([confirm, declined, terminal](const headless::ShownMessage& m) {
         std::string said;
         std::int32_t answer = Answer(m.style, confirm, said);
-        const auto buttons = m.style & kButtonMask;
-        const bool asked = terminal && !confirm && buttons != kRetryCancel && !said.empty();
+        const auto buttons = m.style & port::kStyleButtons;
+        const bool asked = terminal && !confirm && buttons != port::kStyleRetryCancel && !said.empty();
         if (asked) {
             const bool yes = AskOnTerminal(Line(m.text));
-            const bool okCancel = buttons == kOkCancel;
+            const bool okCancel = buttons == port::kStyleOkCancel;
             answer =
                 yes ? (okCancel ? port::kChoseOk : port::kChoseYes) : (okCancel ? port::kChoseCancel : port::kChoseNo);
         } else if (said.empty()) {

@@ -26,11 +26,6 @@ namespace ktr::headless {
 
 namespace {
 
-constexpr std::uint32_t kButtonMask = 0x0F;
-constexpr std::uint32_t kButtonsYesNo = 0x04;
-constexpr std::uint32_t kButtonsYesNoCancel = 0x03;
-constexpr std::uint32_t kButtonsRetryCancel = 0x05;
-
 struct HostState {
     std::optional<port::Resolution> screen = port::Resolution{};
     char16_t separator = u'.';
@@ -56,10 +51,10 @@ HostState& State() {
 }
 
 std::int32_t FirstButton(std::uint32_t style) {
-    switch (style & kButtonMask) {
-    case kButtonsYesNo:
-    case kButtonsYesNoCancel: return port::kChoseYes;
-    case kButtonsRetryCancel: return port::kChoseRetry;
+    switch (style & port::kStyleButtons) {
+    case port::kStyleYesNo:
+    case port::kStyleYesNoCancel: return port::kChoseYes;
+    case port::kStyleRetryCancel: return port::kChoseRetry;
     default: return port::kChoseOk;
     }
 }

@@ -43,10 +43,7 @@ constexpr int kValuesPerWriter = 150;
 // One writer on a store that may not exist yet: it adds the shared printer
 // unless the other writer got there first, then writes its own values.
 int Writer(char16_t tag) {
-    port::NewPrinter printer;
-    printer.name = kShared;
-    printer.portName = u"FILE:";
-    if (!port::AddPrinter(printer) && port::LastError().find("exists already") == std::string::npos) {
+    if (!AddPrinterOn(kShared) && port::LastError().find("exists already") == std::string::npos) {
         std::fprintf(stderr, "add: %s\n", port::LastError().c_str());
         return 1;
     }
@@ -95,10 +92,7 @@ TEST(Concurrency, TwoProcessesWriteWithoutLostUpdatesOrBusyErrors) {
 
 TEST(Concurrency, KilledWriterLeavesEveryValueOldOrNew) {
     TempStore store;
-    port::NewPrinter added;
-    added.name = kShared;
-    added.portName = u"FILE:";
-    ASSERT_TRUE(port::AddPrinter(added));
+    ASSERT_TRUE(AddPrinterOn(kShared));
     constexpr int kValues = 8;
     auto name = [](int k) { return u"V" + FromUtf8(std::to_string(k)); };
 

@@ -43,10 +43,7 @@ bool Write(port::PrinterHandle printer, const std::vector<std::uint8_t>& bytes) 
 
 void SetPort(const std::u16string& portName) {
     ASSERT_TRUE(port::DeletePrinter(StoreTest::kPrinter));
-    port::NewPrinter printer;
-    printer.name = StoreTest::kPrinter;
-    printer.portName = portName;
-    ASSERT_TRUE(port::AddPrinter(printer)) << port::LastError();
+    ASSERT_TRUE(AddPrinterOn(StoreTest::kPrinter, portName)) << port::LastError();
 }
 
 TEST_F(JobsTest, JobRecordStartsWithPrinterDeviceModeAndCanBeUpdated) {
@@ -83,10 +80,7 @@ TEST_F(JobsTest, JobRecordStartsWithPrinterDeviceModeAndCanBeUpdated) {
 }
 
 TEST_F(JobsTest, JobsOfOnePrinterAreNotSeenThroughAnother) {
-    port::NewPrinter other;
-    other.name = u"Other";
-    other.portName = u"FILE:";
-    ASSERT_TRUE(port::AddPrinter(other));
+    ASSERT_TRUE(AddPrinterOn(u"Other"));
     Printer a(kPrinter, port::PrinterAccess::Use);
     Printer b(u"Other", port::PrinterAccess::Administer);
     const auto id = port::StartDocument(a.get(), u"doc", u"RAW");
@@ -178,10 +172,7 @@ TEST_F(JobsTest, WriterKilledMidDocumentLeavesPreviousOutput) {
     auto jobs = port::EnumJobs(reader.get());
     ASSERT_TRUE(jobs && jobs->size() == 1);
     EXPECT_EQ(jobs->front().state, port::JobState::Spooling);
-    port::NewPrinter another;
-    another.name = u"Another";
-    another.portName = u"FILE:";
-    ASSERT_TRUE(port::AddPrinter(another)) << port::LastError();
+    ASSERT_TRUE(AddPrinterOn(u"Another")) << port::LastError();
     jobs = port::EnumJobs(reader.get());
     ASSERT_TRUE(jobs && jobs->size() == 1);
     EXPECT_EQ(jobs->front().state, port::JobState::Failed);
@@ -268,10 +259,7 @@ TEST_F(JobsTest, EveryPrinterKeepsItsOwnJobFiles) {
     std::set<std::filesystem::path> outputs;
     for (const auto& name : names) {
         SCOPED_TRACE(ToUtf8(name));
-        port::NewPrinter p;
-        p.name = name;
-        p.portName = u"FILE:";
-        ASSERT_TRUE(port::AddPrinter(p)) << port::LastError();
+        ASSERT_TRUE(AddPrinterOn(name)) << port::LastError();
         Printer printer(name, port::PrinterAccess::Use);
         for (int job = 0; job < 2; ++job) {
             const auto id = port::StartDocument(printer.get(), u"doc", u"RAW");

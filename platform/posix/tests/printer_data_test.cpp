@@ -152,10 +152,7 @@ TEST_F(PrinterDataTest, DeleteAndListInNameOrder) {
 }
 
 TEST_F(PrinterDataTest, ValuesBelongToTheirPrinterAndGoWithIt) {
-    port::NewPrinter other;
-    other.name = u"Other";
-    other.portName = u"FILE:";
-    ASSERT_TRUE(port::AddPrinter(other));
+    ASSERT_TRUE(AddPrinterOn(u"Other"));
     {
         Printer a(kPrinter, port::PrinterAccess::Administer);
         ASSERT_EQ(port::SetPrinterData(a.get(), u"APUI_BUTILITY", DataType::Dword, Bytes({1, 0, 0, 0})), port::kOk);
@@ -171,10 +168,7 @@ TEST_F(PrinterDataTest, ValuesBelongToTheirPrinterAndGoWithIt) {
     EXPECT_FALSE(port::ListPrinterData(stale.get()));
 
     // A new printer of the same name starts empty.
-    port::NewPrinter again;
-    again.name = kPrinter;
-    again.portName = u"FILE:";
-    ASSERT_TRUE(port::AddPrinter(again));
+    ASSERT_TRUE(AddPrinterOn(kPrinter));
     Printer fresh(kPrinter, port::PrinterAccess::Use);
     EXPECT_TRUE(port::ListPrinterData(fresh.get())->empty());
     EXPECT_EQ(ReadValue(stale.get(), u"APUI_BUTILITY").result, port::kErrorInvalidHandle);

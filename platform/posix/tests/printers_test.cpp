@@ -229,10 +229,7 @@ TEST(StoreFile, ReadingNeverCreatesOrChangesAFile) {
         EXPECT_NE(port::LastError().find(path.string()), std::string::npos) << port::LastError();
         EXPECT_FALSE(port::OpenPrinter(u"P", port::PrinterAccess::Use));
         EXPECT_FALSE(port::GetDefaultPrinter());
-        port::NewPrinter printer;
-        printer.name = u"P";
-        printer.portName = u"FILE:";
-        EXPECT_EQ(port::AddPrinter(printer), !c.exists);
+        EXPECT_EQ(AddPrinterOn(u"P"), !c.exists);
         if (c.exists) {
             EXPECT_EQ(ReadFile(path), c.bytes);
         } else {
@@ -250,10 +247,7 @@ TEST(StoreFile, AddingAPrinterCreatesTheStoreAndItsFolders) {
     TempStore store;
     const auto path = store.folder() / "a" / "b" / "store.db";
     ASSERT_TRUE(port::SelectStore(path.string()));
-    port::NewPrinter printer;
-    printer.name = u"P";
-    printer.portName = u"FILE:";
-    ASSERT_TRUE(port::AddPrinter(printer)) << port::LastError();
+    ASSERT_TRUE(AddPrinterOn(u"P")) << port::LastError();
     EXPECT_EQ(Pragma(path, "PRAGMA user_version"), 3);
     EXPECT_EQ(Pragma(path, "PRAGMA application_id"), 0x4B545231);
     EXPECT_EQ(Pragma(path, "SELECT journal_mode = 'wal' FROM pragma_journal_mode"), 1);
@@ -273,10 +267,7 @@ TEST(StoreFile, TheStoreAndItsLogAreCreatedForTheUserAlone) {
     const auto path = folder / "store.db";
     ASSERT_TRUE(port::SelectStore(path.string()));
     const mode_t previous = ::umask(022);
-    port::NewPrinter printer;
-    printer.name = u"P";
-    printer.portName = u"FILE:";
-    const bool added = port::AddPrinter(printer);
+    const bool added = AddPrinterOn(u"P");
     ::umask(previous);
     ASSERT_TRUE(added) << port::LastError();
     // Held open with a change in it, so the log and its index exist.

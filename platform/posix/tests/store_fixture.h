@@ -67,17 +67,21 @@ inline StoredValue ReadValue(port::PrinterHandle printer, std::u16string_view na
     return value;
 }
 
+// Adds the printer `name` on `portName`; false, with LastError() set, when
+// it cannot be added.
+inline bool AddPrinterOn(std::u16string_view name, std::u16string_view portName = u"FILE:") {
+    port::NewPrinter printer;
+    printer.name = name;
+    printer.portName = portName;
+    return port::AddPrinter(printer);
+}
+
 class StoreTest : public ::testing::Test {
 public:
     static constexpr char16_t kPrinter[] = u"KTR Test";
 
 protected:
-    void SetUp() override {
-        port::NewPrinter printer;
-        printer.name = kPrinter;
-        printer.portName = FromPath(output());
-        ASSERT_TRUE(port::AddPrinter(printer)) << port::LastError();
-    }
+    void SetUp() override { ASSERT_TRUE(AddPrinterOn(kPrinter, FromPath(output()))) << port::LastError(); }
 
     std::filesystem::path output() const { return store_.folder() / "label.prn"; }
 
