@@ -15,6 +15,15 @@ namespace {
 
 class CommandTransformTest : public ::testing::Test {
 protected:
+    // The renderer hands 1-bit bands of `planes` planes and the page has no
+    // top or bottom margin, so that band lines are page lines.
+    void OneBitBandsWithoutMargins(std::int32_t planes) {
+        job.devMode().monoBands = 1;
+        job.devMode().colourBlock.planeCount = planes;
+        job.devMode().currentPaper.topMargin = 0;
+        job.devMode().currentPaper.bottomMargin = 0;
+    }
+
     PrintJobFixture job;
 };
 
@@ -95,10 +104,7 @@ TEST_F(CommandTransformTest, StartUpValuesFromPrinterData) {
 }
 
 TEST_F(CommandTransformTest, BlankBandsAccumulateAndFlushBeforeInk) {
-    job.devMode().monoBands = 1;
-    job.devMode().colourBlock.planeCount = 1;
-    job.devMode().currentPaper.topMargin = 0;
-    job.devMode().currentPaper.bottomMargin = 0;
+    OneBitBandsWithoutMargins(1);
     BandSpec spec{.pixels = 64, .pageLines = 30, .bandLines = 8};
     spec.fill = [](std::uint32_t band, std::uint32_t, std::uint8_t* bits) {
         if (band == 3) bits[0] = 0x7F; // one dot at pixel 0 of the band's first line
@@ -130,10 +136,7 @@ TEST_F(CommandTransformTest, BlockSkipOffSendsEveryPlaneBand) {
 TEST_F(CommandTransformTest, BlankPlaneBandsAreCountedAndAnnounced) {
     const PrinterSettings settings(job.printer());
     ASSERT_TRUE(settings.WriteDword(pd::APGD_BBLOCKSKIPFLAG, 1));
-    job.devMode().monoBands = 1;
-    job.devMode().colourBlock.planeCount = 4;
-    job.devMode().currentPaper.topMargin = 0;
-    job.devMode().currentPaper.bottomMargin = 0;
+    OneBitBandsWithoutMargins(4);
     BandSpec spec{.pixels = 64, .pageLines = 8, .bandLines = 8};
     // Only the magenta plane (plane 1) has a dot: planes are 8 rows of 8 bytes.
     spec.fill = [](std::uint32_t, std::uint32_t, std::uint8_t* bits) { bits[1 * 8 * 8] = 0x7F; };
@@ -146,10 +149,7 @@ TEST_F(CommandTransformTest, BlankPlaneBandsAreCountedAndAnnounced) {
 }
 
 TEST_F(CommandTransformTest, MonoBandIsInvertedAndPacked) {
-    job.devMode().monoBands = 1;
-    job.devMode().colourBlock.planeCount = 1;
-    job.devMode().currentPaper.topMargin = 0;
-    job.devMode().currentPaper.bottomMargin = 0;
+    OneBitBandsWithoutMargins(1);
     BandSpec spec{.pixels = 70, .pageLines = 3, .bandLines = 3};
     spec.fill = [](std::uint32_t, std::uint32_t, std::uint8_t* bits) {
         // Row 1 (4-byte rows rounded from 70 pixels to 12 bytes): pixels 0-7 black.
