@@ -37,14 +37,18 @@ endfunction()
 # ktr_test(NAME SOURCES ... [LINK ...]): a GoogleTest program, one CTest
 # test per test case. Not built by the portability check.
 # LOCK names a resource its cases share with other tests' cases: ctest runs
-# no two tests of one lock at once. LABELS are given to every case.
+# no two tests of one lock at once. LABELS are given to every case. DEPENDS
+# names the programs and libraries it runs or loads, built before it.
 function(ktr_test name)
-  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LINK;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LINK;LABELS;DEPENDS" ${ARGN})
   if(KTR_PORTABILITY_CHECK OR NOT KTR_TESTS)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} ktr_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
   # The tests find the built programs themselves (tests/support/bin_dir.h),
   # so they run alike under ctest and by hand from any folder.
   set(properties "")
