@@ -573,8 +573,15 @@ public:
         const std::int64_t c = accC - (dotC ? kFullDot : 0);
         const std::int64_t m = accM - (dotM ? kFullDot : 0);
         if (flags & (NoInk(0) | NoInk(1))) [[unlikely]] {
-            Settle(cc_, s.errors[0][x + kErrorRowGuard], c, flags & NoInk(0));
-            Settle(cm_, s.errors[1][x + kErrorRowGuard], m, flags & NoInk(1));
+            // Each plane by its own case, which runs along the ink.
+            if (flags & NoInk(0))
+                Settle(cc_, s.errors[0][x + kErrorRowGuard], c);
+            else
+                Spread(cc_, s.errors[0][x + kErrorRowGuard], c);
+            if (flags & NoInk(1))
+                Settle(cm_, s.errors[1][x + kErrorRowGuard], m);
+            else
+                Spread(cm_, s.errors[1][x + kErrorRowGuard], m);
         } else {
             Spread(cc_, s.errors[0][x + kErrorRowGuard], c);
             Spread(cm_, s.errors[1][x + kErrorRowGuard], m);
@@ -613,13 +620,14 @@ private:
         c.f1 = e % kErrorUnit;
     }
 
-    // Where a plane has no ink its fraction travels only as remainder.
-    static void Settle(WideCarry& c, std::int32_t& error, std::int64_t acc, bool noInk) {
-        const std::int64_t remainder = acc % kErrorUnit;
-        const std::int64_t e = acc - (noInk ? remainder : 0);
+    // Where a plane has no ink its fraction travels only as remainder: it
+    // passes on its whole steps, acc rounded toward zero to a multiple of
+    // kErrorUnit.
+    static void Settle(WideCarry& c, std::int32_t& error, std::int64_t acc) {
+        const std::int64_t e = (acc + ((acc >> 63) & (kErrorUnit - 1))) & ~std::int64_t{kErrorUnit - 1};
         error = static_cast<std::int32_t>(e);
         c.due = NextShare(e) + c.f1;
-        c.f1 = remainder;
+        c.f1 = acc - e;
     }
 
     const std::uint8_t* ink_[4]; // amount and duty of cyan, then of magenta
