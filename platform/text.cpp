@@ -34,34 +34,52 @@ std::string ToUtf8(std::u16string_view text) {
     return out;
 }
 
+namespace {
+
+struct Decoded {
+    std::uint32_t c;
+    std::size_t length;
+    bool valid;
+};
+
+// The character whose UTF-8 form starts at text[i]. A malformed sequence
+// is U+FFFD, not valid, and takes its bytes up to the first that does not
+// continue it (one byte for a stray or unknown one). An overlong form, an
+// encoded surrogate or a value past U+10FFFF is no character either: the
+// whole sequence is one U+FFFD, so no lone surrogate ever reaches 16-bit
+// text.
+Decoded DecodeAt(std::string_view text, std::size_t i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) return {b, 1, true};
+    std::size_t length = 0;
+    std::uint32_t least = 0;
+    if ((b & 0xE0) == 0xC0) {
+        length = 2, least = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        length = 3, least = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        length = 4, least = 0x10000;
+    } else {
+        return {0xFFFD, 1, false};
+    }
+    if (i + length > text.size()) return {0xFFFD, 1, false};
+    std::uint32_t c = b & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto cb = static_cast<unsigned char>(text[i + k]);
+        if ((cb & 0xC0) != 0x80) return {0xFFFD, k, false};
+        c = (c << 6) | (cb & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return {0xFFFD, length, false};
+    return {c, length, true};
+}
+
+} // namespace
+
 bool IsValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t len = 0;
-        std::uint32_t c = 0;
-        std::uint32_t least = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((b & 0xE0) == 0xC0) {
-            len = 2, c = b & 0x1F, least = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3, c = b & 0x0F, least = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4, c = b & 0x07, least = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + len > text.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto cb = static_cast<unsigned char>(text[i + k]);
-            if ((cb & 0xC0) != 0x80) return false;
-            c = (c << 6) | (cb & 0x3F);
-        }
-        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return false;
-        i += len;
+    for (std::size_t i = 0; i < text.size();) {
+        const Decoded d = DecodeAt(text, i);
+        if (!d.valid) return false;
+        i += d.length;
     }
     return true;
 }
@@ -69,43 +87,9 @@ bool IsValidUtf8(std::string_view text) {
 std::u16string FromUtf8(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::uint32_t c = 0xFFFD;
-        std::size_t len = 1;
-        std::uint32_t least = 0;
-        if (b < 0x80) {
-            c = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            len = 2, least = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3, least = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4, least = 0x10000;
-        }
-        if (len > 1) {
-            if (i + len > text.size()) {
-                len = 1;
-            } else {
-                c = b & (0x7F >> len);
-                for (std::size_t k = 1; k < len; ++k) {
-                    const auto cb = static_cast<unsigned char>(text[i + k]);
-                    if ((cb & 0xC0) != 0x80) {
-                        c = 0xFFFD;
-                        len = k;
-                        least = 0;
-                        break;
-                    }
-                    c = (c << 6) | (cb & 0x3F);
-                }
-                // An overlong form, an encoded surrogate or a value past
-                // U+10FFFF is no character: the whole sequence becomes one
-                // replacement character, so no lone surrogate ever reaches
-                // 16-bit text.
-                if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = 0xFFFD;
-            }
-        }
+    for (std::size_t i = 0; i < text.size();) {
+        const Decoded d = DecodeAt(text, i);
+        std::uint32_t c = d.c;
         if (c >= 0x10000) {
             c -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (c >> 10));
@@ -113,7 +97,7 @@ std::u16string FromUtf8(std::string_view text) {
         } else {
             out += static_cast<char16_t>(c);
         }
-        i += len;
+        i += d.length;
     }
     return out;
 }
