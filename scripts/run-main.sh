@@ -22,7 +22,10 @@ logged() {
 }
 
 stage "installing the packages the build needs"
+echo "(apt-get, a minute or so on a fresh machine; its output in $log)"
+step=$SECONDS
 logged bash scripts/install-packages.sh main
+echo "packages ready in $((SECONDS - step)) s"
 
 stage "building the package"
 # The same build folder as the test command, which turns the tests, the
@@ -33,8 +36,10 @@ logged cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
 # The whole package without tests or benchmarks (ktr and the libraries it
 # needs are nearly all of it), so that `cmake --install build` has every
 # file its rules name.
+echo "(compiling on $(nproc) cores, about two minutes on two; the output in $log)"
+step=$SECONDS
 logged cmake --build build -j"$(nproc)"
-echo "built: build/bin/ktr and the package's programs and libraries in build/bin"
+echo "built in $((SECONDS - step)) s: build/bin/ktr and the package's programs and libraries in build/bin"
 
 ktr() { build/bin/ktr --store "$out/store.db" "$@"; }
 printer="KTR-9100E Label"

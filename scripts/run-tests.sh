@@ -45,6 +45,8 @@ for cpu in avx2 ssse3 portable; do
   KTR_CPU=$cpu run_ctest build -L every-path >"build/every-path-$cpu.log" || { cat "build/every-path-$cpu.log"; exit 1; }
 done
 bash scripts/bench-smoke.sh build
+# The Debian package's Depends against the libraries its files load.
+bash scripts/check-package.sh build
 
 stage "sanitizer build and tests"
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -28,7 +28,7 @@ constexpr std::string_view kGlobalHelp =
     "                the programs it starts); without it: KTR_STORE, else\n"
     "                $XDG_DATA_HOME/ktr/store.db, else ~/.local/share/ktr/store.db;\n"
     "                'ktr printer add' creates it, other commands only use it\n"
-    "  -h, --help    show this help; 'ktr COMMAND --help' shows a command's\n"
+    "  -h, --help    show this help (a command's own: 'ktr COMMAND --help')\n"
     "  --version     show the version\n"
     "\n"
     "A command that works on one printer takes it as its first argument, or\n"
@@ -92,9 +92,13 @@ int Main(std::vector<std::string_view> args) {
 
 void PrintToolHelp(std::ostream& out) {
     out << kUsage << kGlobalHelp;
+    // The summaries in one column; a longer name keeps two spaces before its
+    // summary, so that "favourites list" does not read as one command.
+    constexpr std::size_t kColumn = 10, kGap = 2;
     for (const Command* group : CommandGroups()) {
-        out << "  " << group->name << std::string(group->name.size() < 10 ? 10 - group->name.size() : 1, ' ')
-            << group->summary << "\n";
+        const std::size_t n = group->name.size();
+        out << "  " << group->name << std::string(n + kGap <= kColumn ? kColumn - n : kGap, ' ') << group->summary
+            << "\n";
     }
 }
 
