@@ -21,6 +21,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/posix/headless/headless_dialog.h"
 #include "platform/posix/headless/headless_host.h"
+#include "platform/posix/write_all.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "sm/about_box.h"
@@ -74,14 +75,7 @@ void RestoreTerminal(Face& face) {
     }
 }
 
-void WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
+using port::posix::WriteAll;
 
 // A key if one is waiting within `waitMs`; 0 for none.
 char ReadKey(int waitMs) {

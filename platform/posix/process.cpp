@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/posix/last_error.h"
+#include "platform/posix/write_all.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -31,17 +32,7 @@ bool IsPlainName(std::u16string_view name) {
 }
 
 // Writes the whole errno value, retrying on interruption; async-signal-safe.
-void ReportErrno(int fd, int error) {
-    const char* p = reinterpret_cast<const char*>(&error);
-    std::size_t left = sizeof error;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
+void ReportErrno(int fd, int error) { posix::WriteAll(fd, &error, sizeof error); }
 
 } // namespace
 

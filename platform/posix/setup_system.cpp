@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/message_box.h"
+#include "platform/posix/write_all.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 
@@ -23,14 +24,7 @@ namespace ktr::port {
 
 namespace {
 
-void WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
+using posix::WriteAll;
 
 // One line of standard input, read a byte at a time so that nothing past
 // it is taken from a started copy that shares the input.
