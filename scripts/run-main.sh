@@ -22,7 +22,7 @@ logged() {
 }
 
 stage "installing the packages the build needs"
-echo "(apt-get, a minute or so on a fresh machine; its output in $log)"
+echo "(apt-get: from seconds to a minute or two on a fresh machine, as the mirror answers; its output in $log)"
 step=$SECONDS
 logged bash scripts/install-packages.sh main
 echo "packages ready in $((SECONDS - step)) s"
@@ -36,7 +36,7 @@ logged cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
 # The whole package without tests or benchmarks (ktr and the libraries it
 # needs are nearly all of it), so that `cmake --install build` has every
 # file its rules name.
-echo "(compiling on $(nproc) cores, about two minutes on two; the output in $log)"
+echo "(compiling on $(nproc) cores, under two minutes on two; the output in $log)"
 step=$SECONDS
 logged cmake --build build -j"$(nproc)"
 echo "built in $((SECONDS - step)) s: build/bin/ktr and the package's programs and libraries in build/bin"
