@@ -10,6 +10,7 @@
 #include "gd/zrt45gd.h"
 #include "outside/di/zrt45di.h"
 #include "platform/text.h"
+#include "tests/support/add_printer.h"
 #include "ui/core/devmode_defaults.h"
 #include "ui/core/model_factory_data.h"
 
@@ -71,10 +72,7 @@ std::string Letters(const std::vector<Record>& records) {
 PrintJobFixture::PrintJobFixture() {
     setenv("KTR_DRIVER_DIR", KTR_STUB_DRIVER_DIR, 1);
     portPath_ = (store_.folder() / "job.prn").string();
-    port::NewPrinter p;
-    p.name = u"Label";
-    p.portName = FromUtf8(portPath_);
-    EXPECT_TRUE(port::AddPrinter(p)) << port::LastError();
+    EXPECT_TRUE(ktr::test::AddPrinterOn(u"Label", FromUtf8(portPath_))) << port::LastError();
     printer_ = port::OpenPrinter(u"Label", port::PrinterAccess::Administer);
     EXPECT_NE(printer_, nullptr);
 

@@ -4,6 +4,7 @@
 
 #include "platform/mailslot.h"
 #include "sm/monitor_messages.h"
+#include "tests/support/add_printer.h"
 #include "tests/support/runtime_folder.h"
 #include "tests/support/temp_store.h"
 #include "ui/core/printer_settings.h"
@@ -16,10 +17,7 @@ class MonitorStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ktr::test::UsePrivateRuntimeFolder(store_.folder());
-        port::NewPrinter p;
-        p.name = u"Label";
-        p.portName = u"FILE:";
-        ASSERT_TRUE(port::AddPrinter(p)) << port::LastError();
+        ASSERT_TRUE(ktr::test::AddPrinterOn(u"Label")) << port::LastError();
         printer_ = port::OpenPrinter(u"Label", port::PrinterAccess::Administer);
         ASSERT_NE(printer_, nullptr);
         ASSERT_TRUE(PrinterSettings(printer_).WriteDword(pd::APUI_DWSTMONSTARTFLAG, 0));

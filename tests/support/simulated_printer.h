@@ -11,6 +11,7 @@
 
 #include "outside/printer/simulator_server.h"
 #include "platform/spooler.h"
+#include "tests/support/add_printer.h"
 
 namespace ktr::test {
 
@@ -28,10 +29,7 @@ protected:
         std::string error;
         ASSERT_TRUE(simulator_->Start(error)) << error;
         portName_ = "socket://" + simulator_->address();
-        port::NewPrinter p;
-        p.name = u"Label";
-        p.portName = std::u16string(portName_.begin(), portName_.end());
-        ASSERT_TRUE(port::AddPrinter(p)) << port::LastError();
+        ASSERT_TRUE(AddPrinterOn(u"Label", std::u16string(portName_.begin(), portName_.end()))) << port::LastError();
         printer_ = port::OpenPrinter(u"Label", port::PrinterAccess::Use);
         ASSERT_NE(printer_, nullptr) << port::LastError();
     }

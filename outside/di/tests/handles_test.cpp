@@ -7,6 +7,7 @@
 
 #include "outside/di/zrt45di.h"
 #include "platform/spooler.h"
+#include "tests/support/add_printer.h"
 #include "tests/support/temp_store.h"
 #include "ui/core/records.h"
 
@@ -58,10 +59,7 @@ TEST(DifmMapper, RefusesOtherKindsNamesAndHandles) {
 
 TEST(DifmMapper, PrinterOfThisDriverMapsOthersDoNot) {
     test::TempStore store;
-    port::NewPrinter ours;
-    ours.name = u"Shipping labels";
-    ours.portName = u"FILE:";
-    ASSERT_TRUE(port::AddPrinter(ours));
+    ASSERT_TRUE(test::AddPrinterOn(u"Shipping labels"));
     port::NewPrinter other;
     other.name = u"Office laser";
     other.portName = u"FILE:";

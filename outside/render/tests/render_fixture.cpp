@@ -10,6 +10,7 @@
 #include "outside/di/zrt45di.h"
 #include "outside/render/ink_rule.h"
 #include "platform/text.h"
+#include "tests/support/add_printer.h"
 #include "ui/core/model_factory_data.h"
 #include "ui/core/printer_settings.h"
 
@@ -78,10 +79,7 @@ void PaintBox(port::Image& image, std::uint32_t x0, std::uint32_t y0, std::uint3
 void RenderFixture::SetUp() {
     setenv("KTR_DRIVER_DIR", KTR_STUB_DRIVER_DIR, 1);
     portPath_ = (store_.folder() / "label.prn").string();
-    port::NewPrinter p;
-    p.name = u"Label";
-    p.portName = FromUtf8(portPath_);
-    ASSERT_TRUE(port::AddPrinter(p)) << port::LastError();
+    ASSERT_TRUE(ktr::test::AddPrinterOn(u"Label", FromUtf8(portPath_))) << port::LastError();
     printer_ = port::OpenPrinter(u"Label", port::PrinterAccess::Administer);
     ASSERT_NE(printer_, nullptr) << port::LastError();
     const std::uint64_t model = DifmMapper(difm::kMapperKind, kModelName);

@@ -13,6 +13,7 @@
 
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "tests/support/add_printer.h"
 #include "tests/support/temp_store.h"
 
 namespace ktr::test {
@@ -65,15 +66,6 @@ inline StoredValue ReadValue(port::PrinterHandle printer, std::u16string_view na
         value.result = port::GetPrinterData(printer, name, &value.type, value.bytes.data(), needed, &needed);
     }
     return value;
-}
-
-// Adds the printer `name` on `portName`; false, with LastError() set, when
-// it cannot be added.
-inline bool AddPrinterOn(std::u16string_view name, std::u16string_view portName = u"FILE:") {
-    port::NewPrinter printer;
-    printer.name = name;
-    printer.portName = portName;
-    return port::AddPrinter(printer);
 }
 
 class StoreTest : public ::testing::Test {
