@@ -80,23 +80,35 @@ std::size_t PackBitsEncode(std::span<const std::uint8_t> in, std::uint8_t* out) 
 }
 
 std::ptrdiff_t PackBitsDecode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+    return PackBitsDecodeUnits(in, out, 1, false);
+}
+
+std::ptrdiff_t PackBitsDecodeUnits(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, std::size_t unit,
+                                   bool groups) {
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < in.size()) {
         const auto control = static_cast<std::int8_t>(in[i++]);
         if (control == -128) continue;
         if (control >= 0) {
-            const std::size_t n = static_cast<std::size_t>(control) + 1;
-            if (i + n > in.size() || o + n > out.size()) return -1;
+            const std::size_t n = (static_cast<std::size_t>(control) + 1) * unit;
+            if (in.size() - i < n || out.size() - o < n) return -1;
             std::memcpy(out.data() + o, in.data() + i, n);
             i += n;
             o += n;
-        } else {
-            const std::size_t n = static_cast<std::size_t>(1 - control);
-            if (i >= in.size() || o + n > out.size()) return -1;
-            std::memset(out.data() + o, in[i++], n);
-            o += n;
+            continue;
         }
+        const std::size_t repeats = static_cast<std::size_t>(1 - control);
+        const std::size_t pattern = groups ? unit : 1;
+        const std::size_t n = repeats * unit;
+        if (in.size() - i < pattern || out.size() - o < n) return -1;
+        if (groups) {
+            for (std::size_t r = 0; r < repeats; ++r) std::memcpy(out.data() + o + r * unit, in.data() + i, unit);
+        } else {
+            std::memset(out.data() + o, in[i], n);
+        }
+        i += pattern;
+        o += n;
     }
     return static_cast<std::ptrdiff_t>(o);
 }

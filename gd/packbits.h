@@ -28,5 +28,10 @@ std::size_t PackBitsEncode(std::span<const std::uint8_t> in, std::uint8_t* out);
 // returns the bytes produced, or -1 when the data are malformed (a literal
 // that runs past the input) or would overflow `out`.
 std::ptrdiff_t PackBitsDecode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+// The same counted in units of `unit` bytes: a control byte n is a literal
+// of n + 1 units, or a run of 1 - n units repeating one byte (`groups`
+// false) or one unit-sized group of bytes (`groups` true).
+std::ptrdiff_t PackBitsDecodeUnits(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, std::size_t unit,
+                                   bool groups);
 
 } // namespace ktr::gd
