@@ -14,6 +14,7 @@
 #include "server/ktr_driver.h"
 #include "server/printer_status.h"
 #include "server/printer_store.h"
+#include "server/remote_login.h"
 #include "server/web_pages.h"
 #include "tools/ktr/private_folder.h"
 #include "tools/ktr/stored_value.h"
@@ -185,7 +186,15 @@ int RunServer(const ServerOptions& options) {
     papplSystemSetEventCallback(system, OnSystemEvent, nullptr);
     papplSystemSetSaveCallback(system, SaveDefaults, nullptr);
     papplSystemAddTimerCallback(system, 0, kDefaultsSeconds, RefreshDefaults, nullptr);
-    if (auth.empty()) papplSystemSetAuthCallback(system, "Basic", CheckRequest, nullptr);
+    if (auth.empty()) {
+        papplSystemSetAuthCallback(system, "Basic", CheckRequest, nullptr);
+    } else {
+        // Printing stays open beyond loopback; administration needs a login.
+        static std::string pamService;
+        pamService = auth;
+        papplSystemSetAdminGroup(system, kAdminMarker);
+        papplSystemSetAuthCallback(system, "Basic", AuthorizeRemote, &pamService);
+    }
     AddWebPages(system, spool.path());
 
     int served = 0;

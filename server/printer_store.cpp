@@ -252,6 +252,11 @@ http_status_t CheckRequest(pappl_client_t* client, const char*, gid_t, void*) {
     if (address == nullptr ||
         (httpAddrFamily(const_cast<http_addr_t*>(address)) != AF_LOCAL && !httpAddrLocalhost(address)))
         return HTTP_STATUS_FORBIDDEN;
+    return CheckRequestValues(client);
+}
+
+http_status_t CheckRequestValues(pappl_client_t* client) {
+    http_t* http = papplClientGetHTTP(client);
     ipp_t* request = papplClientGetRequest(client);
     pappl_printer_t* printer = papplClientGetPrinter(client);
     const char* type = http != nullptr ? httpGetField(http, HTTP_FIELD_CONTENT_TYPE) : nullptr;

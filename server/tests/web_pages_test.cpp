@@ -243,8 +243,8 @@ std::string OwnAddress() {
 
 // Listening beyond loopback, the maintenance page and its forms need a
 // login: a request without one, or with a wrong one, is refused and starts
-// nothing; the status page stays open to all.
-TEST_F(WebPages, BeyondLoopbackMaintenanceNeedsALogin) {
+// nothing; the status page and printing stay open to all.
+TEST_F(WebPages, BeyondLoopbackMaintenanceNeedsALoginAndPrintingDoesNot) {
     const std::string address = OwnAddress();
     if (address.empty()) GTEST_SKIP() << "this machine has no address but loopback";
     Simulator& printer = AddSimulatedPrinter("Label");
@@ -277,6 +277,15 @@ TEST_F(WebPages, BeyondLoopbackMaintenanceNeedsALogin) {
     }
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(printer.Log().find("utility command"), std::string::npos) << printer.Log();
+
+    // Printing is open to everyone who reaches the printer, as on any
+    // network printer (over TLS).
+    WritePwgRaster(folder() / "page.pwg", "custom_die-cut-label-100-x-50-mm_100x50mm", 300, "sgray_8");
+    const std::string uri = "ipps://" + listen + "/ipp/print/Label";
+    const auto printed =
+        Ipptool({"-d", "filetype=image/pwg-raster", "-f", (folder() / "page.pwg").string(), uri, "print-job.test"});
+    EXPECT_EQ(printed.code, 0) << printed.out << printed.err;
+    EXPECT_TRUE(printer.WaitForPages(1, 30s)) << printer.Log();
 }
 
 // The status, papers, defaults, maintenance (asking its question) and job
