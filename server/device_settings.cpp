@@ -213,14 +213,41 @@ Defaults DefaultsOf(const DevMode& dm, const PrinterCatalog& catalog) {
     return out;
 }
 
+namespace {
+
+pappl_media_tracking_t PapplTracking(Tracking tracking) {
+    switch (tracking) {
+    case Tracking::Continuous: return PAPPL_MEDIA_TRACKING_CONTINUOUS;
+    case Tracking::Mark: return PAPPL_MEDIA_TRACKING_MARK;
+    case Tracking::Gap: break;
+    }
+    return PAPPL_MEDIA_TRACKING_GAP;
+}
+
+// The printer's paper a media col names: by its name, else (a size typed
+// on PAPPL's own Media page, which names it by its dimensions) the paper
+// of that size, of the col's tracking where several have it.
+const CatalogPaper* PaperOfCol(const PrinterCatalog& catalog, const pappl_media_col_t& col) {
+    if (const CatalogPaper* named = catalog.PaperByName(col.size_name)) return named;
+    if (col.size_width <= 0 || col.size_length <= 0) return nullptr;
+    const CatalogPaper* sized = nullptr;
+    for (const auto& paper : catalog.papers) {
+        if (paper.width != col.size_width || paper.length != col.size_length) continue;
+        if (PapplTracking(TrackingOf(paper.record)) == col.tracking) return &paper;
+        if (sized == nullptr) sized = &paper;
+    }
+    return sized;
+}
+
+} // namespace
+
 Defaults PapplDefaults(pappl_printer_t* printer, const PrinterCatalog& catalog) {
     Defaults out;
     pappl_pr_driver_data_t data;
     papplPrinterGetDriverData(printer, &data);
     if (catalog.PaperByName(data.media_default.size_name) != nullptr) out["media"] = data.media_default.size_name;
     if (data.media_default.type[0] != '\0') out["media-type"] = data.media_default.type;
-    if (catalog.PaperByName(data.media_ready[0].size_name) != nullptr)
-        out["ready-media"] = data.media_ready[0].size_name;
+    if (const CatalogPaper* ready = PaperOfCol(catalog, data.media_ready[0])) out["ready-media"] = ready->pwgName;
     if (data.media_ready[0].type[0] != '\0') out["ready-media-type"] = data.media_ready[0].type;
     out["print-color-mode"] =
         data.color_default == PAPPL_COLOR_MODE_MONOCHROME || data.color_default == PAPPL_COLOR_MODE_BI_LEVEL
@@ -474,11 +501,7 @@ void FillMediaCol(const CatalogPaper& paper, const std::string& type, pappl_medi
     col.bottom_margin = paper.bottom;
     col.left_margin = paper.left;
     col.right_margin = paper.right;
-    switch (TrackingOf(paper.record)) {
-    case Tracking::Continuous: col.tracking = PAPPL_MEDIA_TRACKING_CONTINUOUS; break;
-    case Tracking::Gap: col.tracking = PAPPL_MEDIA_TRACKING_GAP; break;
-    case Tracking::Mark: col.tracking = PAPPL_MEDIA_TRACKING_MARK; break;
-    }
+    col.tracking = PapplTracking(TrackingOf(paper.record));
 }
 
 } // namespace ktr::server

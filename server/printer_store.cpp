@@ -53,8 +53,10 @@ void ShowStored(pappl_printer_t* printer, const std::string& name, port::Printer
     TakeSnapshot(printer, name, handle, catalog);
 }
 
-// PAPPL's changed defaults into the store; true when there were any.
-bool SyncDefaults(pappl_printer_t* printer) {
+// PAPPL's changed defaults into the store; true when there were any (or
+// when PAPPL lost one). `refusal`, when given, gets why they were not
+// stored.
+bool SyncDefaults(pappl_printer_t* printer, std::string* refusal = nullptr) {
     const std::string name = StoreNameOf(printer);
     const auto catalog = CatalogOf(printer);
     if (!catalog) return false;
@@ -71,7 +73,18 @@ bool SyncDefaults(pappl_printer_t* printer) {
         const auto it = before.find(key);
         if (it == before.end() || it->second != value) changed.emplace_back(key, value);
     }
-    if (changed.empty()) return false;
+    if (changed.empty()) {
+        // A default PAPPL no longer has (its own Media page, which lists no
+        // custom paper sizes, saves an empty loaded paper): the store's is
+        // shown again, as nothing was chosen.
+        bool lost = false;
+        for (const auto& entry : before) lost = lost || now.find(entry.first) == now.end();
+        if (!lost) return false;
+        tool::OpenedPrinter handle(FromUtf8(name), port::PrinterAccess::Use);
+        if (handle) ShowStored(printer, name, handle.get(), *catalog);
+        papplLogPrinter(printer, PAPPL_LOGLEVEL_WARN, "A setting was cleared; the stored one is shown again.");
+        return true;
+    }
     tool::OpenedPrinter handle(FromUtf8(name), port::PrinterAccess::Administer);
     DevMode dm{};
     if (!handle || !ReadStoredDevMode(handle.get(), dm)) {
@@ -103,6 +116,7 @@ bool SyncDefaults(pappl_printer_t* printer) {
     } else {
         papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "The defaults were not stored: %s: %s", refused.c_str(),
                         error.c_str());
+        if (refusal != nullptr) *refusal = refused + ": " + error;
     }
     // PAPPL shows what the store holds now: the values as the pages made
     // them, or the old ones after a refusal.
@@ -232,6 +246,12 @@ void OnSystemEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t*, papp
         papplLog(papplPrinterGetSystem(printer), PAPPL_LOGLEVEL_ERROR,
                  "Printer '%s' cannot be removed from the store: %s", name.c_str(), error.c_str());
     }
+}
+
+bool StoreChangedDefaults(pappl_printer_t* printer, std::string& refusal) {
+    refusal.clear();
+    SyncDefaults(printer, &refusal);
+    return refusal.empty();
 }
 
 bool SaveDefaults(pappl_system_t* system, void*) {

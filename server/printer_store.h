@@ -6,6 +6,8 @@
 // mode through the same edit as `ktr settings --set`.
 #pragma once
 
+#include <string>
+
 #include <pappl/pappl.h>
 
 namespace ktr::server {
@@ -18,6 +20,9 @@ void OnSystemEvent(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t
 // PAPPL's save callback, run after its configuration changed: defaults
 // changed in PAPPL are written to the store (or, refused, put back).
 bool SaveDefaults(pappl_system_t* system, void* data);
+// The same for one printer at once (a page that changed its defaults);
+// false, with the reason, when the driver refused them.
+bool StoreChangedDefaults(pappl_printer_t* printer, std::string& refusal);
 // A timer callback: the same, and settings changed in the store while the
 // server runs (`ktr settings --set`) shown as PAPPL's defaults.
 bool RefreshDefaults(pappl_system_t* system, void* data);

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "server/device_settings.h"
 #include "server/job_preview.h"
 #include "server/job_progress.h"
 #include "server/ktr_driver.h"
 #include "server/printer_catalog.h"
 #include "server/printer_status.h"
+#include "server/printer_store.h"
 #include "server/web_maintenance.h"
 #include "tools/ktr/stored_value.h"
 
@@ -177,9 +179,45 @@ bool StatusPage(pappl_client_t* client, void* data) {
 // and media types of the printer's lists. The loaded paper is set on
 // PAPPL's own media page.
 
+// The paper and media type chosen on the papers page, loaded as PAPPL's
+// own Media page would and stored as the printer's settings through the
+// same edit as `ktr settings --set` (PAPPL's page lists no custom sizes,
+// and every paper of this printer has one). What to tell the person.
+std::string LoadPaper(pappl_client_t* client, pappl_printer_t* printer) {
+    Form form(client);
+    if (!form.Valid(client)) return "Invalid form submission.";
+    std::string error;
+    tool::OpenedPrinter handle(FromUtf8(StoreName(printer)), port::PrinterAccess::Use);
+    const auto catalog = handle ? ReadCatalog(handle.get(), error) : std::nullopt;
+    if (!catalog) return "The printer's lists cannot be read.";
+    const char* paperName = form.Get("paper");
+    const char* typeName = form.Get("media-type");
+    const CatalogPaper* paper = paperName != nullptr ? catalog->PaperByName(paperName) : nullptr;
+    const CatalogMedia* media = typeName != nullptr ? catalog->MediaByKeyword(typeName) : nullptr;
+    if (paper == nullptr) return "There is no such paper.";
+    if (media == nullptr) return "There is no such media type.";
+    pappl_media_col_t col;
+    FillMediaCol(*paper, media->keyword, col);
+    papplPrinterSetReadyMedia(printer, 1, &col);
+    std::string refusal;
+    if (!StoreChangedDefaults(printer, refusal)) return "The paper was not loaded: " + refusal;
+    return "Loaded: " + PaperName(paper->record) + ", " + media->name + ".";
+}
+
 bool MediaPage(pappl_client_t* client, void* data) {
     auto* printer = static_cast<pappl_printer_t*>(data);
+    const std::string self = PathOf(printer, "ktr-media");
+    std::string status;
+    if (papplClientGetMethod(client) == HTTP_STATE_POST) {
+        if (!papplClientHTMLAuthorize(client)) return true;
+        status = LoadPaper(client, printer);
+    }
     papplClientHTMLPrinterHeader(client, printer, "Papers and media types", 0, nullptr, nullptr);
+    if (!status.empty()) {
+        papplClientHTMLPuts(client, "<div class=\"row\"><div class=\"col-12\"><div class=\"banner\">");
+        Escaped(client, status);
+        papplClientHTMLPuts(client, "</div></div></div>");
+    }
     pappl_pr_driver_data_t driver;
     papplPrinterGetDriverData(printer, &driver);
     const pappl_media_col_t& ready = driver.media_ready[0];
@@ -217,8 +255,27 @@ bool MediaPage(pappl_client_t* client, void* data) {
     Escaped(client, media != nullptr ? media->name : std::string(ready.type));
     papplClientHTMLPrintf(client, "</td></tr><tr><th>Tracking:</th><td>%s</td></tr></tbody></table>",
                           TrackingText(ready.tracking));
-    papplClientHTMLPrintf(client, "<p><a class=\"btn\" href=\"%s\">Change the loaded paper</a></p>",
-                          PathOf(printer, "media").c_str());
+    if (catalog) {
+        // Loading another paper: both lists, the loaded ones chosen.
+        papplClientHTMLStartForm(client, self.c_str(), false);
+        papplClientHTMLPuts(client, "<p><label>Paper <select name=\"paper\">");
+        for (const auto& paper : catalog->papers) {
+            papplClientHTMLPuts(client, "<option value=\"");
+            Escaped(client, paper.pwgName);
+            papplClientHTMLPuts(client, &paper == loaded ? "\" selected>" : "\">");
+            Escaped(client, PaperName(paper.record));
+            papplClientHTMLPuts(client, "</option>");
+        }
+        papplClientHTMLPuts(client, "</select></label> <label>Media type <select name=\"media-type\">");
+        for (const auto& m : catalog->media) {
+            papplClientHTMLPuts(client, "<option value=\"");
+            Escaped(client, m.keyword);
+            papplClientHTMLPuts(client, &m == media ? "\" selected>" : "\">");
+            Escaped(client, m.name);
+            papplClientHTMLPuts(client, "</option>");
+        }
+        papplClientHTMLPuts(client, "</select></label> <input type=\"submit\" value=\"Load\"></p></form>");
+    }
 
     if (catalog) {
         papplClientHTMLPuts(client,

@@ -276,6 +276,18 @@ TEST_F(StoreSettings, DefaultsSetByIppAreStoredThroughTheSettingsEdit) {
     EXPECT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_TRUE(WaitForSetting("Label", "Paper size : Continuous 50 x 100 mm")) << Settings("Label");
     EXPECT_EQ(PrinterAttribute("Label", "media-default"), "custom_continuous-50-x-100-mm_50x100mm");
+    // A loaded size that is none of the printer's papers (PAPPL's own Media
+    // page saves an empty one) is not kept: the stored paper comes back.
+    run = Request(PrinterUri("Label"), "unknown-ready",
+                  std::string("    OPERATION Set-Printer-Attributes\n") + kHeader +
+                      "    ATTR uri printer-uri $uri\n    GROUP printer-attributes-tag\n"
+                      "    ATTR keyword media-ready na_letter_8.5x11in\n");
+    const auto back = std::chrono::steady_clock::now() + 15s;
+    while (PrinterAttribute("Label", "media-ready") != "custom_continuous-50-x-100-mm_50x100mm" &&
+           std::chrono::steady_clock::now() < back)
+        std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(PrinterAttribute("Label", "media-ready"), "custom_continuous-50-x-100-mm_50x100mm") << run.out;
+    EXPECT_NE(Settings("Label").find("Paper size : Continuous 50 x 100 mm"), std::string::npos);
 
     // A job's value the pages refuse is refused by name too.
     run = Request(PrinterUri("Label"), "validate", std::string("    OPERATION Validate-Job\n") + kHeader + R"(

@@ -175,6 +175,60 @@ TEST_F(WebPages, ThePapersPageTracksEachPaperAsTheStockNeeds) {
     }
 }
 
+// The papers page loads another paper: the form (with PAPPL's session
+// token) stores it as the printer's paper, as `ktr settings --set` would;
+// an unknown paper or a forged form changes nothing.
+TEST_F(WebPages, ThePapersPageLoadsAPaperIntoTheStore) {
+    AddSimulatedPrinter("Label");
+    ASSERT_TRUE(StartWebServer()) << ReadFileText(server_.errFile);
+    const std::string page = "/Label/ktr-media";
+    const std::string first = Get(page).body;
+    const std::string session = Field(first, "session");
+    ASSERT_FALSE(session.empty()) << first;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(first, match, std::regex("name=\"media-type\"><option value=\"([^\"]+)\""))) << first;
+    const std::string type = match[1].str();
+    const std::string before = RunKtr(folder(), {"settings", "Label"}).out;
+    EXPECT_NE(Post(page, "session=forged&paper=custom_continuous-50-x-100-mm_50x100mm&media-type=" + type)
+                  .body.find("Invalid form submission."),
+              std::string::npos);
+    EXPECT_NE(Post(page, "session=" + session + "&paper=iso_a4_210x297mm&media-type=" + type)
+                  .body.find("There is no such paper."),
+              std::string::npos);
+    EXPECT_EQ(RunKtr(folder(), {"settings", "Label"}).out, before);
+    const std::string loaded =
+        Post(page, "session=" + session + "&paper=custom_continuous-50-x-100-mm_50x100mm&media-type=" + type).body;
+    EXPECT_NE(loaded.find("Loaded: Continuous 50 x 100 mm"), std::string::npos) << loaded;
+    EXPECT_NE(RunKtr(folder(), {"settings", "Label"}).out.find("Paper size : Continuous 50 x 100 mm"),
+              std::string::npos);
+    EXPECT_NE(Get(page).body.find("Continuous 50 x 100 mm (loaded)"), std::string::npos);
+
+    // PAPPL's own Media page names a paper by the size typed in: the
+    // printer's paper of that size and tracking is loaded. Saved with no
+    // size (its list has none of this printer's papers), the stored paper
+    // stays loaded.
+    const std::string pappl = "/Label/media";
+    const std::string token = Field(Get(pappl).body, "session");
+    ASSERT_FALSE(token.empty());
+    const std::string custom = "session=" + token +
+                               "&ready0-size=custom&ready0-custom-width=100&ready0-custom-length=50"
+                               "&ready0-custom-units=mm&ready0-tracking=mark&ready0-type=" +
+                               type;
+    Post(pappl, custom);
+    const auto settingsShow = [&](const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (RunKtr(folder(), {"settings", "Label"}).out.find(text) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(200ms);
+        return RunKtr(folder(), {"settings", "Label"}).out.find(text) != std::string::npos;
+    };
+    EXPECT_TRUE(settingsShow("Paper size : Black mark 100 x 50 mm")) << RunKtr(folder(), {"settings", "Label"}).out;
+    Post(pappl, "session=" + token + "&ready0-tracking=mark&ready0-type=" + type); // no size chosen
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(settingsShow("Paper size : Black mark 100 x 50 mm"));
+    EXPECT_EQ(PrinterAttribute("Label", "media-ready"), "custom_black-mark-100-x-50-mm_100x50mm");
+}
+
 // A job's page shows its label drawn from the command stream it sent: the
 // picture has the printed page's proportions.
 TEST_F(WebPages, AJobsPageShowsItsLabelAsSent) {
