@@ -1,11 +1,13 @@
 // ktr help: the help texts of every command, shown, written as manual
 // pages (the build makes the installed ones this way, so that they always
 // say what --help says), and the command words for shell completion.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/ktr/arguments.h"
@@ -119,6 +121,21 @@ std::string ManPage(const std::string& page, const std::string& summary, const s
     if (const auto blank = help.find("\n\n"); blank != std::string::npos) {
         synopsis = help.substr(0, blank + 1);
         description = help.substr(blank + 2);
+    }
+    // The usage lines without their "usage:" and its indent, as manual
+    // pages write a synopsis.
+    constexpr std::string_view kUsage = "usage: ";
+    if (synopsis.rfind(kUsage, 0) == 0) {
+        std::string lines;
+        for (std::size_t at = 0; at < synopsis.size();) {
+            const auto end = synopsis.find('\n', at);
+            std::string line = synopsis.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+            const std::size_t indent = at == 0 ? kUsage.size() : line.find_first_not_of(' ');
+            lines += line.substr(std::min(indent, kUsage.size()));
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        synopsis = lines;
     }
     std::string out = ".TH " + Upper(page) + " 1 \"\" \"ktr " KTR_VERSION "\" \"ktr manual\"\n";
     out += ".SH NAME\n" + Roff(page) + " \\- " + Roff(summary) + "\n";

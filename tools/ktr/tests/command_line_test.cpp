@@ -464,9 +464,14 @@ TEST_F(CommandLine, ManualPagesAndCompletionComeFromTheHelpTexts) {
     }
     // A page holds the help's own words.
     const std::string page = ReadFileText(man / "ktr-print.1");
-    EXPECT_NE(page.find(".SH SYNOPSIS\n.nf\nusage: ktr print FILE... [\\-\\-printer NAME | \\-o FILE] [OPTIONS]\n"),
+    EXPECT_NE(page.find(".SH SYNOPSIS\n.nf\nktr print FILE... [\\-\\-printer NAME | \\-o FILE] [OPTIONS]\n"),
               std::string::npos)
         << page.substr(0, 400);
+    // Each usage line a line of the synopsis, without "usage:" or its indent.
+    const std::string settings = ReadFileText(man / "ktr-settings.1");
+    EXPECT_NE(settings.find(".SH SYNOPSIS\n.nf\nktr settings [PRINTER]\nktr settings [PRINTER] \\-\\-set"),
+              std::string::npos)
+        << settings.substr(0, 400);
     EXPECT_EQ(Ok({"help", "print"}), Ok({"print", "--help"}));
     // And renders as a manual page.
     if (std::system("command -v man >/dev/null 2>&1") == 0) {
@@ -476,7 +481,7 @@ TEST_F(CommandLine, ManualPagesAndCompletionComeFromTheHelpTexts) {
         ASSERT_EQ(std::system(command.c_str()), 0);
         const std::string text = ReadFileText(rendered);
         EXPECT_NE(text.find("ktr-printer-add - add a printer"), std::string::npos) << text;
-        EXPECT_NE(text.find("usage: ktr printer add NAME [--port PORT]"), std::string::npos) << text;
+        EXPECT_NE(text.find("SYNOPSIS\n       ktr printer add NAME [--port PORT]"), std::string::npos) << text;
     }
 
     // The completion offers the commands, the sub-commands and the printers.
