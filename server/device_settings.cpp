@@ -213,8 +213,6 @@ Defaults DefaultsOf(const DevMode& dm, const PrinterCatalog& catalog) {
     return out;
 }
 
-namespace {
-
 pappl_media_tracking_t PapplTracking(Tracking tracking) {
     switch (tracking) {
     case Tracking::Continuous: return PAPPL_MEDIA_TRACKING_CONTINUOUS;
@@ -223,6 +221,8 @@ pappl_media_tracking_t PapplTracking(Tracking tracking) {
     }
     return PAPPL_MEDIA_TRACKING_GAP;
 }
+
+namespace {
 
 // The printer's paper a media col names: by its name, else (a size typed
 // on PAPPL's own Media page, which names it by its dimensions) the paper

@@ -62,6 +62,8 @@ bool EditSettings(const std::string& printerName, port::PrinterHandle printer,
 // PAPPL's defaults and ready media set from `dm`.
 void ApplyDefaults(pappl_printer_t* printer, const DevMode& dm, const PrinterCatalog& catalog);
 
+// A paper's tracking as PAPPL names it.
+pappl_media_tracking_t PapplTracking(Tracking tracking);
 // The printer's one media source (its roll).
 inline constexpr char kMediaSource[] = "main-roll";
 // A paper as PAPPL's media collection, with its own margins and tracking.

@@ -55,7 +55,7 @@ std::set<pappl_job_t*>& Queued() {
 }
 
 // Copies of the jobs' messages, by printer and job id (a job's address may
-// be reused once PAPPL frees it); the oldest go first.
+// be reused once PAPPL frees it), at most kMessagesKept of them.
 constexpr std::size_t kMessagesKept = 1000;
 std::mutex messagesMutex;
 using JobKey = std::pair<int, int>;
@@ -73,7 +73,7 @@ void SetJobMessage(pappl_job_t* job, const std::string& text) {
         std::lock_guard lock(messagesMutex);
         auto& messages = Messages();
         messages[KeyOf(job)] = text;
-        // Job ids grow, so the smallest key of a printer is its oldest job.
+        // Job ids grow: the first printer's oldest jobs go first.
         while (messages.size() > kMessagesKept) messages.erase(messages.begin());
     }
     papplJobSetMessage(job, "%s", text.c_str());

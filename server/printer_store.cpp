@@ -267,12 +267,14 @@ bool RefreshDefaults(pappl_system_t* system, void*) {
 
 http_status_t CheckRequest(pappl_client_t* client, const char*, gid_t, void*) {
     // Access as PAPPL decides it without authentication: local clients only.
+    return IsLocalClient(client) ? CheckRequestValues(client) : HTTP_STATUS_FORBIDDEN;
+}
+
+bool IsLocalClient(pappl_client_t* client) {
     http_t* http = papplClientGetHTTP(client);
     const http_addr_t* address = http != nullptr ? httpGetAddress(http) : nullptr;
-    if (address == nullptr ||
-        (httpAddrFamily(const_cast<http_addr_t*>(address)) != AF_LOCAL && !httpAddrLocalhost(address)))
-        return HTTP_STATUS_FORBIDDEN;
-    return CheckRequestValues(client);
+    return address != nullptr &&
+           (httpAddrFamily(const_cast<http_addr_t*>(address)) == AF_LOCAL || httpAddrLocalhost(address));
 }
 
 http_status_t CheckRequestValues(pappl_client_t* client) {

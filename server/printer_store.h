@@ -34,6 +34,8 @@ bool RefreshDefaults(pappl_system_t* system, void* data);
 // decides access as PAPPL does without authentication (local clients
 // only): it is set only where the server has no authentication of its own.
 http_status_t CheckRequest(pappl_client_t* client, const char* group, gid_t groupId, void* data);
+// True for a client on this machine: a local-domain socket or loopback.
+bool IsLocalClient(pappl_client_t* client);
 // The same checks of the request's values, for any client; always lets
 // the request go on (a refusal is in the response).
 http_status_t CheckRequestValues(pappl_client_t* client);

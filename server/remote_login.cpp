@@ -1,7 +1,6 @@
 #include "server/remote_login.h"
 
 #include <security/pam_appl.h>
-#include <sys/socket.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -78,13 +77,10 @@ bool BasicCredentials(const char* header, Credentials& out) {
 } // namespace
 
 http_status_t AuthorizeRemote(pappl_client_t* client, const char* group, gid_t, void* data) {
-    http_t* http = papplClientGetHTTP(client);
-    const http_addr_t* address = http != nullptr ? httpGetAddress(http) : nullptr;
-    const bool local = address != nullptr &&
-                       (httpAddrFamily(const_cast<http_addr_t*>(address)) == AF_LOCAL || httpAddrLocalhost(address));
     // Printing, and one's own jobs, are open to everyone who reaches the
     // server (PAPPL asks with no group for them).
-    if (local || group == nullptr) return CheckRequestValues(client);
+    if (group == nullptr || IsLocalClient(client)) return CheckRequestValues(client);
+    http_t* http = papplClientGetHTTP(client);
     Credentials credentials;
     if (!BasicCredentials(http != nullptr ? httpGetField(http, HTTP_FIELD_AUTHORIZATION) : nullptr, credentials))
         return HTTP_STATUS_UNAUTHORIZED;

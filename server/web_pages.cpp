@@ -36,14 +36,7 @@ const char* TrackingText(pappl_media_tracking_t tracking) {
     }
 }
 
-const char* TrackingText(Tracking tracking) {
-    switch (tracking) {
-    case Tracking::Continuous: return TrackingText(PAPPL_MEDIA_TRACKING_CONTINUOUS);
-    case Tracking::Gap: return TrackingText(PAPPL_MEDIA_TRACKING_GAP);
-    case Tracking::Mark: return TrackingText(PAPPL_MEDIA_TRACKING_MARK);
-    }
-    return "unknown";
-}
+const char* TrackingText(Tracking tracking) { return TrackingText(PapplTracking(tracking)); }
 
 void Escaped(pappl_client_t* client, const std::string& text) { papplClientHTMLEscape(client, text.c_str(), 0); }
 

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "outside/render/sample_label.h"
+#include "tests/support/hand_pdf.h"
 
 namespace ktr::test {
 
@@ -208,38 +209,14 @@ void WriteJpeg(const fs::path& path, const port::Image& image, bool gray) {
 }
 
 void WritePdf(const fs::path& path, double width, double height, int pages) {
-    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
-    std::string kids;
+    std::vector<std::string> contents;
     char box[256];
     for (int page = 0; page < pages; ++page) {
         std::snprintf(box, sizeof box, "0 0 0 rg %g %g %g %g re f 1 0 0 rg %g %g %g %g re f", width * 0.1, height * 0.5,
                       width * 0.3, height * 0.3, width * 0.5, height * 0.1 + page, width * 0.4, height * 0.3);
-        const std::string content = box;
-        const std::size_t pageObject = objects.size() + 1;
-        kids += std::to_string(pageObject) + " 0 R ";
-        char media[128];
-        std::snprintf(media, sizeof media, "[0 0 %g %g]", width, height);
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(media) + " /Contents " +
-                          std::to_string(pageObject + 1) + " 0 R /Resources << >> >>");
-        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+        contents.emplace_back(box);
     }
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const auto xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const auto offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    std::ofstream(path, std::ios::binary) << pdf;
+    std::ofstream(path, std::ios::binary) << MakePdf(contents, width, height);
 }
 
 void WritePwgRaster(const fs::path& path, const std::string& media, int dpi, const std::string& type) {

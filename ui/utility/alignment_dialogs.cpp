@@ -154,9 +154,20 @@ constexpr const char16_t* kEntryNames[] = {u"A1", u"A2", u"A3", u"A4", u"B1", u"
 // the captions down moves by their height.
 constexpr std::int32_t kClassPictureRow = 40, kClassPictureShift = 32;
 
-constexpr void ShiftBelowPictures(port::ControlTemplate* c, std::size_t n, std::size_t from) {
-    for (std::size_t i = from; i < n; ++i) {
+// Moves the controls from the second on that sit at or below the class
+// pictures' row down to make room, and adds the three pictures there.
+constexpr void AddClassPictures(port::ControlTemplate* c, std::size_t& n, const port::ControlId (&pictures)[3]) {
+    for (std::size_t i = 1; i < n; ++i) {
         if (c[i].top >= kClassPictureRow) c[i].top += kClassPictureShift;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        c[n++] = {pictures[i],
+                  ControlKind::Picture,
+                  10 + 150 * static_cast<std::int32_t>(i),
+                  kClassPictureRow,
+                  rd::kPaperClassWidth,
+                  rd::kPaperClassHeight,
+                  u""};
     }
 }
 
@@ -206,16 +217,7 @@ constexpr auto MakeAlignControls() {
     c[n++] = {ad::kHelpInfo, ControlKind::Button, 300, 456, 90, 24, u"Help"};
     c[n++] = {ad::kClose, ControlKind::Button, 500, 456, 80, 24, u"Close"};
     c[n++] = {ad::kHelpPage, ControlKind::Button, 396, 456, 98, 24, u"How to align"};
-    ShiftBelowPictures(c.data(), n, 1);
-    for (std::size_t i = 0; i < 3; ++i) {
-        c[n++] = {ad::kClassPictures[i],
-                  ControlKind::Picture,
-                  10 + 150 * static_cast<std::int32_t>(i),
-                  kClassPictureRow,
-                  rd::kPaperClassWidth,
-                  rd::kPaperClassHeight,
-                  u""};
-    }
+    AddClassPictures(c.data(), n, ad::kClassPictures);
     return c;
 }
 constexpr auto kAlignControls = MakeAlignControls();
@@ -549,16 +551,7 @@ constexpr auto MakeDetailControls() {
     c[n++] = {dd::kHelpInfo, ControlKind::Button, 300, 390, 90, 24, u"Help"};
     c[n++] = {dd::kHelpPage, ControlKind::Button, 396, 390, 98, 24, u"How to align"};
     c[n++] = {dd::kClose, ControlKind::Button, 500, 390, 80, 24, u"Close"};
-    ShiftBelowPictures(c.data(), n, 1);
-    for (std::size_t i = 0; i < 3; ++i) {
-        c[n++] = {dd::kClassPictures[i],
-                  ControlKind::Picture,
-                  10 + 150 * static_cast<std::int32_t>(i),
-                  kClassPictureRow,
-                  rd::kPaperClassWidth,
-                  rd::kPaperClassHeight,
-                  u""};
-    }
+    AddClassPictures(c.data(), n, dd::kClassPictures);
     return c;
 }
 constexpr auto kDetailControls = MakeDetailControls();

@@ -21,10 +21,13 @@
 #include "platform/image_codec.h"
 #include "platform/pdf_document.h"
 #include "tests/support/bin_dir.h"
+#include "tests/support/hand_pdf.h"
 #include "tests/support/run_ktr.h"
 
 namespace ktr::render::test {
 namespace {
+
+using ktr::test::MakePdf;
 
 std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
@@ -443,38 +446,6 @@ TEST_F(PrintTool, PreviewShowsSolidBlackSolidAndTheDotMapOnRequest) {
     const double dots = share(true);
     EXPECT_GT(dots, 0.40);
     EXPECT_LT(dots, 0.50);
-}
-
-// A PDF file written by hand: one page per content stream, each `width` ×
-// `height` points.
-std::string MakePdf(const std::vector<std::string>& contents, int width, int height) {
-    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
-    std::string kids;
-    for (const auto& content : contents) {
-        const auto page = objects.size() + 1;
-        kids += std::to_string(page) + " 0 R ";
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
-                          std::to_string(height) + "] /Contents " + std::to_string(page + 1) +
-                          " 0 R /Resources << >> >>");
-        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-    }
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>";
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const auto xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const auto offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
 }
 
 // A PDF label prints as the same page made as a picture: 72 × 36 points at
